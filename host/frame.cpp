@@ -1,0 +1,106 @@
+#include "host/frame.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Decimal digits of magnitude, written backwards from end; returns the first digit.
+char* WriteDigitsBackwards(char* end, std::uint64_t magnitude) {
+    do {
+        *--end = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return end;
+}
+
+char* WriteSignedDecimal(char* out, std::int64_t value, int minimumWidth) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    bool negative = value < 0;
+    // Negating in unsigned arithmetic keeps INT64_MIN exact.
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char* first = WriteDigitsBackwards(end, magnitude);
+    int width = static_cast<int>(end - first) + (negative ? 1 : 0);
+    if (negative) *out++ = '-';
+    for (; width < minimumWidth; ++width) *out++ = '0';
+    std::memcpy(out, first, static_cast<std::size_t>(end - first));
+    return out + (end - first);
+}
+
+char* WriteHexadecimal(char* out, std::uint32_t value) {
+    static const char hexDigits[] = "0123456789abcdef";
+    char digits[8];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = hexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::memcpy(out, first, static_cast<std::size_t>(end - first));
+    return out + (end - first);
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void FormatIntoBuffer(char* buffer, const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    char* out = buffer;
+    for (const char* f = format; *f != '\0';) {
+        if (*f != '%') {
+            *out++ = *f++;
+        } else if (StartsWith(f, "%s")) {
+            const char* text = va_arg(values, const char*);
+            std::size_t length = std::strlen(text);
+            // The buffer's own text standing where it would be copied to is already in place.
+            if (text != out) std::memcpy(out, text, length);
+            out += length;
+            f += 2;
+        } else if (StartsWith(f, "%i")) {
+            out = WriteSignedDecimal(out, va_arg(values, std::int32_t), 0);
+            f += 2;
+        } else if (StartsWith(f, "%02i")) {
+            out = WriteSignedDecimal(out, va_arg(values, std::int32_t), 2);
+            f += 4;
+        } else if (StartsWith(f, "%x")) {
+            out = WriteHexadecimal(out, va_arg(values, std::uint32_t));
+            f += 2;
+        } else if (StartsWith(f, "%I64i")) {
+            out = WriteSignedDecimal(out, va_arg(values, std::int64_t), 0);
+            f += 5;
+        } else {
+            *out++ = *f++;  // not a directive of ours: copied as it stands
+        }
+    }
+    *out = '\0';
+    va_end(values);
+}
+
+std::int32_t ParseIntegerArgument(const char* text) {
+    while (IsWhiteSpace(*text)) ++text;
+    bool negative = *text == '-';
+    if (*text == '+' || *text == '-') ++text;
+    // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
+    std::uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+void ShowErrorBox(HWND ownerWindow, const char* text) {
+    MessageBoxA(ownerWindow, text, "Error", MB_OK);
+}
+
+// The library has nothing of its own to set up or release.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, void*) {
+    return TRUE;
+}

@@ -1,0 +1,113 @@
+// The one seam between Tinderbolt and the system it runs on.
+//
+// On Windows this is the toolchain's own <windows.h> and the Windows Sockets 1.1
+// header, and every call below is the real one with no indirection. Everywhere else
+// it declares, with the same names and meanings, just the types and calls that the
+// library uses; the simulated platform (simulated/) defines them. Nothing that
+// includes this header needs to know which of the two it got.
+#pragma once
+
+#ifdef _WIN32
+
+#include <windows.h>
+#include <shellapi.h>
+#include <winsock.h>
+
+#else
+
+#include <cstddef>
+#include <cstdint>
+
+typedef int BOOL;
+typedef unsigned int UINT;
+typedef std::uint32_t DWORD;
+typedef std::uint16_t WORD;
+typedef std::uintptr_t WPARAM;
+typedef std::intptr_t LPARAM;
+typedef std::intptr_t LRESULT;
+typedef void* HANDLE;
+typedef struct SimulatedWindow* HWND;
+typedef struct SimulatedInstance* HINSTANCE;
+typedef union {
+    std::uint64_t QuadPart;
+} ULARGE_INTEGER;
+
+#define WINAPI
+#define TRUE 1
+#define FALSE 0
+
+#define WM_COMMAND 0x0111
+#define WM_USER 0x0400
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+
+#define MB_OK 0x00000000u
+
+#define HEAP_ZERO_MEMORY 0x00000008u
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+
+// Windows Sockets 1.1
+#define SOCKET_ERROR (-1)
+#define WSADESCRIPTION_LEN 256
+#define WSASYS_STATUS_LEN 128
+typedef struct {
+    WORD wVersion;
+    WORD wHighVersion;
+    char szDescription[WSADESCRIPTION_LEN + 1];
+    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
+} WSADATA;
+struct in_addr {
+    std::uint32_t s_addr;  // network byte order
+};
+struct hostent {
+    char* h_name;
+    char** h_aliases;
+    short h_addrtype;
+    short h_length;
+    char** h_addr_list;
+};
+
+// USER32
+HWND FindWindowA(const char* className, const char* windowName);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ShowWindow(HWND window, int showCommand);
+int GetWindowTextA(HWND window, char* text, int capacity);
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
+
+// SHELL32
+HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int showCommand);
+
+// KERNEL32
+DWORD GetLogicalDriveStringsA(DWORD capacity, char* list);
+UINT GetDriveTypeA(const char* root);
+BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFreeBytes);
+HANDLE GetProcessHeap();
+void* HeapAlloc(HANDLE heap, DWORD flags, std::size_t bytes);
+BOOL HeapFree(HANDLE heap, DWORD flags, void* memory);
+
+// WSOCK32
+int WSAStartup(WORD requestedVersion, WSADATA* data);
+int WSACleanup();
+int gethostname(char* name, int capacity);
+struct hostent* gethostbyname(const char* name);
+char* inet_ntoa(struct in_addr address);
+
+#endif

@@ -1,0 +1,98 @@
+// Procedures that hand the player's state, or the library's version, to the script as text.
+#include "player/queries.h"
+
+#include <cstring>
+
+namespace {
+
+// One request, its answer plus addend written through format. Continue, with the
+// buffer untouched, when the player is not running.
+HostResult QueryNumber(HWND ownerWindow, char* dataBuffer, LPARAM requestCode, WPARAM argument,
+                       const char* format, std::uint32_t addend) {
+    if (!LocatePlayer(ownerWindow)) return Continue;
+    std::uint32_t answer = static_cast<std::uint32_t>(SendPlayerRequest(requestCode, argument)) + addend;  // wraps
+    FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(answer));
+    return ReturnValue;
+}
+
+// Minutes and seconds of a time that the player gives in units of unitsPerSecond;
+// -1 is the player's "no time". Quotients truncate toward zero, so each non-zero
+// field of a negative time carries its own sign.
+HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
+    if (!LocatePlayer(ownerWindow)) return Continue;
+    std::int32_t answer = SendPlayerRequest(RequestTrackTime, argument);
+    if (answer == -1) {
+        std::strcpy(dataBuffer, "0:0");
+        return ReturnValue;
+    }
+    std::int32_t unitsPerMinute = 60 * unitsPerSecond;
+    std::int32_t minutes = answer / unitsPerMinute;
+    std::int32_t seconds = (answer - minutes * unitsPerMinute) / unitsPerSecond;
+    FormatIntoBuffer(dataBuffer, "%i:%02i", minutes, seconds);
+    return ReturnValue;
+}
+
+}  // namespace
+
+const char trackTitleSuffix[] = " - Winamp";
+
+//                   procedure,        request code,            argument, format, addend
+#define NUMBER_QUERIES(X)                                                  \
+    X(GetWinAmpVersion, RequestVersion,          0, "%x", 0)              \
+    X(GetNumTracks,     RequestPlaylistLength,   0, "%i", 0)              \
+    X(GetTrackNumber,   RequestPlaylistPosition, 0, "%i", 1)              \
+    X(GetSampleRate,    RequestTrackInfo,        0, "%i", 0)              \
+    X(GetBitRate,       RequestTrackInfo,        1, "%i", 0)              \
+    X(GetNumChannels,   RequestTrackInfo,        2, "%i", 0)
+
+#define DEFINE_NUMBER_QUERY(procedure, requestCode, argument, format, addend) \
+    TINDERBOLT_PROCEDURE(procedure) {                                        \
+        return QueryNumber(ownerWindow, dataBuffer, requestCode, argument, format, addend); \
+    }
+NUMBER_QUERIES(DEFINE_NUMBER_QUERY)
+
+TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
+    FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", 0, 4, 8, 61);
+    return ReturnValue;
+}
+
+TINDERBOLT_PROCEDURE(GetPlayStatus) {
+    if (!LocatePlayer(ownerWindow)) return Continue;
+    std::int32_t status = SendPlayerRequest(RequestPlayStatus, 0);
+    std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
+    return ReturnValue;
+}
+
+TINDERBOLT_PROCEDURE(GetTrackLength) {
+    return QueryTime(ownerWindow, dataBuffer, 1, 1);
+}
+
+TINDERBOLT_PROCEDURE(GetTrackPos) {
+    return QueryTime(ownerWindow, dataBuffer, 0, 1000);
+}
+
+const char* TrackTitleFromWindowTitle(char* windowTitle) {
+    char* suffix = std::strstr(windowTitle, trackTitleSuffix);
+    if (suffix != nullptr) *suffix = '\0';
+    const char* dot = std::strchr(windowTitle, '.');
+    if (dot == nullptr) return windowTitle;
+    // The character after the "." is the blank of "12. "; a "." at the very end leaves nothing.
+    return dot[1] == '\0' ? dot + 1 : dot + 2;
+}
+
+TINDERBOLT_PROCEDURE(GetTrackName) {
+    if (!LocatePlayer(ownerWindow)) return Continue;
+    char* windowTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, windowTitleCapacity));
+    if (windowTitle == nullptr) {
+        ShowErrorBox(ownerWindow, "Not enough memory to read the WinAmp window title");
+        return Continue;
+    }
+    // A read that fails leaves the text that it gave so far, possibly none: nothing
+    // beyond what the window handed over is ever taken for the title.
+    int length = GetWindowTextA(playerWindow, windowTitle, windowTitleCapacity);
+    if (length < 0 || length >= windowTitleCapacity) length = 0;
+    windowTitle[length] = '\0';
+    FormatIntoBuffer(dataBuffer, "%s", TrackTitleFromWindowTitle(windowTitle));
+    HeapFree(GetProcessHeap(), 0, windowTitle);
+    return ReturnValue;
+}

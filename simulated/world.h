@@ -1,0 +1,137 @@
+// The simulated platform: a whole small Windows desktop held in plain data, behind the
+// same calls that the real build makes. A test sets the world up, runs a procedure and
+// reads back what happened: the ordered log of lookups and messages, the message boxes,
+// the shell requests and the socket calls.
+#pragma once
+
+#include "host/platform.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+// Every platform call of the library, by name; also the key of fault injection.
+enum class Call {
+    None,  // ends an expected-log table
+    FindWindow,
+    SendMessage,
+    ShowWindow,
+    GetWindowText,
+    MessageBox,
+    ShellExecute,
+    GetLogicalDriveStrings,
+    GetDriveType,
+    GetDiskFreeSpaceEx,
+    HeapAlloc,
+    HeapFree,
+    WSAStartup,
+    WSACleanup,
+    gethostname,
+    gethostbyname,
+    inet_ntoa,
+};
+const char* CallName(Call call);
+
+// One row of the log. Lookups, messages received by a window, ShowWindow and title
+// reads are logged; wParam is the show command for ShowWindow.
+struct LogRow {
+    Call call;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct Window {
+    std::uintptr_t id;  // the handle's value; never reused
+    std::string className;
+    std::string title;
+    bool visible;
+    bool open;
+};
+
+// What the user does once a message box has been read, before pressing OK.
+enum class UserAction { PressOk, StartPlayer, ClosePlayer };
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+};
+
+struct ShellRequest {
+    HWND parent;
+    std::string verb, file, parameters, directory;
+    bool parametersNull, directoryNull;
+    int showCommand;
+};
+
+struct Drive {
+    std::string root;  // "C:\\"
+    UINT type;
+    bool countsAvailable;
+    std::uint64_t availableToCaller, totalBytes, totalFreeBytes;
+};
+
+struct World {
+    std::vector<Window> windows;
+    std::vector<LogRow> log;
+
+    // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
+    std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
+    LRESULT defaultAnswer = 0;
+    // The player closes itself after handling this many messages (0: never).
+    int playerClosesAfterMessages = 0;
+    int playerMessagesHandled = 0;
+
+    std::vector<MessageBoxRecord> boxes;
+    std::vector<UserAction> userActions;  // by box number; PressOk beyond the end
+
+    std::vector<ShellRequest> shellRequests;
+    std::intptr_t shellResult = 42;
+    bool shellStartsPlayer = false;
+
+    bool driveListFails = false;
+    DWORD driveListLengthOverride = 0;  // non-zero: the length reported instead of the real one
+    std::vector<Drive> drives;
+
+    int startupResult = 0;
+    WORD grantedVersion = 0x0101;
+    bool hostNameFails = false;
+    std::string hostName = "simhost";
+    bool hostLookupFails = false;
+    std::vector<std::array<unsigned char, 4>> addresses;
+    bool addressTextFails = false;
+    int startupCalls = 0;
+    int cleanupCalls = 0;
+
+    long liveAllocations = 0;
+
+    // Fault injection: the Nth platform call (from 1) fails, once or from then on;
+    // or every call of failingCall fails.
+    long platformCalls = 0;
+    long failAtCall = 0;
+    bool failFromThenOn = false;
+    Call failingCall = Call::None;
+    long faultsInjected = 0;
+};
+
+World& TheWorld();
+void Reset();  // a fresh world: no windows, no drives, nothing logged
+
+HWND OpenWindow(const std::string& className, const std::string& title, bool visible);
+HWND StartPlayer(const std::string& title = "1. Artist - Song - Winamp", bool visible = true);
+void ClosePlayer();  // closes every open player window
+Window* FindOpenWindow(HWND handle);
+HWND PlayerWindowHandle();  // the first open player window, or null
+
+void Answer(LPARAM requestCode, WPARAM argument, LRESULT answer);
+
+std::string FormatLog(const std::vector<LogRow>& rows);
+
+}  // namespace sim

@@ -1,0 +1,48 @@
+// The local IPv4 address, and the About box.
+#include "host/exports.h"
+
+#include <cstring>
+
+TINDERBOLT_PROCEDURE(About) {
+    MessageBoxA(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver", MB_OK);
+    std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
+    return RunCommand;
+}
+
+namespace {
+
+// Every path that started the sockets library ends it before the user is told.
+HostResult FailAfterCleanup(HWND ownerWindow, const char* text) {
+    WSACleanup();
+    ShowErrorBox(ownerWindow, text);
+    return Continue;
+}
+
+}  // namespace
+
+TINDERBOLT_PROCEDURE(GetIPAddress) {
+    const WORD version1_1 = 0x0101;
+    WSADATA startup;
+    if (WSAStartup(version1_1, &startup) != 0) {
+        ShowErrorBox(ownerWindow, "Error connecting to WinSock");
+        return Continue;
+    }
+    if (startup.wVersion != version1_1) return FailAfterCleanup(ownerWindow, "WinSock version error");
+    char hostName[256];
+    if (gethostname(hostName, sizeof hostName) == SOCKET_ERROR)
+        return FailAfterCleanup(ownerWindow, "Can't get local host name");
+    hostName[sizeof hostName - 1] = '\0';
+    hostent* entry = gethostbyname(hostName);
+    if (entry == nullptr) return FailAfterCleanup(ownerWindow, "Error getting HostEntry");
+    // Only the first address is reported; an entry without addresses gives the empty text.
+    const char* addressText = "";
+    if (entry->h_addr_list[0] != nullptr) {
+        in_addr address;
+        std::memcpy(&address, entry->h_addr_list[0], sizeof address);
+        addressText = inet_ntoa(address);
+        if (addressText == nullptr) return FailAfterCleanup(ownerWindow, "Error converting the local address");
+    }
+    std::strcpy(dataBuffer, addressText);
+    WSACleanup();
+    return ReturnValue;
+}
