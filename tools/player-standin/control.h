@@ -1,0 +1,30 @@
+// The stand-in's control channel, shared by the stand-in and whoever drives it.
+//
+// A control command is a WM_COPYDATA message to the stand-in's window whose
+// dwData is standinControlTag and whose bytes are one command text (no terminator
+// needed). The stand-in answers 1 when it understood and carried out the command,
+// 0 otherwise. Control messages never appear in the player log.
+//
+//   title TEXT               set the window title to TEXT (the rest of the text, maybe empty)
+//   answer CODE ARG VALUE    answer player request CODE with wParam ARG by VALUE
+//   default VALUE            answer every request not in the table by VALUE (starts at 0)
+//   forget                   empty the answer table (the default stays)
+//   clear                    empty the player log
+//   quit                     destroy the window and end the program
+//
+// Numbers are decimal, optionally negative, taken as 32-bit values.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+
+constexpr ULONG_PTR standinControlTag = 0x54425354;  // "TBST"
+
+inline bool SendStandinControl(HWND standin, const char* command) {
+    COPYDATASTRUCT data;
+    data.dwData = standinControlTag;
+    data.cbData = static_cast<DWORD>(std::strlen(command));
+    data.lpData = const_cast<char*>(command);
+    return SendMessageA(standin, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) == 1;
+}

@@ -1,0 +1,211 @@
+// winamp-standin: a test double of the player's message interface.
+//
+// It creates one top-level window of the player's class, "WinAmp v1.x", in its own
+// process, answers the player's WM_USER requests, and logs every WM_COMMAND and
+// WM_USER message that the window receives, in order, one line each, flushed as it
+// is written:
+//
+//   WM_COMMAND <wParam> <lParam>
+//   WM_USER <wParam> <lParam>
+//
+// with both values as unsigned 32-bit decimal numbers. Nothing else goes into the
+// log; in particular the control messages (WM_COPYDATA, see control.h) do not.
+//
+// Usage:
+//   winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE]
+//                  [--answer CODE ARG VALUE]... [--mode scripted]
+//   winamp-standin --send COMMAND
+//
+// --hidden starts the window hidden; otherwise it is shown as the starter asked
+// (the shell's SW_SHOWNORMAL, say). --answer fills the same table as the control
+// command "answer". --send passes one control command to the running stand-in and
+// exits with 0 when it was carried out, 1 when not, 2 when there is no stand-in.
+//
+// Modes: "scripted" (the default) answers only from the table and the default
+// value and does nothing on a command, so a test sees exactly what it set up. A
+// mode is one PlayerBehaviour row (standin.h) in a source file of its own.
+#include "tools/player-standin/control.h"
+#include "tools/player-standin/standin.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char playerClass[] = "WinAmp v1.x";
+
+const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour};
+
+StandinState state;
+const PlayerBehaviour* behaviour = &scriptedBehaviour;
+
+std::uint32_t ParseNumber(const std::string& text, bool& ok) {
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    ok = !text.empty() && *end == '\0';
+    return static_cast<std::uint32_t>(value);
+}
+
+void SetAnswer(std::uint32_t code, std::uint32_t argument, std::int32_t value) {
+    for (RequestAnswer& answer : state.answers)
+        if (answer.code == code && answer.argument == argument) {
+            answer.value = value;
+            return;
+        }
+    state.answers.push_back({code, argument, value});
+}
+
+bool OpenLog() {
+    if (state.logPath.empty()) return true;
+    if (state.log != nullptr) std::fclose(state.log);
+    state.log = std::fopen(state.logPath.c_str(), "w");
+    return state.log != nullptr;
+}
+
+void LogMessage(const char* name, WPARAM wParam, LPARAM lParam) {
+    if (state.log == nullptr) return;
+    std::fprintf(state.log, "%s %lu %lu\n", name, static_cast<unsigned long>(static_cast<std::uint32_t>(wParam)),
+                 static_cast<unsigned long>(static_cast<std::uint32_t>(lParam)));
+    std::fflush(state.log);
+}
+
+// Splits text at blanks into at most maxWords words; the last takes the rest.
+std::vector<std::string> SplitWords(const std::string& text, std::size_t maxWords) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size() && words.size() + 1 < maxWords) {
+        std::size_t blank = text.find(' ', at);
+        if (blank == std::string::npos) break;
+        words.push_back(text.substr(at, blank - at));
+        at = blank + 1;
+    }
+    words.push_back(text.substr(at));
+    return words;
+}
+
+bool RunControlCommand(HWND window, const std::string& command) {
+    std::vector<std::string> words = SplitWords(command, 2);
+    const std::string& verb = words[0];
+    std::string rest = words.size() > 1 ? words[1] : std::string();
+    if (verb == "title") return SetWindowTextA(window, rest.c_str()) != FALSE;
+    if (verb == "answer") {
+        std::vector<std::string> numbers = SplitWords(rest, 3);
+        if (numbers.size() != 3) return false;
+        bool okCode, okArgument, okValue;
+        std::uint32_t code = ParseNumber(numbers[0], okCode);
+        std::uint32_t argument = ParseNumber(numbers[1], okArgument);
+        std::uint32_t value = ParseNumber(numbers[2], okValue);
+        if (!okCode || !okArgument || !okValue) return false;
+        SetAnswer(code, argument, static_cast<std::int32_t>(value));
+        return true;
+    }
+    if (verb == "default") {
+        bool ok;
+        std::uint32_t value = ParseNumber(rest, ok);
+        if (ok) state.defaultAnswer = static_cast<std::int32_t>(value);
+        return ok;
+    }
+    if (verb == "forget" && rest.empty()) {
+        state.answers.clear();
+        return true;
+    }
+    if (verb == "clear" && rest.empty()) return OpenLog();
+    if (verb == "quit" && rest.empty()) return DestroyWindow(window) != FALSE;
+    return false;
+}
+
+LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        LogMessage("WM_COMMAND", wParam, lParam);
+        behaviour->handleCommand(state, window, wParam);
+        return 0;
+    case WM_USER:
+        LogMessage("WM_USER", wParam, lParam);
+        return behaviour->answerRequest(state, window, wParam, lParam);
+    case WM_COPYDATA: {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data == nullptr || data->dwData != standinControlTag) return 0;
+        std::string command(static_cast<const char*>(data->lpData), data->cbData);
+        return RunControlCommand(window, command) ? 1 : 0;
+    }
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int SendToRunningStandin(const char* command) {
+    HWND standin = FindWindowA(playerClass, nullptr);
+    if (standin == nullptr) return 2;
+    return SendStandinControl(standin, command) ? 0 : 1;
+}
+
+// No message box: the stand-in runs unattended, and a box would hold up the test.
+int Fail(const char* text) {
+    std::fprintf(stderr, "winamp-standin: %s\n", text);
+    return 2;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    std::string title = "Winamp";
+    bool hidden = false;
+    for (int i = 1; i < __argc; ++i) {
+        std::string option = __argv[i];
+        bool hasOne = i + 1 < __argc;
+        if (option == "--send" && hasOne) return SendToRunningStandin(__argv[i + 1]);
+        if (option == "--hidden") {
+            hidden = true;
+        } else if (option == "--title" && hasOne) {
+            title = __argv[++i];
+        } else if (option == "--log" && hasOne) {
+            state.logPath = __argv[++i];
+        } else if (option == "--default" && hasOne) {
+            bool ok;
+            state.defaultAnswer = static_cast<std::int32_t>(ParseNumber(__argv[++i], ok));
+            if (!ok) return Fail("--default needs a number");
+        } else if (option == "--answer" && i + 3 < __argc) {
+            bool okCode, okArgument, okValue;
+            std::uint32_t code = ParseNumber(__argv[i + 1], okCode);
+            std::uint32_t argument = ParseNumber(__argv[i + 2], okArgument);
+            std::uint32_t value = ParseNumber(__argv[i + 3], okValue);
+            if (!okCode || !okArgument || !okValue) return Fail("--answer needs three numbers");
+            SetAnswer(code, argument, static_cast<std::int32_t>(value));
+            i += 3;
+        } else if (option == "--mode" && hasOne) {
+            std::string mode = __argv[++i];
+            behaviour = nullptr;
+            for (const PlayerBehaviour* candidate : behaviours)
+                if (mode == candidate->mode) behaviour = candidate;
+            if (behaviour == nullptr) return Fail("unknown --mode");
+        } else {
+            return Fail("usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
+                        "[--answer CODE ARG VALUE]... [--mode scripted] | --send COMMAND");
+        }
+    }
+    if (!OpenLog()) return Fail("cannot open the log file");
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = PlayerWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = playerClass;
+    if (RegisterClassA(&windowClass) == 0) return Fail("cannot register the window class");
+    HWND window = CreateWindowExA(0, playerClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  275, 116, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return Fail("cannot create the window");
+    if (!hidden) ShowWindow(window, showCommand);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (state.log != nullptr) std::fclose(state.log);
+    return 0;
+}

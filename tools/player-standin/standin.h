@@ -1,0 +1,33 @@
+// The player stand-in: what its modes share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct RequestAnswer {
+    std::uint32_t code;      // lParam of the WM_USER request
+    std::uint32_t argument;  // its wParam
+    std::int32_t value;
+};
+
+struct StandinState {
+    std::vector<RequestAnswer> answers;
+    std::int32_t defaultAnswer = 0;
+    std::string logPath;
+    std::FILE* log = nullptr;
+};
+
+// How a mode answers the player's two kinds of message. The stand-in logs each
+// message before it hands it over, whatever the mode.
+struct PlayerBehaviour {
+    const char* mode;
+    LRESULT (*answerRequest)(StandinState& state, HWND window, WPARAM argument, LPARAM code);
+    void (*handleCommand)(StandinState& state, HWND window, WPARAM commandId);
+};
+
+// Answers from the table that the control channel fills, and acts on no command.
+extern const PlayerBehaviour scriptedBehaviour;
