@@ -171,7 +171,8 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
     if (Faulted(Call::MessageBox)) return 0;
-    world.boxes.push_back(MessageBoxRecord{owner, text, caption, style});
+    world.boxes.push_back(MessageBoxRecord{owner, text, caption, style, world.cleanupCalls,
+                                           world.watchedText != nullptr ? world.watchedText : ""});
     Log(Call::MessageBox, 0, 0, 0);
     std::size_t boxNumber = world.boxes.size() - 1;
     UserAction action = boxNumber < world.userActions.size() ? world.userActions[boxNumber] : UserAction::PressOk;

@@ -62,6 +62,8 @@ struct MessageBoxRecord {
     std::string text;
     std::string caption;
     UINT style;
+    int cleanupCallsBefore;       // WSACleanup calls made before the box was shown
+    std::string watchedTextOpen;  // World::watchedText as it stood while the box was open
 };
 
 struct ShellRequest {
@@ -91,6 +93,7 @@ struct World {
 
     std::vector<MessageBoxRecord> boxes;
     std::vector<UserAction> userActions;  // by box number; PressOk beyond the end
+    const char* watchedText = nullptr;    // when set, each box records this text as it stands
 
     std::vector<ShellRequest> shellRequests;
     std::intptr_t shellResult = 42;

@@ -1,0 +1,85 @@
+// Shared checks of the native suite: the log of lookups and messages against a
+// constant table, the data buffer against what it held on entry, and a fresh world.
+#pragma once
+
+#include "host/exports.h"
+#include "player/link.h"
+#include "simulated/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace expect {
+
+// The signature of every export, as a pointer.
+typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
+                                      UnusedHostArgument);
+
+// Rows of an expected log. A table ends with End.
+constexpr sim::LogRow Lookup{sim::Call::FindWindow, 0, 0, 0};
+constexpr sim::LogRow Box{sim::Call::MessageBox, 0, 0, 0};
+constexpr sim::LogRow Launch{sim::Call::ShellExecute, 0, 0, 0};
+constexpr sim::LogRow End{sim::Call::None, 0, 0, 0};
+constexpr sim::LogRow Command(WPARAM commandId) {
+    return sim::LogRow{sim::Call::SendMessage, WM_COMMAND, commandId, 0};
+}
+constexpr sim::LogRow Request(LPARAM requestCode, WPARAM argument) {
+    return sim::LogRow{sim::Call::SendMessage, WM_USER, argument, requestCode};
+}
+constexpr sim::LogRow ShowCommand(int showCommand) {
+    return sim::LogRow{sim::Call::ShowWindow, 0, static_cast<WPARAM>(showCommand), 0};
+}
+constexpr sim::LogRow TitleRead(int capacity) {
+    return sim::LogRow{sim::Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0};
+}
+
+// Walks the world's log against expected (ended by End); names the first row and
+// field that differ and prints the whole log when they do.
+::testing::AssertionResult LogIs(const sim::LogRow* expected);
+::testing::AssertionResult LogIs(const std::vector<sim::LogRow>& expected);  // End appended
+void ClearLog();
+
+// The text of the not-running message as the user must read it.
+extern const char notRunningText[];
+
+// Every box so far was the not-running message, owned by owner, count of them.
+::testing::AssertionResult NotRunningBoxes(HWND owner, std::size_t count);
+// Exactly one box so far: text, caption "Error", MB_OK, owned by owner.
+::testing::AssertionResult OneErrorBox(HWND owner, const std::string& text);
+
+// The host's data buffer, larger than any output, filled with a marker byte behind
+// the script's text so that any stray write shows.
+constexpr unsigned char canaryByte = 0xCD;
+constexpr std::size_t dataBufferSize = 8192;
+
+struct DataBuffer {
+    std::vector<char> bytes;
+    std::vector<char> onEntry;
+    char* data() { return bytes.data(); }
+};
+
+// Marker bytes throughout, then text (and its terminator) at the front.
+void Fill(DataBuffer& buffer, const std::string& text);
+// After Continue: every byte is what it was on entry.
+::testing::AssertionResult Unchanged(const DataBuffer& buffer);
+// After ReturnValue or RunCommand: the text is exactly expected and every byte
+// past its terminator is what it was on entry.
+::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& expected);
+
+// Calls procedure with the owner, the buffer and zero in the unused arguments.
+HostResult Run(Procedure procedure, HWND owner, DataBuffer& buffer);
+
+// A fresh world, a library as just loaded, and an owner window distinct from every
+// simulated window.
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    sim::World& world = sim::TheWorld();
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    DataBuffer buffer;
+};
+
+}  // namespace expect
