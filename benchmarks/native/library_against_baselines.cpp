@@ -1,0 +1,451 @@
+// Each library routine timed beside the plainest code that does the same job, in the
+// same run, so that the printed ratio (library / baseline) says what the library's own
+// work costs. Before anything is timed, every pair is run once and compared: a pair
+// whose two sides give different texts or make different platform calls would measure
+// nothing useful, so the program refuses to run.
+#include "host/exports.h"
+#include "player/queries.h"
+#include "simulated/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t bufferCapacity = 4096;  // the longest output, the 26-drive report, is 3241
+
+// ---------------------------------------------------------------------------------------
+// Inputs, cycled through so that no side is timed on one constant the compiler could fold.
+
+const std::int32_t integers[] = {0, 7, -1, 44100, 128, 2147483647, -2147483647 - 1, 40045};
+const std::int32_t minutesAndSeconds[][2] = {{0, 0}, {3, 7}, {59, 59}, {600, 0}, {-1, -1}, {35791394, 7}, {0, -2}, {4, 33}};
+const char* const driveTypeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
+                                      "Remote Disk",  "CD Drive",                "RAM Disk"};
+const std::int64_t diskCounts[][2] = {{10737418240, 4294967296}, {0, 0}, {2000398934016, 1234567890123},
+                                      {9223372036854775807, 1}, {512, 511}, {4294967295, 4294967296},
+                                      {68719476736, 0}, {123456789, 98765}};
+const char* const integerTexts[] = {"  42abc", "-2147483648", "40045", "0", "\t\n12", "+7", "007", "1 2"};
+
+constexpr std::size_t Cycle(std::size_t i) {
+    return i % 8;
+}
+
+// The drive report's self-appends start from a report that holds the heading and a root.
+const char reportPrefix[] = "/say My Drives | /say C:\\";
+
+// ---------------------------------------------------------------------------------------
+// Formatting: FormatIntoBuffer against snprintf with the same format and values.
+
+const char* LibraryDecimal(char* out, std::size_t i) {
+    FormatIntoBuffer(out, "%i", integers[Cycle(i)]);
+    return out;
+}
+const char* SnprintfDecimal(char* out, std::size_t i) {
+    std::snprintf(out, bufferCapacity, "%i", integers[Cycle(i)]);
+    return out;
+}
+
+const char* LibraryHexadecimal(char* out, std::size_t i) {
+    FormatIntoBuffer(out, "%x", integers[Cycle(i)]);
+    return out;
+}
+const char* SnprintfHexadecimal(char* out, std::size_t i) {
+    std::snprintf(out, bufferCapacity, "%x", static_cast<unsigned>(integers[Cycle(i)]));
+    return out;
+}
+
+const char* LibraryTime(char* out, std::size_t i) {
+    FormatIntoBuffer(out, "%i:%02i", minutesAndSeconds[Cycle(i)][0], minutesAndSeconds[Cycle(i)][1]);
+    return out;
+}
+const char* SnprintfTime(char* out, std::size_t i) {
+    std::snprintf(out, bufferCapacity, "%i:%02i", minutesAndSeconds[Cycle(i)][0], minutesAndSeconds[Cycle(i)][1]);
+    return out;
+}
+
+// snprintf can't read the buffer it writes, so its self-append finds the end and writes there.
+const char* LibraryTypePiece(char* out, std::size_t i) {
+    out[sizeof reportPrefix - 1] = '\0';
+    FormatIntoBuffer(out, "%s [Type: %s] ", out, driveTypeTexts[i % 7]);
+    return out;
+}
+const char* SnprintfTypePiece(char* out, std::size_t i) {
+    out[sizeof reportPrefix - 1] = '\0';
+    std::size_t length = std::strlen(out);
+    std::snprintf(out + length, bufferCapacity - length, " [Type: %s] ", driveTypeTexts[i % 7]);
+    return out;
+}
+
+const char* LibrarySpacePiece(char* out, std::size_t i) {
+    out[sizeof reportPrefix - 1] = '\0';
+    FormatIntoBuffer(out, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ", out, diskCounts[Cycle(i)][0],
+                     diskCounts[Cycle(i)][1]);
+    return out;
+}
+const char* SnprintfSpacePiece(char* out, std::size_t i) {
+    out[sizeof reportPrefix - 1] = '\0';
+    std::size_t length = std::strlen(out);
+    std::snprintf(out + length, bufferCapacity - length, " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
+                  diskCounts[Cycle(i)][0], diskCounts[Cycle(i)][1]);
+    return out;
+}
+
+void PrepareReportPrefix(char* out) {
+    std::memcpy(out, reportPrefix, sizeof reportPrefix);
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing: ParseIntegerArgument against strtol, all eight texts per iteration.
+
+const char* LibraryParse(char* out, std::size_t) {
+    std::int32_t sum = 0;
+    for (const char* text : integerTexts) sum += ParseIntegerArgument(text);
+    std::snprintf(out, bufferCapacity, "%" PRId32, sum);  // outside the loop: the same on both sides
+    return out;
+}
+const char* StrtolParse(char* out, std::size_t) {
+    std::int32_t sum = 0;
+    for (const char* text : integerTexts) sum += static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+    std::snprintf(out, bufferCapacity, "%" PRId32, sum);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// The title rule on a 2047-character title, against the same cut written out plainly.
+// Both cut at the suffix, which sits at the end; the byte is put back for the next round.
+
+struct LongTitle {
+    char text[windowTitleCapacity];
+    std::size_t suffixAt;
+};
+
+LongTitle MakeLongTitle(const char* start, char filler) {
+    LongTitle title{};
+    std::string text = start;
+    std::size_t suffixAt = windowTitleCapacity - 1 - std::strlen(trackTitleSuffix);
+    text.append(suffixAt - text.size(), filler);
+    text += trackTitleSuffix;
+    std::memcpy(title.text, text.c_str(), text.size() + 1);
+    title.suffixAt = suffixAt;
+    return title;
+}
+
+LongTitle numberedTitle = MakeLongTitle("12. Artist - ", 's');   // the "." comes first
+LongTitle undottedTitle = MakeLongTitle("Artist - ", 's');       // no ".": the whole text is searched
+
+const char* LibraryTitleRule(LongTitle& title) {
+    const char* result = TrackTitleFromWindowTitle(title.text);
+    title.text[title.suffixAt] = ' ';
+    return result;
+}
+const char* PlainTitleCut(LongTitle& title) {
+    char* suffix = std::strstr(title.text, " - Winamp");
+    if (suffix != nullptr) *suffix = '\0';
+    const char* dot = std::strchr(title.text, '.');
+    const char* result = dot == nullptr ? title.text : dot[1] == '\0' ? dot + 1 : dot + 2;
+    title.text[title.suffixAt] = ' ';
+    return result;
+}
+// The checks compare each result from where it starts to the title's end, so equal
+// texts mean the two sides picked the same start.
+const char* LibraryNumberedTitle(char*, std::size_t) {
+    return LibraryTitleRule(numberedTitle);
+}
+const char* PlainNumberedTitle(char*, std::size_t) {
+    return PlainTitleCut(numberedTitle);
+}
+const char* LibraryUndottedTitle(char*, std::size_t) {
+    return LibraryTitleRule(undottedTitle);
+}
+const char* PlainUndottedTitle(char*, std::size_t) {
+    return PlainTitleCut(undottedTitle);
+}
+
+// ---------------------------------------------------------------------------------------
+// The drive report for 26 drives, against a report built with snprintf from the same
+// simulated platform calls in the same order.
+
+void PrepareTwentySixDrives() {
+    sim::Reset();
+    for (int letter = 0; letter < 26; ++letter) {
+        std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
+        UINT type = static_cast<UINT>(letter % 8);  // 7: a number with no type text
+        bool countsAvailable = letter % 5 != 4;
+        sim::TheWorld().drives.push_back(sim::Drive{root, type, countsAvailable, 1,
+                                                    static_cast<std::uint64_t>(diskCounts[Cycle(letter)][0]),
+                                                    static_cast<std::uint64_t>(diskCounts[Cycle(letter)][1])});
+    }
+}
+
+const char* LibraryDriveReport(char* out, std::size_t) {
+    ::Test(nullptr, 0, out, 0, 0, 0);
+    return out;
+}
+const char* SnprintfDriveReport(char* out, std::size_t) {
+    char list[512 + 2] = {};
+    char* end = out + bufferCapacity;
+    char* at = out;
+    if (GetLogicalDriveStringsA(512, list) == 0) {
+        std::snprintf(out, bufferCapacity, "/say Can't GetLogicalDriveStrings");
+        return out;
+    }
+    at += std::snprintf(at, static_cast<std::size_t>(end - at), "/say My Drives | ");
+    for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
+        at += std::snprintf(at, static_cast<std::size_t>(end - at), "/say %s", root);
+        UINT type = GetDriveTypeA(root);
+        if (type < 7) at += std::snprintf(at, static_cast<std::size_t>(end - at), " [Type: %s] ", driveTypeTexts[type]);
+        ULARGE_INTEGER available, total, totalFree;
+        if (GetDiskFreeSpaceExA(root, &available, &total, &totalFree))
+            at += std::snprintf(at, static_cast<std::size_t>(end - at),
+                                " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
+                                static_cast<std::int64_t>(total.QuadPart), static_cast<std::int64_t>(totalFree.QuadPart));
+        else
+            at += std::snprintf(at, static_cast<std::size_t>(end - at), " [Unable to determine disk space availability] ");
+        at += std::snprintf(at, static_cast<std::size_t>(end - at), " | ");
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// The query procedures against the simulated player, beside the bare simulated calls
+// that each one makes. The world logs every lookup and message; both sides clear that
+// log each round, so neither is timed on a growing vector.
+
+typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
+                                      UnusedHostArgument);
+
+const char shortTitle[] = "12. Artist - Song - Winamp";
+
+void PrepareRunningPlayer() {
+    sim::Reset();
+    sim::StartPlayer(shortTitle);
+    sim::Answer(RequestVersion, 0, 0x5010);
+    sim::Answer(RequestPlayStatus, 0, 1);
+    sim::Answer(RequestTrackTime, 0, 187250);
+    sim::Answer(RequestTrackTime, 1, 245);
+    sim::Answer(RequestPlaylistLength, 0, 42);
+    sim::Answer(RequestPlaylistPosition, 0, 6);
+    sim::Answer(RequestTrackInfo, 0, 44100);
+    sim::Answer(RequestTrackInfo, 1, 192);
+    sim::Answer(RequestTrackInfo, 2, 2);
+    sim::TheWorld().log.reserve(64);
+}
+
+template <Procedure procedure>
+const char* CallProcedure(char* out, std::size_t) {
+    sim::TheWorld().log.clear();
+    procedure(nullptr, 0, out, 0, 0, 0);
+    return out;
+}
+
+template <LPARAM requestCode, WPARAM argument>
+const char* BareRequest(char*, std::size_t) {
+    sim::TheWorld().log.clear();
+    HWND player = FindWindowA("WinAmp v1.x", nullptr);
+    benchmark::DoNotOptimize(SendMessageA(player, WM_USER, argument, requestCode));
+    return nullptr;
+}
+
+const char* BareTitleRead(char*, std::size_t) {
+    sim::TheWorld().log.clear();
+    HWND player = FindWindowA("WinAmp v1.x", nullptr);
+    char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, windowTitleCapacity));
+    benchmark::DoNotOptimize(GetWindowTextA(player, title, windowTitleCapacity));
+    benchmark::DoNotOptimize(title[0]);
+    HeapFree(GetProcessHeap(), 0, title);
+    return nullptr;
+}
+
+const char* SnprintfVersion(char* out, std::size_t) {
+    std::snprintf(out, bufferCapacity, "%i.%i.%i.%i", 0, 4, 8, 61);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+
+typedef const char* (*Work)(char* out, std::size_t round);
+
+struct Pair {
+    const char* name;
+    Work library;
+    const char* baselineName;
+    Work baseline;
+    void (*prepareWorld)();           // null: the world is not used
+    void (*prepareBuffer)(char* out); // null: the buffer's text on entry does not matter
+};
+
+const Pair pairs[] = {
+    {"FormatIntoBuffer \"%i\"", LibraryDecimal, "snprintf", SnprintfDecimal, nullptr, nullptr},
+    {"FormatIntoBuffer \"%x\"", LibraryHexadecimal, "snprintf", SnprintfHexadecimal, nullptr, nullptr},
+    {"FormatIntoBuffer \"%i:%02i\"", LibraryTime, "snprintf", SnprintfTime, nullptr, nullptr},
+    {"FormatIntoBuffer type piece, self-append", LibraryTypePiece, "strlen+snprintf", SnprintfTypePiece, nullptr,
+     PrepareReportPrefix},
+    {"FormatIntoBuffer space piece, self-append", LibrarySpacePiece, "strlen+snprintf", SnprintfSpacePiece, nullptr,
+     PrepareReportPrefix},
+    {"ParseIntegerArgument, 8 texts", LibraryParse, "strtol", StrtolParse, nullptr, nullptr},
+    {"title rule, 2047 chars, numbered", LibraryNumberedTitle, "strstr+strchr", PlainNumberedTitle, nullptr, nullptr},
+    {"title rule, 2047 chars, no \".\"", LibraryUndottedTitle, "strstr+strchr", PlainUndottedTitle, nullptr, nullptr},
+    {"Test, 26 drives", LibraryDriveReport, "snprintf report", SnprintfDriveReport, PrepareTwentySixDrives, nullptr},
+    {"GetTinderboltVersion", CallProcedure<GetTinderboltVersion>, "snprintf", SnprintfVersion, nullptr, nullptr},
+    {"GetWinAmpVersion", CallProcedure<GetWinAmpVersion>, "bare calls", BareRequest<RequestVersion, 0>,
+     PrepareRunningPlayer, nullptr},
+    {"GetPlayStatus", CallProcedure<GetPlayStatus>, "bare calls", BareRequest<RequestPlayStatus, 0>,
+     PrepareRunningPlayer, nullptr},
+    {"GetNumTracks", CallProcedure<GetNumTracks>, "bare calls", BareRequest<RequestPlaylistLength, 0>,
+     PrepareRunningPlayer, nullptr},
+    {"GetTrackNumber", CallProcedure<GetTrackNumber>, "bare calls", BareRequest<RequestPlaylistPosition, 0>,
+     PrepareRunningPlayer, nullptr},
+    {"GetSampleRate", CallProcedure<GetSampleRate>, "bare calls", BareRequest<RequestTrackInfo, 0>,
+     PrepareRunningPlayer, nullptr},
+    {"GetBitRate", CallProcedure<GetBitRate>, "bare calls", BareRequest<RequestTrackInfo, 1>, PrepareRunningPlayer,
+     nullptr},
+    {"GetNumChannels", CallProcedure<GetNumChannels>, "bare calls", BareRequest<RequestTrackInfo, 2>,
+     PrepareRunningPlayer, nullptr},
+    {"GetTrackLength", CallProcedure<GetTrackLength>, "bare calls", BareRequest<RequestTrackTime, 1>,
+     PrepareRunningPlayer, nullptr},
+    {"GetTrackPos", CallProcedure<GetTrackPos>, "bare calls", BareRequest<RequestTrackTime, 0>, PrepareRunningPlayer,
+     nullptr},
+    {"GetTrackName", CallProcedure<GetTrackName>, "bare calls", BareTitleRead, PrepareRunningPlayer, nullptr},
+};
+
+// What one run of a side leaves behind: its text (if it writes one) and its platform calls.
+struct Trace {
+    std::string text;
+    bool wroteText;
+    std::vector<sim::LogRow> log;
+    long platformCalls;
+};
+
+Trace TraceOne(const Pair& pair, Work work, std::size_t round) {
+    static char out[bufferCapacity];
+    if (pair.prepareWorld != nullptr) pair.prepareWorld();
+    if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
+    long callsBefore = sim::TheWorld().platformCalls;
+    const char* text = work(out, round);
+    Trace trace{text != nullptr ? text : "", text != nullptr, sim::TheWorld().log, 0};
+    trace.platformCalls = sim::TheWorld().platformCalls - callsBefore;
+    return trace;
+}
+
+bool SameRows(const std::vector<sim::LogRow>& a, const std::vector<sim::LogRow>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].call != b[i].call || a[i].message != b[i].message || a[i].wParam != b[i].wParam ||
+            a[i].lParam != b[i].lParam)
+            return false;
+    return true;
+}
+
+// Both sides of every pair, on every input of the cycle: same text where both write one,
+// same platform calls always.
+bool PairsDoTheSameWork() {
+    bool same = true;
+    for (const Pair& pair : pairs) {
+        bool pairSame = true;
+        for (std::size_t round = 0; round < 8 && pairSame; ++round) {
+            Trace library = TraceOne(pair, pair.library, round);
+            Trace baseline = TraceOne(pair, pair.baseline, round);
+            if (library.wroteText && baseline.wroteText && library.text != baseline.text) {
+                std::cerr << pair.name << ", input " << round << ": library wrote \"" << library.text
+                          << "\", baseline \"" << baseline.text << "\"\n";
+                pairSame = false;
+            }
+            if (!SameRows(library.log, baseline.log) || library.platformCalls != baseline.platformCalls) {
+                std::cerr << pair.name << ": the two sides make different platform calls\nlibrary:\n"
+                          << sim::FormatLog(library.log) << "baseline:\n" << sim::FormatLog(baseline.log);
+                pairSame = false;
+            }
+        }
+        same = same && pairSame;
+    }
+    return same;
+}
+
+void RunSide(benchmark::State& state, const Pair& pair, Work work) {
+    static char out[bufferCapacity];
+    if (pair.prepareWorld != nullptr) pair.prepareWorld();
+    if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
+    std::size_t round = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(work(out, round++));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Keeps the console output and remembers each side's time per call: the median when
+// repetitions were asked for, else the single run.
+class RatioCollector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+    std::map<std::string, bool> fromMedian;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            std::string name = run.run_name.function_name;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            if (fromMedian[name] && !median) continue;
+            nanoseconds[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            fromMedian[name] = median;
+        }
+    }
+};
+
+std::string LibraryBenchmarkName(const Pair& pair) {
+    return std::string(pair.name) + "/library";
+}
+std::string BaselineBenchmarkName(const Pair& pair) {
+    return std::string(pair.name) + "/" + pair.baselineName;
+}
+
+void PrintRatioTable(const RatioCollector& collector) {
+    std::printf("\n| native: library against baseline | library ns | baseline | baseline ns | difference ns | ratio |\n");
+    std::printf("|---|---:|---|---:|---:|---:|\n");
+    for (const Pair& pair : pairs) {
+        auto library = collector.nanoseconds.find(LibraryBenchmarkName(pair));
+        auto baseline = collector.nanoseconds.find(BaselineBenchmarkName(pair));
+        if (library == collector.nanoseconds.end() || baseline == collector.nanoseconds.end()) continue;
+        std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f |\n", pair.name, library->second, pair.baselineName,
+                    baseline->second, library->second - baseline->second, library->second / baseline->second);
+    }
+    std::printf("\nratio = library time / baseline time per call (medians when repeated), both measured in this run;\n"
+                "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
+                "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
+                "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree), each including the\n"
+                "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
+                "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
+                "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!PairsDoTheSameWork()) {
+        std::cerr << "A library routine and its baseline do different work; nothing was timed.\n";
+        return 1;
+    }
+    for (const Pair& pair : pairs) {
+        benchmark::RegisterBenchmark(LibraryBenchmarkName(pair).c_str(),
+                                     [&pair](benchmark::State& state) { RunSide(state, pair, pair.library); });
+        benchmark::RegisterBenchmark(BaselineBenchmarkName(pair).c_str(),
+                                     [&pair](benchmark::State& state) { RunSide(state, pair, pair.baseline); });
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    PrintRatioTable(collector);
+    return 0;
+}
