@@ -126,7 +126,7 @@ void Fill(DataBuffer& buffer, const std::string& text) {
     return ::testing::AssertionSuccess();
 }
 
-HostResult Run(Procedure procedure, HWND owner, DataBuffer& buffer) {
+HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer) {
     return procedure(owner, 0, buffer.data(), 0, 0, 0);
 }
 

@@ -70,7 +70,7 @@ void Fill(DataBuffer& buffer, const std::string& text);
 ::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& expected);
 
 // Calls procedure with the owner, the buffer and zero in the unused arguments.
-HostResult Run(Procedure procedure, HWND owner, DataBuffer& buffer);
+HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer);
 
 // A fresh world, a library as just loaded, and an owner window distinct from every
 // simulated window.

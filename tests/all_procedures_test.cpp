@@ -1,0 +1,121 @@
+// What holds for all 42 exports alike: the result codes, the buffer on Continue,
+// and indifference to the arguments that are never read.
+#include "expect.h"
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace expect;
+
+struct Export {
+    int ordinal;
+    const char* name;
+    Procedure procedure;
+};
+
+#define EXPORT_ROW(ordinal, name) {ordinal, #name, name},
+const Export exports[] = {TINDERBOLT_EXPORTS(EXPORT_ROW)};
+#undef EXPORT_ROW
+
+const std::set<std::string> alwaysRunCommand = {"About", "Test"};
+const std::set<std::string> alwaysReturnValue = {"GetTinderboltVersion", "GetIPAddress"};
+const std::set<std::string> playerQueries = {"GetPlayStatus",  "GetNumTracks", "GetWinAmpVersion", "GetTrackName",
+                                             "GetTrackNumber", "GetTrackLength", "GetTrackPos",    "GetSampleRate",
+                                             "GetBitRate",     "GetNumChannels"};
+
+HostResult ExpectedResult(const std::string& name, bool playerRunning) {
+    if (alwaysRunCommand.count(name)) return RunCommand;
+    if (alwaysReturnValue.count(name)) return ReturnValue;
+    if (playerQueries.count(name)) return playerRunning ? ReturnValue : Continue;
+    return Continue;
+}
+
+// A machine on which everything works; the script's text is a number for the four readers.
+void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
+    sim::Reset();
+    playerWindow = nullptr;
+    sim::World& world = sim::TheWorld();
+    world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
+    world.addresses = {{127, 0, 0, 1}};
+    world.defaultAnswer = 5;
+    if (playerRunning) sim::StartPlayer("4. Someone - Something - Winamp");
+    Fill(buffer, "12");
+}
+
+// Everything that a call did that can be seen from outside, as text.
+std::string Observed(HostResult result, const DataBuffer& buffer) {
+    const sim::World& world = sim::TheWorld();
+    std::ostringstream out;
+    out << "result " << result << "\nlog:\n" << sim::FormatLog(world.log);
+    for (const sim::MessageBoxRecord& box : world.boxes)
+        out << "box " << box.owner << " \"" << box.text << "\" \"" << box.caption << "\" " << box.style << "\n";
+    for (const sim::ShellRequest& request : world.shellRequests)
+        out << "shell " << request.parent << " " << request.verb << " " << request.file << " " << request.showCommand
+            << "\n";
+    for (const sim::Window& window : world.windows) out << "window " << window.visible << window.open << "\n";
+    out << "sockets " << world.startupCalls << "/" << world.cleanupCalls << " heap " << world.liveAllocations << "\n";
+    out << "buffer \"" << buffer.bytes.data() << "\" canary "
+        << (Unchanged(buffer) ? "intact" : "written") << "\n";
+    return out.str();
+}
+
+TEST(Exports, Are42ProceduresAtOrdinalsOneToFortyTwo) {
+    ASSERT_EQ(42u, sizeof exports / sizeof exports[0]);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < 42; ++i) {
+        EXPECT_EQ(static_cast<int>(i + 1), exports[i].ordinal);
+        EXPECT_TRUE(names.insert(exports[i].name).second) << exports[i].name;
+    }
+}
+
+TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    DataBuffer buffer;
+    for (bool playerRunning : {false, true}) {
+        for (const Export& e : exports) {
+            SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
+            PrepareWorld(playerRunning, buffer);
+            HostResult result = Invoke(e.procedure, owner, buffer);
+            EXPECT_EQ(ExpectedResult(e.name, playerRunning), result);
+            if (result == Continue)
+                EXPECT_TRUE(Unchanged(buffer));
+            else
+                EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));  // nothing past the output's end
+            for (const sim::MessageBoxRecord& box : sim::TheWorld().boxes) EXPECT_EQ(owner, box.owner);
+            EXPECT_EQ(0, sim::TheWorld().liveAllocations);
+        }
+    }
+}
+
+TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    const UnusedHostArgument junk[] = {0xDEADBEEF, ~UnusedHostArgument{0}, 0x80000000u};
+    DataBuffer buffer;
+    for (bool playerRunning : {false, true}) {
+        for (const Export& e : exports) {
+            SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
+            PrepareWorld(playerRunning, buffer);
+            std::string plain = Observed(e.procedure(owner, 0, buffer.data(), 0, 0, 0), buffer);
+            PrepareWorld(playerRunning, buffer);
+            std::string withJunk =
+                Observed(e.procedure(owner, junk[0], buffer.data(), junk[1], junk[2], junk[0]), buffer);
+            EXPECT_EQ(plain, withJunk);
+        }
+    }
+}
+
+TEST(Exports, TestAndTinderboltVersionIgnoreTheOwnerWindow) {
+    DataBuffer buffer;
+    for (Procedure procedure : {::Test, GetTinderboltVersion}) {
+        PrepareWorld(false, buffer);
+        std::string withNull = Observed(procedure(nullptr, 0, buffer.data(), 0, 0, 0), buffer);
+        PrepareWorld(false, buffer);
+        HWND junkOwner = reinterpret_cast<HWND>(std::uintptr_t{0xBAADF00D});
+        std::string withJunk = Observed(procedure(junkOwner, 0, buffer.data(), 0, 0, 0), buffer);
+        EXPECT_EQ(withNull, withJunk);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The player's window: its lookup, the command sender, the launch, showing and hiding.
+#include "expect.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace expect;
+
+class PlayerLink : public Fixture {};
+
+TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
+    sim::OpenWindow("Shell_TrayWnd", "1. Not - The player - Winamp", true);
+    HWND player = sim::StartPlayer("", false);
+    EXPECT_TRUE(LocatePlayer(owner));
+    EXPECT_EQ(player, playerWindow);
+    const sim::LogRow expected[] = {Lookup, End};
+    EXPECT_TRUE(LogIs(expected));
+    EXPECT_TRUE(world.boxes.empty());
+}
+
+TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {
+    sim::StartPlayer();
+    ASSERT_TRUE(LocatePlayer(owner));
+    ASSERT_NE(nullptr, playerWindow);
+    sim::ClosePlayer();
+    sim::OpenWindow("Winamp PE", "Playlist", true);  // another of the player's windows is no main window
+
+    EXPECT_FALSE(LocatePlayer(owner));
+    EXPECT_EQ(nullptr, playerWindow);
+    const sim::LogRow expected[] = {Lookup, Lookup, Box, End};
+    EXPECT_TRUE(LogIs(expected));
+    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+}
+
+TEST_F(PlayerLink, NotRunningMessageIsByteForByteTheUsersText) {
+    ASSERT_EQ(123u, std::strlen(notRunningMessage));
+    EXPECT_STREQ(notRunningText, notRunningMessage);
+    EXPECT_EQ(nullptr, std::strchr(notRunningMessage, '\r'));
+    EXPECT_NE(nullptr, std::strstr(notRunningMessage, "running. \n\nPlease"));
+
+    LocatePlayer(owner);
+    ASSERT_EQ(1u, world.boxes.size());
+    EXPECT_EQ(123u, world.boxes[0].text.size());
+    EXPECT_EQ(notRunningText, world.boxes[0].text);
+}
+
+TEST_F(PlayerLink, SendPlayerCommandMakesOneLookupPerSend) {
+    sim::StartPlayer();
+    EXPECT_EQ(Continue, SendPlayerCommand(owner, 40045));
+    sim::ClosePlayer();
+    EXPECT_EQ(Continue, SendPlayerCommand(owner, 40047));
+    const sim::LogRow expected[] = {Lookup, Command(40045), Lookup, Box, End};
+    EXPECT_TRUE(LogIs(expected));
+    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+}
+
+const char launchFailureText[] =
+    "Cannot open WinAmp. This is probably because it is not a registered executable and Orrin has been lazy and "
+    "won't search for it or call GetLastError() and show you a usefull error message. Orrin was even too lazy to "
+    "do a proper escape sequence at the start of this string so he put cannot instead of can't. Lazy "
+    "fucker.\n\nRun WinAmp manually.";
+
+TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenThePlayerByName) {
+    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    ASSERT_EQ(1u, world.shellRequests.size());
+    const sim::ShellRequest& request = world.shellRequests[0];
+    EXPECT_EQ(owner, request.parent);
+    EXPECT_EQ("open", request.verb);
+    EXPECT_EQ("WinAmp", request.file);
+    EXPECT_EQ("", request.parameters);
+    EXPECT_FALSE(request.parametersNull);
+    EXPECT_EQ("", request.directory);
+    EXPECT_FALSE(request.directoryNull);
+    EXPECT_EQ(SW_SHOWNORMAL, request.showCommand);
+    EXPECT_TRUE(Unchanged(buffer));
+}
+
+TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
+    const struct {
+        std::intptr_t shellResult;
+        bool started;
+    } cases[] = {
+        {42, true},
+        {33, true},
+        {0x7FFFFFFF, true},
+        {32, false},
+        {2, false},
+        {0, false},
+        {-1, false},
+        {static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000021u)), false},  // top bit set
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shellResult);
+        sim::Reset();
+        world.shellResult = c.shellResult;
+        EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+        if (c.started) {
+            const sim::LogRow expected[] = {Launch, End};
+            EXPECT_TRUE(LogIs(expected));
+            EXPECT_TRUE(world.boxes.empty());
+        } else {
+            const sim::LogRow expected[] = {Launch, Box, End};
+            EXPECT_TRUE(LogIs(expected));
+            EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+        }
+        EXPECT_TRUE(Unchanged(buffer));
+    }
+}
+
+TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
+    // Running already: launched all the same, no message, and the handle of the
+    // last lookup stays as it was.
+    HWND player = sim::StartPlayer();
+    ASSERT_TRUE(LocatePlayer(owner));
+    ClearLog();
+    world.shellStartsPlayer = true;
+    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    const sim::LogRow launchOnly[] = {Launch, End};
+    EXPECT_TRUE(LogIs(launchOnly));
+    EXPECT_TRUE(world.boxes.empty());
+    EXPECT_EQ(player, playerWindow);
+
+    // Not running and the launch failing: the launch-failure text, never the not-running one.
+    sim::Reset();
+    world.shellResult = 2;
+    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    const sim::LogRow failed[] = {Launch, Box, End};
+    EXPECT_TRUE(LogIs(failed));
+    EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+}
+
+TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
+    HWND player = sim::StartPlayer();
+    EXPECT_EQ(Continue, Invoke(Hide, owner, buffer));
+    EXPECT_FALSE(sim::FindOpenWindow(player)->visible);
+    EXPECT_EQ(Continue, Invoke(Show, owner, buffer));
+    EXPECT_TRUE(sim::FindOpenWindow(player)->visible);
+    const sim::LogRow expected[] = {Lookup, ShowCommand(SW_HIDE), Lookup, ShowCommand(SW_SHOWNORMAL), End};
+    EXPECT_TRUE(LogIs(expected));
+    EXPECT_EQ(SW_HIDE, 0);
+    EXPECT_EQ(SW_SHOWNORMAL, 1);
+    EXPECT_TRUE(world.boxes.empty());
+    EXPECT_TRUE(Unchanged(buffer));
+}
+
+TEST_F(PlayerLink, ShowAndHideWithThePlayerAbsentTellTheUserOnce) {
+    for (Procedure procedure : {Show, Hide}) {
+        sim::Reset();
+        EXPECT_EQ(Continue, Invoke(procedure, owner, buffer));
+        const sim::LogRow expected[] = {Lookup, Box, End};
+        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(Unchanged(buffer));
+    }
+}
+
+}  // namespace

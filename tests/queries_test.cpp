@@ -1,0 +1,209 @@
+// The player queries: status and counters, the track's title and its times.
+#include "expect.h"
+
+#include <climits>
+
+namespace {
+
+using namespace expect;
+
+class Queries : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        sim::StartPlayer();
+        world.defaultAnswer = 77777;  // an answer to the wrong request would show as this
+    }
+    // One query with the player answering answer to {code, argument}: the text it wrote.
+    void ExpectAnswerGives(Procedure procedure, LPARAM code, WPARAM argument, std::int32_t answer,
+                           const std::string& text) {
+        SCOPED_TRACE("answer " + std::to_string(answer));
+        world.log.clear();
+        world.answers.clear();
+        sim::Answer(code, argument, answer);
+        Fill(buffer, "former text, longer than any answer");
+        EXPECT_EQ(ReturnValue, Invoke(procedure, owner, buffer));
+        EXPECT_TRUE(Holds(buffer, text));
+        const sim::LogRow expected[] = {Lookup, Request(code, argument), End};
+        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(world.boxes.empty());
+    }
+};
+
+struct NumberQuery {
+    const char* name;
+    Procedure procedure;
+    LPARAM requestCode;
+    WPARAM argument;
+    std::int32_t answer;
+    const char* text;
+};
+
+const NumberQuery numberQueries[] = {
+    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 0, "0"},
+    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 255, "ff"},
+    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 256, "100"},
+    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 0x5094, "5094"},
+    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, -1, "ffffffff"},
+    {"GetNumTracks", GetNumTracks, 124, 0, 0, "0"},
+    {"GetNumTracks", GetNumTracks, 124, 0, 12, "12"},
+    {"GetNumTracks", GetNumTracks, 124, 0, -1, "-1"},
+    {"GetNumTracks", GetNumTracks, 124, 0, INT32_MIN, "-2147483648"},
+    {"GetTrackNumber", GetTrackNumber, 125, 0, 0, "1"},
+    {"GetTrackNumber", GetTrackNumber, 125, 0, -1, "0"},
+    {"GetTrackNumber", GetTrackNumber, 125, 0, INT32_MAX, "-2147483648"},
+    {"GetSampleRate", GetSampleRate, 126, 0, 44100, "44100"},
+    {"GetBitRate", GetBitRate, 126, 1, 128, "128"},
+    {"GetNumChannels", GetNumChannels, 126, 2, 2, "2"},
+    {"GetNumChannels", GetNumChannels, 126, 2, -3, "-3"},
+};
+
+TEST_F(Queries, NumbersAreOneRequestWrittenAsText) {
+    for (const NumberQuery& q : numberQueries) {
+        SCOPED_TRACE(q.name);
+        ExpectAnswerGives(q.procedure, q.requestCode, q.argument, q.answer, q.text);
+    }
+}
+
+TEST_F(Queries, PlayStatusKnowsPlayingAndPausedAndCallsAllElseStopped) {
+    const struct {
+        std::int32_t answer;
+        const char* text;
+    } cases[] = {{1, "Playing"}, {3, "Paused"}, {0, "Stopped"}, {2, "Stopped"},
+                 {4, "Stopped"}, {-1, "Stopped"}, {257, "Stopped"}};
+    for (const auto& c : cases) ExpectAnswerGives(GetPlayStatus, 104, 0, c.answer, c.text);
+}
+
+TEST_F(Queries, TinderboltVersionNeedsNeitherPlayerNorOwner) {
+    sim::ClosePlayer();
+    EXPECT_EQ(ReturnValue, Invoke(GetTinderboltVersion, nullptr, buffer));
+    EXPECT_TRUE(Holds(buffer, "0.4.8.61"));
+    EXPECT_TRUE(world.log.empty());
+    EXPECT_TRUE(world.boxes.empty());
+}
+
+TEST_F(Queries, TrackLengthIsWholeSecondsAsMinutesAndSeconds) {
+    const struct {
+        std::int32_t answer;
+        const char* text;
+    } cases[] = {
+        {-1, "0:0"},       {0, "0:00"},          {9, "0:09"},        {59, "0:59"},
+        {60, "1:00"},      {61, "1:01"},         {3599, "59:59"},    {3600, "60:00"},
+        {36000, "600:00"}, {-2, "0:-2"},         {-10, "0:-10"},     {-60, "-1:00"},
+        {-61, "-1:-1"},    {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"},
+    };
+    for (const auto& c : cases) ExpectAnswerGives(GetTrackLength, 105, 1, c.answer, c.text);
+}
+
+TEST_F(Queries, TrackPositionIsMillisecondsAsMinutesAndWholeSeconds) {
+    const struct {
+        std::int32_t answer;
+        const char* text;
+    } cases[] = {
+        {-1, "0:0"},         {0, "0:00"},         {999, "0:00"},          {1000, "0:01"},
+        {59999, "0:59"},     {60000, "1:00"},     {61999, "1:01"},        {3599999, "59:59"},
+        {3600000, "60:00"},  {-2, "0:00"},        {-1000, "0:-1"},        {-60000, "-1:00"},
+        {-61999, "-1:-1"},   {INT32_MAX, "35791:23"}, {INT32_MIN, "-35791:-23"},
+    };
+    for (const auto& c : cases) ExpectAnswerGives(GetTrackPos, 105, 0, c.answer, c.text);
+}
+
+// The title cases: the window title, then the text that GetTrackName writes.
+const struct {
+    const char* windowTitle;
+    const char* trackTitle;
+} titleCases[] = {
+    {"12. Artist - Song - Winamp", "Artist - Song"},
+    {"Artist - Song - Winamp", "Artist - Song"},
+    {"3. Dr. Fox - Tune - Winamp", "Dr. Fox - Tune"},
+    {"Dr. Fox - Tune - Winamp", "Fox - Tune"},
+    {"7. A - B - Winamp - Winamp", "A - B"},
+    {"1. X - Winamp extra", "X"},
+    {"12. Song - WINAMP", "Song - WINAMP"},
+    {"Track 2.50", "0"},
+    {"Song 1.0 - Winamp", ""},
+    {" - Winamp", ""},
+    {"", ""},
+    {"Winamp 5.94", "4"},
+    {"1. 100% %s %d - Winamp", "100% %s %d"},
+    // The first "." as the last character: nothing after it is the title.
+    {"Song 1. - Winamp", ""},
+    {"Intro.", ""},
+    {".", ""},
+};
+
+TEST_F(Queries, TrackNameIsTheWindowTitleCutAtTheSuffixFromPastTheFirstDot) {
+    for (const auto& c : titleCases) {
+        SCOPED_TRACE(std::string("window title \"") + c.windowTitle + "\"");
+        sim::Reset();
+        sim::StartPlayer(c.windowTitle);
+        Fill(buffer, "former text");
+        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_TRUE(Holds(buffer, c.trackTitle));
+        const sim::LogRow expected[] = {Lookup, TitleRead(2048), End};
+        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(world.boxes.empty());
+        EXPECT_EQ(0, world.liveAllocations);
+    }
+}
+
+TEST_F(Queries, TrackNameExaminesOnlyTheFirst2047CharactersOfTheTitle) {
+    const std::string a2047(2047, 'a');
+    const struct {
+        std::string windowTitle;
+        std::string trackTitle;
+    } cases[] = {
+        {"1. " + std::string(3000, 'b'), std::string(2044, 'b')},
+        {a2047, a2047},
+        {a2047 + ". later", a2047},                                  // the "." lies beyond what was read
+        {std::string(2040, 'x') + " - Winamp", std::string(2040, 'x') + " - Wina"},  // the suffix is cut off
+        {std::string(2038, 'x') + " - Winamp", std::string(2038, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("window title of " + std::to_string(c.windowTitle.size()) + " characters");
+        sim::Reset();
+        sim::StartPlayer(c.windowTitle);
+        Fill(buffer, "");
+        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_TRUE(Holds(buffer, c.trackTitle));
+        EXPECT_EQ(0, world.liveAllocations);
+    }
+}
+
+TEST_F(Queries, TrackNameWithoutMemoryForTheTitleTellsTheUser) {
+    world.failingCall = sim::Call::HeapAlloc;
+    EXPECT_EQ(Continue, Invoke(GetTrackName, owner, buffer));
+    EXPECT_TRUE(OneErrorBox(owner, "Not enough memory to read the WinAmp window title"));
+    const sim::LogRow expected[] = {Lookup, Box, End};
+    EXPECT_TRUE(LogIs(expected));
+    EXPECT_TRUE(Unchanged(buffer));
+    EXPECT_EQ(0, world.liveAllocations);
+}
+
+TEST_F(Queries, TrackNameOfAFailedTitleReadIsEmpty) {
+    world.failingCall = sim::Call::GetWindowText;
+    EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+    EXPECT_TRUE(Holds(buffer, ""));
+    EXPECT_TRUE(world.boxes.empty());
+    EXPECT_EQ(1, world.faultsInjected);
+    EXPECT_EQ(0, world.liveAllocations);
+}
+
+TEST_F(Queries, WithThePlayerAbsentEachTellsTheUserAndLeavesTheBuffer) {
+    sim::ClosePlayer();
+    world.failingCall = sim::Call::HeapAlloc;  // so that an allocation attempt would show
+    for (Procedure procedure : {GetWinAmpVersion, GetPlayStatus, GetNumTracks, GetTrackNumber, GetSampleRate,
+                                GetBitRate, GetNumChannels, GetTrackName, GetTrackLength, GetTrackPos}) {
+        world.log.clear();
+        world.boxes.clear();
+        Fill(buffer, "former text");
+        EXPECT_EQ(Continue, Invoke(procedure, owner, buffer));
+        const sim::LogRow expected[] = {Lookup, Box, End};
+        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(Unchanged(buffer));
+    }
+    EXPECT_EQ(0, world.faultsInjected);
+}
+
+}  // namespace
