@@ -1,0 +1,96 @@
+// The realistic player: what the real player (version 5.9.2) does with each message
+// that the library sends, as plain data and free functions, with no window of its own.
+//
+// The stand-in's realistic mode keeps one RealisticPlayer, hands it every WM_COMMAND
+// and WM_USER message, carries out the reply's effect (waits through a fade, shows a
+// modal dialog, closes) and sets its window title from RealisticWindowTitle after
+// every message. Time is whatever millisecond clock the caller passes in (the
+// stand-in passes GetTickCount, tests pass fixed values); it may wrap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RealisticTrack {
+    const char* title;          // as the player shows it, "Artist - Song"
+    std::int32_t lengthSeconds;  // -1 for a stream, which cannot be sought either
+    std::int32_t sampleRateKhz;  // the player reports kHz, 44 for 44100 Hz
+    std::int32_t bitRateKbps;
+    std::int32_t channels;
+};
+
+extern const RealisticTrack realisticPlaylist[];
+extern const std::int32_t realisticPlaylistLength;
+// What PlayCD puts in place of the playlist once a CD drive is known.
+extern const RealisticTrack realisticCdPlaylist[];
+extern const std::int32_t realisticCdPlaylistLength;
+
+// The title before the first play, stop or track change: the program and its version.
+extern const char realisticStartupTitle[];
+constexpr std::int32_t realisticVersion = 0x5092;
+// The fade of command 40147: 256 volume steps of 8 ms, waited through by the sender.
+constexpr std::uint32_t realisticFadeMs = 256 * 8;
+constexpr std::uint32_t realisticSeekStepMs = 5000;
+constexpr std::int32_t realisticVolumeStep = 4;
+constexpr std::uint32_t realisticTitleScrollMs = 200;
+
+// The answers of request 104.
+enum RealisticPlayStatus : std::int32_t {
+    RealisticStopped = 0,
+    RealisticPlaying = 1,
+    RealisticPaused = 3,
+};
+
+// What the caller has to do on the player's behalf before the send may return.
+enum RealisticEffect : std::int32_t {
+    EffectNone,
+    EffectWait,                // hold the sender for waitMs (the fade)
+    EffectOpenFileDialog,      // a modal dialog: the sender waits until it is closed
+    EffectOpenLocationDialog,  // the same, for an address
+    EffectClose,               // the player ends; its window goes away
+};
+
+struct RealisticReply {
+    std::int32_t answer;  // the message's result; commands always answer 0
+    RealisticEffect effect;
+    std::uint32_t waitMs;
+};
+
+struct RealisticPlayer {
+    const RealisticTrack* playlist = realisticPlaylist;
+    std::int32_t playlistLength = realisticPlaylistLength;
+    std::int32_t cursor = 0;   // the playlist position of request 125, set by 121 alone or by a track change
+    std::int32_t loaded = -1;  // the entry in the title and in request 105; -1 until the first play, stop or change
+    std::int32_t status = RealisticStopped;
+    std::int32_t positionMs = 0;  // within the loaded entry, as of clockMs
+    std::uint32_t clockMs = 0;
+    std::int32_t volume = 200;  // 0..255
+    std::int32_t panning = 0;   // -127..127
+    bool shuffle = false;
+    bool repeat = false;
+    // Request 126 keeps the last played track's values after a stop; 0 before any play.
+    std::int32_t sampleRateKhz = 0;
+    std::int32_t bitRateKbps = 0;
+    std::int32_t channels = 0;
+    // Options of the real player, as a user would have set them.
+    bool numberedTitle = true;  // "N. " in front of the title (the taskbar numbering option)
+    bool scrollTitle = false;   // rotate the title every 200 ms
+    bool cdDriveKnown = false;  // 40323 does nothing without one
+};
+
+// A player as it starts: the built-in playlist, nothing loaded, stopped, at nowMs.
+RealisticPlayer NewRealisticPlayer(std::uint32_t nowMs);
+
+// Moves the position on by the time that has passed while playing; at a track's end
+// the next entry plays, and after the last one the player stops.
+void AdvanceRealisticClock(RealisticPlayer& player, std::uint32_t nowMs);
+
+// WM_COMMAND with wParam commandId. Unknown ids do nothing.
+RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t commandId, std::uint32_t nowMs);
+
+// WM_USER with wParam argument and lParam code. Unknown codes answer 1.
+RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t argument, std::uint32_t code,
+                                      std::uint32_t nowMs);
+
+// The main window's title at nowMs.
+std::string RealisticWindowTitle(RealisticPlayer& player, std::uint32_t nowMs);
