@@ -158,8 +158,10 @@ BOOL ShowWindow(HWND handle, int showCommand) {
 }
 
 int GetWindowTextA(HWND handle, char* text, int capacity) {
+    bool faulted = Faulted(Call::GetWindowText);
+    if (faulted && world.failedTitleReadWritesNothing) return 0;
     if (capacity > 0) text[0] = '\0';
-    if (Faulted(Call::GetWindowText)) return 0;
+    if (faulted) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr || capacity <= 0) return 0;
     Log(Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0);
@@ -261,8 +263,12 @@ int WSAStartup(WORD, WSADATA* data) {
     return 0;
 }
 
+// inet_ntoa's text belongs to the sockets library: it is gone once that has been ended.
+static char addressText[16];
+
 int WSACleanup() {
     ++world.cleanupCalls;
+    std::memset(addressText, 0, sizeof addressText);
     Faulted(Call::WSACleanup);  // its result is never used, so a fault changes nothing
     return 0;
 }
@@ -290,7 +296,7 @@ struct hostent* gethostbyname(const char* name) {
 }
 
 char* inet_ntoa(struct in_addr address) {
-    static char text[16];
+    char* text = addressText;
     if (Faulted(Call::inet_ntoa) || world.addressTextFails) return nullptr;
     unsigned char bytes[4];
     std::memcpy(bytes, &address.s_addr, 4);

@@ -122,6 +122,7 @@ struct World {
     bool failFromThenOn = false;
     Call failingCall = Call::None;
     long faultsInjected = 0;
+    bool failedTitleReadWritesNothing = false;  // a faulted GetWindowTextA leaves the text as it was
 };
 
 World& TheWorld();

@@ -18,6 +18,8 @@ protected:
 };
 
 TEST_F(LocalAddress, ReportsTheFirstAddressOnlyAndCleansUpOnce) {
+    // The address text is the sockets library's and gone after the clean-up, so
+    // finding it in the buffer shows that it was copied first.
     EXPECT_EQ(ReturnValue, Invoke(GetIPAddress, owner, buffer));
     EXPECT_TRUE(Holds(buffer, "192.168.1.20"));
     EXPECT_EQ(1, world.startupCalls);

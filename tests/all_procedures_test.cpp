@@ -106,6 +106,24 @@ TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
     }
 }
 
+TEST(Exports, ThoseThatNeverUseTheDataBufferRunWithANullOne) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    const std::set<std::string> bufferUsers = {"About",         "GetPlayStatus",  "GetNumTracks",  "SetVolume",
+                                               "SetPanning",    "PlayTrack",      "RawCommand",    "GetWinAmpVersion",
+                                               "GetTrackName",  "GetTinderboltVersion", "GetTrackNumber",
+                                               "GetTrackLength", "GetTrackPos",   "GetIPAddress",  "Test",
+                                               "GetSampleRate", "GetBitRate",     "GetNumChannels"};
+    DataBuffer buffer;
+    for (bool playerRunning : {false, true}) {
+        for (const Export& e : exports) {
+            if (bufferUsers.count(e.name)) continue;
+            SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
+            PrepareWorld(playerRunning, buffer);
+            EXPECT_EQ(Continue, e.procedure(owner, 0, nullptr, 0, 0, 0));
+        }
+    }
+}
+
 TEST(Exports, TestAndTinderboltVersionIgnoreTheOwnerWindow) {
     DataBuffer buffer;
     for (Procedure procedure : {::Test, GetTinderboltVersion}) {

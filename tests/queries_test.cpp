@@ -126,6 +126,7 @@ const struct {
     {"", ""},
     {"Winamp 5.94", "4"},
     {"1. 100% %s %d - Winamp", "100% %s %d"},
+    {"5. Caf\xE9 \xC0 l'\xE9t\xE9 - Winamp", "Caf\xE9 \xC0 l'\xE9t\xE9"},
     // The first "." as the last character: nothing after it is the title.
     {"Song 1. - Winamp", ""},
     {"Intro.", ""},
@@ -181,12 +182,20 @@ TEST_F(Queries, TrackNameWithoutMemoryForTheTitleTellsTheUser) {
 }
 
 TEST_F(Queries, TrackNameOfAFailedTitleReadIsEmpty) {
-    world.failingCall = sim::Call::GetWindowText;
-    EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
-    EXPECT_TRUE(Holds(buffer, ""));
-    EXPECT_TRUE(world.boxes.empty());
-    EXPECT_EQ(1, world.faultsInjected);
-    EXPECT_EQ(0, world.liveAllocations);
+    // Whether or not the failed read ended the scratch text: what it did not hand over
+    // (the heap's marker bytes) is never taken for a title.
+    for (bool readWritesNothing : {false, true}) {
+        SCOPED_TRACE(readWritesNothing ? "read writes nothing" : "read ends the text");
+        world.faultsInjected = 0;
+        world.failingCall = sim::Call::GetWindowText;
+        world.failedTitleReadWritesNothing = readWritesNothing;
+        Fill(buffer, "former text");
+        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_TRUE(Holds(buffer, ""));
+        EXPECT_TRUE(world.boxes.empty());
+        EXPECT_EQ(1, world.faultsInjected);
+        EXPECT_EQ(0, world.liveAllocations);
+    }
 }
 
 TEST_F(Queries, WithThePlayerAbsentEachTellsTheUserAndLeavesTheBuffer) {
