@@ -10,6 +10,8 @@
 //   default VALUE            answer every request not in the table by VALUE (starts at 0)
 //   forget                   empty the answer table (the default stays)
 //   clear                    empty the player log
+//   close-after N            destroy the window once N more player messages are handled,
+//                            as a player that the user closes at that moment (0: never)
 //   quit                     destroy the window and end the program
 //
 // Numbers are decimal, optionally negative, taken as 32-bit values.

@@ -109,9 +109,21 @@ bool RunControlCommand(HWND window, const std::string& command) {
         state.answers.clear();
         return true;
     }
+    if (verb == "close-after") {
+        bool ok;
+        std::uint32_t count = ParseNumber(rest, ok);
+        if (ok) state.closeAfterMessages = count;
+        return ok;
+    }
     if (verb == "clear" && rest.empty()) return OpenLog();
     if (verb == "quit" && rest.empty()) return DestroyWindow(window) != FALSE;
     return false;
+}
+
+// The window goes while the sender still waits for this answer, so the sender's next
+// lookup finds no player.
+void CloseWhenCountReached(HWND window) {
+    if (state.closeAfterMessages != 0 && --state.closeAfterMessages == 0) DestroyWindow(window);
 }
 
 LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -119,10 +131,14 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
     case WM_COMMAND:
         LogMessage("WM_COMMAND", wParam, lParam);
         behaviour->handleCommand(state, window, wParam);
+        CloseWhenCountReached(window);
         return 0;
-    case WM_USER:
+    case WM_USER: {
         LogMessage("WM_USER", wParam, lParam);
-        return behaviour->answerRequest(state, window, wParam, lParam);
+        LRESULT answer = behaviour->answerRequest(state, window, wParam, lParam);
+        CloseWhenCountReached(window);
+        return answer;
+    }
     case WM_COPYDATA: {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (data == nullptr || data->dwData != standinControlTag) return 0;

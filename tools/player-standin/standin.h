@@ -17,6 +17,7 @@ struct RequestAnswer {
 struct StandinState {
     std::vector<RequestAnswer> answers;
     std::int32_t defaultAnswer = 0;
+    std::uint32_t closeAfterMessages = 0;  // 0: stays open
     std::string logPath;
     std::FILE* log = nullptr;
 };

@@ -1,0 +1,201 @@
+// The Wine suite's program: loads the real Tinderbolt.dll and runs every test
+// against it, with the player stand-in as a separate process.
+//
+// Usage: tinderbolt-wine-tests [--dll PATH] [--standin PATH] [gtest options]
+// Both default to the files beside the program.
+#include "tests/wine/suite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+HMODULE tinderbolt = nullptr;
+HWND ownerWindow = nullptr;
+
+const char notRunningText[] =
+    "Can't find the WinAmp window. WinAmp is obviously not running. \n\n"
+    "Please use the OpenWinAmp function or open WinAmp manually";
+const char launchFailureText[] =
+    "Cannot open WinAmp. This is probably because it is not a registered executable and Orrin has been "
+    "lazy and won't search for it or call GetLastError() and show you a usefull error message. Orrin was "
+    "even too lazy to do a proper escape sequence at the start of this string so he put cannot instead of "
+    "can't. Lazy fucker.\n\nRun WinAmp manually.";
+const char rawCommandText[] = "You have to actually give a raw command you fool. :)";
+
+DataBuffer MakeDataBuffer(const std::string& text) {
+    DataBuffer buffer;
+    buffer.bytes.assign(DataBuffer::capacity, DataBuffer::marker);
+    std::memcpy(buffer.bytes.data(), text.c_str(), text.size() + 1);
+    buffer.entryText = text;
+    return buffer;
+}
+
+std::string TextOf(const DataBuffer& buffer) {
+    const char* end = static_cast<const char*>(std::memchr(buffer.bytes.data(), '\0', buffer.bytes.size()));
+    if (end == nullptr) return std::string(buffer.bytes.data(), buffer.bytes.size());
+    return std::string(buffer.bytes.data(), end);
+}
+
+::testing::AssertionResult Untouched(const DataBuffer& buffer) {
+    DataBuffer entry = MakeDataBuffer(buffer.entryText);
+    for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
+        if (buffer.bytes[i] != entry.bytes[i])
+            return ::testing::AssertionFailure() << "data buffer byte " << i << " changed; text now \""
+                                                 << TextOf(buffer) << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text) {
+    std::string actual = TextOf(buffer);
+    if (actual != text)
+        return ::testing::AssertionFailure() << "data buffer holds \"" << actual << "\" (" << actual.size()
+                                             << " bytes), expected \"" << text << "\" (" << text.size() << " bytes)";
+    std::size_t covered = std::max(text.size(), buffer.entryText.size()) + 1;
+    for (std::size_t i = covered; i < buffer.bytes.size(); ++i)
+        if (buffer.bytes[i] != DataBuffer::marker)
+            return ::testing::AssertionFailure() << "data buffer byte " << i << " past the text was written";
+    return ::testing::AssertionSuccess();
+}
+
+CallResult CallProcedure(const char* name, const std::string& dataText, HWND owner) {
+    CallResult call{0, MakeDataBuffer(dataText)};
+    FARPROC procedure = wine_host::ExportByName(tinderbolt, name);
+    EXPECT_NE(procedure, nullptr) << name;
+    if (procedure == nullptr) return call;
+    wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure, owner, call.buffer.bytes.data());
+    EXPECT_EQ(outcome.stackOffset, 0) << name << " left the stack pointer off by " << outcome.stackOffset;
+    EXPECT_TRUE(outcome.calleeSavedRegistersKept) << name;
+    call.result = outcome.result;
+    return call;
+}
+
+void WineTest::SetUp() {
+    wine_host::ClearBoxes();
+}
+
+void WineTest::TearDown() {
+    wine_host::ClearBoxes();
+}
+
+wine_host::Standin PlayerPresent::standin;
+
+void PlayerPresent::SetUpTestSuite() {
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    ASSERT_TRUE(wine_host::StartStandin(standin)) << "the stand-in did not start";
+}
+
+void PlayerPresent::TearDownTestSuite() {
+    wine_host::StopStandin(standin);
+}
+
+void PlayerPresent::SetUp() {
+    WineTest::SetUp();
+    ASSERT_TRUE(IsWindow(standin.window)) << "the stand-in is gone";
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "forget"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "default 0"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+}
+
+void PlayerAbsent::SetUp() {
+    WineTest::SetUp();
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+}
+
+::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& actual,
+                                 const std::vector<wine_host::PlayerMessage>& expected) {
+    for (std::size_t row = 0; row < std::max(actual.size(), expected.size()); ++row) {
+        if (row < actual.size() && row < expected.size() && actual[row] == expected[row]) continue;
+        return ::testing::AssertionFailure() << "player log differs at row " << row << "\nexpected:\n"
+                                             << wine_host::FormatPlayerLog(expected) << "actual:\n"
+                                             << wine_host::FormatPlayerLog(actual);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner) {
+    const std::vector<wine_host::CapturedBox>& boxes = wine_host::CapturedBoxes();
+    if (boxes.size() != count)
+        return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count
+                                             << (boxes.empty() ? "" : "; the first says \"" + boxes[0].text + "\"");
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const wine_host::CapturedBox& box = boxes[i];
+        if (box.text != text || box.caption != "Error" || box.owner != owner || box.style != MB_OK)
+            return ::testing::AssertionFailure()
+                   << "box " << i << ": text \"" << box.text << "\", caption \"" << box.caption << "\", owner "
+                   << box.owner << " (expected " << owner << "), style 0x" << std::hex << box.style;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+wine_host::PlayerMessage Command(std::uint32_t id) {
+    return {WM_COMMAND, id, 0};
+}
+
+wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument) {
+    return {WM_USER, argument, code};
+}
+
+namespace {
+
+// The suite's closing line, which the test script shows as the count of what ran.
+class CountingPrinter : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+        std::printf("Wine suite: %d passed, %d failed, %d skipped\n", unit.successful_test_count(),
+                    unit.failed_test_count(), unit.skipped_test_count());
+        std::fflush(stdout);
+    }
+};
+
+std::string Beside(const char* fileName) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path);
+    directory.erase(directory.find_last_of('\\') + 1);
+    return directory + fileName;
+}
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string dllPath = Beside("Tinderbolt.dll");
+    wine_host::standinProgram = Beside("winamp-standin.exe");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--dll") == 0) dllPath = argv[++i];
+        else if (std::strcmp(argv[i], "--standin") == 0) wine_host::standinProgram = argv[++i];
+    }
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    wine_host::scratchDirectory = temporary;
+    if (!wine_host::scratchDirectory.empty() && wine_host::scratchDirectory.back() == '\\')
+        wine_host::scratchDirectory.pop_back();
+
+    tinderbolt = wine_host::LoadTinderbolt(dllPath);
+    if (tinderbolt == nullptr) {
+        std::fprintf(stderr, "cannot load %s (error %lu)\n", dllPath.c_str(), GetLastError());
+        return 2;
+    }
+    // The host's own window owns every box; it is a real top-level window, never shown.
+    WNDCLASSA ownerClass = {};
+    ownerClass.lpfnWndProc = OwnerProcedure;
+    ownerClass.hInstance = GetModuleHandleA(nullptr);
+    ownerClass.lpszClassName = "TinderboltTestHost";
+    RegisterClassA(&ownerClass);
+    ownerWindow = CreateWindowExA(0, "TinderboltTestHost", "Tinderbolt test host", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                  100, nullptr, nullptr, ownerClass.hInstance, nullptr);
+    if (ownerWindow == nullptr) {
+        std::fprintf(stderr, "cannot create the owner window\n");
+        return 2;
+    }
+    wine_host::BeginBoxCapture();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CountingPrinter);
+    int status = RUN_ALL_TESTS();
+    wine_host::EndBoxCapture();
+    DestroyWindow(ownerWindow);
+    FreeLibrary(tinderbolt);
+    return status;
+}

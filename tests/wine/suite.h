@@ -1,0 +1,72 @@
+// What the Wine suite's tests share: the loaded library, the host's owner window,
+// a data buffer with a canary, and the texts that the library shows.
+#pragma once
+
+#include "host/exports.h"
+#include "tests/wine/wine_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern HMODULE tinderbolt;
+extern HWND ownerWindow;
+
+extern const char notRunningText[];
+extern const char launchFailureText[];
+extern const char rawCommandText[];
+
+// A host's data buffer: the script's text at the front and a marker byte in every
+// other place, so that a stray write or a missing terminator shows.
+struct DataBuffer {
+    static constexpr std::size_t capacity = 8192;
+    static constexpr char marker = static_cast<char>(0xCD);
+    std::vector<char> bytes;
+    std::string entryText;
+};
+DataBuffer MakeDataBuffer(const std::string& text);
+std::string TextOf(const DataBuffer& buffer);
+// After Continue: every byte as it was on entry.
+::testing::AssertionResult Untouched(const DataBuffer& buffer);
+// After a written result: the text, and nothing past what the text and the entry text covered.
+::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text);
+
+struct CallResult {
+    std::int32_t result;
+    DataBuffer buffer;
+};
+// Calls the export by name, as the host does, and checks the stdcall frame on the way.
+CallResult CallProcedure(const char* name, const std::string& dataText = "", HWND owner = ownerWindow);
+
+// Fixtures: boxes and actions cleared before each test.
+class WineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// One stand-in for the whole test suite; its log and answers are cleared for each test.
+class PlayerPresent : public WineTest {
+protected:
+    static wine_host::Standin standin;
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    std::vector<wine_host::PlayerMessage> Log() const { return wine_host::ReadPlayerLog(standin); }
+};
+
+// No window of the player's class anywhere.
+class PlayerAbsent : public WineTest {
+protected:
+    void SetUp() override;
+};
+
+::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& actual,
+                                 const std::vector<wine_host::PlayerMessage>& expected);
+// Every captured box is the error box with this text, owned by owner, and there are count of them.
+::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner = ownerWindow);
+
+wine_host::PlayerMessage Command(std::uint32_t id);
+wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument);

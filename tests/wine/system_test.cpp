@@ -1,0 +1,176 @@
+// The procedures that leave the player alone, against what Wine itself reports on
+// the same machine, and OpenWinAmp against the real shell.
+#include "tests/wine/suite.h"
+
+#include <winsock.h>
+
+namespace {
+
+// The drive report rebuilt from the system's own answers, as a script should see it.
+std::string DriveReportFromTheSystem() {
+    char list[600] = {};
+    DWORD length = GetLogicalDriveStringsA(512, list);
+    if (length == 0 || length > 512) return "/say Can't GetLogicalDriveStrings";
+    const char* const typeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
+                                     "Remote Disk",  "CD Drive",                "RAM Disk"};
+    std::string report = "/say My Drives | ";
+    for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
+        report += std::string("/say ") + root;
+        UINT type = GetDriveTypeA(root);
+        if (type < 7) report += std::string(" [Type: ") + typeTexts[type] + "] ";
+        ULARGE_INTEGER available, total, free;
+        if (GetDiskFreeSpaceExA(root, &available, &total, &free))
+            report += " [Disk Size: " + std::to_string(static_cast<long long>(total.QuadPart)) + " bytes] [Free Space: " +
+                      std::to_string(static_cast<long long>(free.QuadPart)) + " bytes] ";
+        else
+            report += " [Unable to determine disk space availability] ";
+        report += " | ";
+    }
+    return report;
+}
+
+TEST_F(PlayerAbsent, TestReportsTheDrivesAsTheSystemDoes) {
+    // Free space moves while other programs write, so the report must match the
+    // system's answers taken just before or just after it, on one of a few tries.
+    std::string before, report, after;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        before = DriveReportFromTheSystem();
+        CallResult call = CallProcedure("Test", "former text that must go", nullptr);
+        after = DriveReportFromTheSystem();
+        ASSERT_EQ(call.result, RunCommand);
+        report = TextOf(call.buffer);
+        EXPECT_TRUE(Holds(call.buffer, report));
+        if (report == before || report == after) break;
+    }
+    EXPECT_EQ(report, after);
+    EXPECT_EQ(report.rfind("/say My Drives | /say ", 0), 0u) << "Wine always has at least C: and Z:";
+    EXPECT_EQ(report.find("former"), std::string::npos);
+    EXPECT_TRUE(ErrorBoxes("", 0, nullptr));
+}
+
+// What Wine's own resolver gives for the host name, or the box the library should show.
+struct ExpectedAddress {
+    std::string address;
+    const char* errorText;  // nullptr when the lookup works
+};
+
+ExpectedAddress AddressFromTheResolver() {
+    WSADATA startup;
+    if (WSAStartup(0x0101, &startup) != 0) return {"", "Error connecting to WinSock"};
+    ExpectedAddress expected{"", nullptr};
+    char name[256] = {};
+    if (startup.wVersion != 0x0101) {
+        expected.errorText = "WinSock version error";
+    } else if (gethostname(name, sizeof name) == SOCKET_ERROR) {
+        expected.errorText = "Can't get local host name";
+    } else if (hostent* entry = gethostbyname(name); entry == nullptr) {
+        expected.errorText = "Error getting HostEntry";
+    } else if (entry->h_addr_list[0] != nullptr) {
+        in_addr address;
+        std::memcpy(&address, entry->h_addr_list[0], sizeof address);
+        expected.address = inet_ntoa(address);
+    }
+    WSACleanup();
+    return expected;
+}
+
+TEST_F(PlayerAbsent, GetIPAddressGivesTheResolversFirstAddress) {
+    ExpectedAddress expected = AddressFromTheResolver();
+    CallResult call = CallProcedure("GetIPAddress", "former text");
+    if (expected.errorText != nullptr) {
+        EXPECT_EQ(call.result, Continue);
+        EXPECT_TRUE(Untouched(call.buffer));
+        EXPECT_TRUE(ErrorBoxes(expected.errorText, 1));
+    } else {
+        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_TRUE(Holds(call.buffer, expected.address));
+        EXPECT_TRUE(ErrorBoxes("", 0));
+    }
+    // A second call is a whole start-up and clean-up of its own, with the same outcome.
+    wine_host::ClearBoxes();
+    CallResult again = CallProcedure("GetIPAddress", "former text");
+    EXPECT_EQ(again.result, call.result);
+    EXPECT_EQ(TextOf(again.buffer), TextOf(call.buffer));
+}
+
+TEST_F(PlayerAbsent, AboutShowsItsBoxFirstThenLeavesItsLine) {
+    DataBuffer buffer = MakeDataBuffer("former text of the buffer, longer than nothing");
+    std::string textWhileBoxOpen;
+    wine_host::BoxActions().push_back([&] { textWhileBoxOpen = TextOf(buffer); });
+    wine_host::CallOutcome outcome =
+        wine_host::CallLikeHost(wine_host::ExportByName(tinderbolt, "About"), ownerWindow, buffer.bytes.data());
+    EXPECT_EQ(outcome.result, RunCommand);
+    EXPECT_EQ(outcome.stackOffset, 0);
+    EXPECT_EQ(textWhileBoxOpen, buffer.entryText);
+    EXPECT_TRUE(Holds(buffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
+    ASSERT_EQ(wine_host::CapturedBoxes().size(), 1u);
+    const wine_host::CapturedBox& box = wine_host::CapturedBoxes()[0];
+    EXPECT_EQ(box.text, "Tinderbolt by Orrin Pellwyn");
+    EXPECT_EQ(box.caption, "quietRiver");
+    EXPECT_EQ(box.owner, ownerWindow);
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(PlayerAbsent, OpenWinAmpWithNoProgramOfThatNameShowsTheLaunchFailure) {
+    CallResult call = CallProcedure("OpenWinAmp", "7");
+    EXPECT_EQ(call.result, Continue);
+    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
+    EXPECT_EQ(wine_host::FindPlayerWindow(), nullptr);
+}
+
+TEST_F(PlayerPresent, OpenWinAmpLaunchesEvenWhenThePlayerRunsAndNeverLooksItUp) {
+    // Still no program named WinAmp: the running player does not stop the launch.
+    EXPECT_EQ(CallProcedure("OpenWinAmp").result, Continue);
+    EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
+    EXPECT_TRUE(LogIs(Log(), {}));
+}
+
+// The stand-in installed as a program that the shell knows by the name "WinAmp".
+// The Windows directory is on the search path of the shell on Windows and on Wine
+// alike. (Windows' shell also finds a program registered under App Paths; Wine 8's
+// ShellExecuteA does not, so that way of installing is not used here.)
+class StandinInstalled : public PlayerAbsent {
+protected:
+    std::string program;
+    void SetUp() override {
+        PlayerAbsent::SetUp();
+        char windowsDirectory[MAX_PATH] = {};
+        ASSERT_NE(GetWindowsDirectoryA(windowsDirectory, MAX_PATH), 0u);
+        program = std::string(windowsDirectory) + "\\WinAmp.exe";
+        ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE)) << "a WinAmp.exe is there already";
+    }
+    void TearDown() override {
+        if (HWND player = wine_host::FindPlayerWindow()) {
+            wine_host::Standin launched;
+            launched.window = player;
+            wine_host::ControlStandin(launched, "quit");
+        }
+        EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
+        // The program file stays locked until its process has gone.
+        bool deleted = false;
+        for (int tries = 0; tries < 250 && !deleted; ++tries) {
+            deleted = DeleteFileA(program.c_str()) != FALSE;
+            if (!deleted) Sleep(20);
+        }
+        EXPECT_TRUE(deleted) << program;
+        PlayerAbsent::TearDown();
+    }
+};
+
+TEST_F(StandinInstalled, OpenWinAmpStartsTheProgramWithoutABox) {
+    CallResult call = CallProcedure("OpenWinAmp");
+    EXPECT_EQ(call.result, Continue);
+    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_TRUE(ErrorBoxes("", 0));
+    HWND player = wine_host::WaitForPlayerWindow(10000);
+    ASSERT_NE(player, nullptr) << "no player window appeared";
+    // The window exists a moment before the program shows it.
+    for (int tries = 0; tries < 500 && !IsWindowVisible(player); ++tries) Sleep(10);
+    EXPECT_TRUE(IsWindowVisible(player)) << "the launch asks for SW_SHOWNORMAL";
+    // The launched player answers the next procedure's lookup.
+    EXPECT_EQ(CallProcedure("GetPlayStatus").result, ReturnValue);
+    EXPECT_TRUE(ErrorBoxes("", 0));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// What a Windows test program needs to drive the real Tinderbolt.dll as the host
+// does: load it, call an export with the host's six arguments, run the player
+// stand-in in a process of its own and read its log, and capture every message box
+// that the calling thread shows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wine_host {
+
+// ---- The library --------------------------------------------------------------
+
+HMODULE LoadTinderbolt(const std::string& path);
+// Every procedure the host calls, by its undecorated name or by its ordinal.
+FARPROC ExportByName(HMODULE library, const char* name);
+FARPROC ExportByOrdinal(HMODULE library, int ordinal);
+
+// What came back from one call, and whether the callee kept the stdcall promises:
+// all 24 bytes of arguments removed, EBX, ESI, EDI and EBP as they were.
+struct CallOutcome {
+    std::int32_t result;
+    std::int32_t stackOffset;  // ESP after the return minus ESP before the pushes; 0 when right
+    bool calleeSavedRegistersKept;
+};
+
+// The host's values for the four arguments the library never reads: junk, as a
+// host may well leave there.
+extern const std::uint32_t junkArguments[4];
+
+// Pushes (owner, junk, dataBuffer, junk, junk, junk) and calls procedure.
+CallOutcome CallLikeHost(FARPROC procedure, HWND owner, char* dataBuffer);
+// The same with every argument given.
+CallOutcome CallWithArguments(FARPROC procedure, const std::uint32_t arguments[6]);
+
+// ---- The player stand-in --------------------------------------------------------
+
+struct PlayerMessage {
+    UINT message;  // WM_COMMAND or WM_USER
+    std::uint32_t wParam;
+    std::uint32_t lParam;
+};
+bool operator==(const PlayerMessage& a, const PlayerMessage& b);
+std::string FormatPlayerLog(const std::vector<PlayerMessage>& log);
+
+struct StandinOptions {
+    bool hidden = true;
+    std::string title = "Winamp";
+    std::vector<std::string> extraArguments;
+};
+
+struct Standin {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+    std::string logPath;
+};
+
+// Where the stand-in program and its log files are; set once by the test program.
+extern std::string standinProgram;
+extern std::string scratchDirectory;
+
+// Starts the stand-in and waits until its window exists. False when it did not come up.
+bool StartStandin(Standin& standin, const StandinOptions& options = StandinOptions());
+// Asks the stand-in to quit and waits for its process to end.
+void StopStandin(Standin& standin);
+bool ControlStandin(const Standin& standin, const std::string& command);
+// The messages logged since the start or the last "clear".
+std::vector<PlayerMessage> ReadPlayerLog(const Standin& standin);
+// Any window of the player's class, whoever made it.
+HWND FindPlayerWindow();
+// Waits up to timeoutMs for a window of the player's class to appear (or to be gone).
+HWND WaitForPlayerWindow(DWORD timeoutMs);
+bool WaitForNoPlayerWindow(DWORD timeoutMs);
+
+// ---- Message boxes ----------------------------------------------------------------
+
+struct CapturedBox {
+    std::string text;
+    std::string caption;
+    HWND owner;
+    UINT style;  // MB_ button, icon and modality bits as read back from the box
+};
+
+// Installs a CBT hook on the calling thread; every message box that the thread
+// shows from then on is read, handed to its action (if any) while it is still
+// open, and then closed with OK.
+void BeginBoxCapture();
+void EndBoxCapture();
+std::vector<CapturedBox>& CapturedBoxes();
+// actions[i] runs while box number i (from 0, counted since the last clear) is open.
+std::vector<std::function<void()>>& BoxActions();
+void ClearBoxes();
+
+}  // namespace wine_host
