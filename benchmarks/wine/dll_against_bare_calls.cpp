@@ -1,0 +1,341 @@
+// tinderbolt-wine-benchmark: every query and control procedure of the real
+// Tinderbolt.dll, called as the host calls it, against the player stand-in in a
+// process of its own; beside each, a loop that makes exactly the same platform calls
+// directly (a FindWindowA before each SendMessageA, ShowWindow or title read). The
+// ratio procedure / bare calls is the cost of the library's own work on top of the
+// messages it must send. Procedures that would open a message box (no player,
+// OpenWinAmp's launch, About) are left out.
+//
+// Usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N]
+// The DLL and the stand-in default to the files beside the program.
+//
+// Before timing, one call of each procedure and one run of its bare calls go to a
+// stand-in that logs its messages; when the two logs differ the program stops, since
+// the pair would not measure the same thing.
+#include "tools/player-standin/control.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char playerClass[] = "WinAmp v1.x";
+const char playerTitle[] = "12. Artist - Song - Winamp";
+constexpr int titleCapacity = 2048;
+
+typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
+
+enum StepKind { End, Command, Request, TitleRead, Show };
+
+// One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
+// WM_USER with wParam and lParam; Show: ShowWindow with wParam as the show command.
+struct Step {
+    StepKind kind;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct Case {
+    const char* procedure;
+    const char* dataText;  // what the script passes; read by four procedures only
+    Step steps[6];         // ended by End
+};
+
+const Case cases[] = {
+    // Queries
+    {"GetWinAmpVersion", "", {{Request, 0, 0}}},
+    {"GetPlayStatus", "", {{Request, 0, 104}}},
+    {"GetNumTracks", "", {{Request, 0, 124}}},
+    {"GetTrackNumber", "", {{Request, 0, 125}}},
+    {"GetSampleRate", "", {{Request, 0, 126}}},
+    {"GetBitRate", "", {{Request, 1, 126}}},
+    {"GetNumChannels", "", {{Request, 2, 126}}},
+    {"GetTrackLength", "", {{Request, 1, 105}}},
+    {"GetTrackPos", "", {{Request, 0, 105}}},
+    {"GetTrackName", "", {{TitleRead, 0, 0}}},
+    // Transport commands
+    {"Play", "", {{Command, 40045, 0}}},
+    {"Stop", "", {{Command, 40047, 0}}},
+    {"Pause", "", {{Command, 40046, 0}}},
+    {"Prev", "", {{Command, 40044, 0}}},
+    {"Next", "", {{Command, 40048, 0}}},
+    {"VolUp", "", {{Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}}},
+    {"VolDown", "", {{Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}}},
+    {"FastForward", "", {{Command, 40148, 0}, {Command, 40148, 0}}},
+    {"Rewind", "", {{Command, 40144, 0}, {Command, 40144, 0}}},
+    {"FadeAndStop", "", {{Command, 40147, 0}}},
+    {"PlayCD", "", {{Command, 40323, 0}}},
+    {"CloseWinAmp", "", {{Command, 40001, 0}}},  // the stand-in acts on no command, so it stays
+    {"RawCommand", "40045", {{Command, 40045, 0}}},
+    {"OpenLocation", "", {{Command, 40155, 0}}},
+    {"OpenJumpToTime", "", {{Command, 40193, 0}}},
+    {"OpenJumpToFile", "", {{Command, 40194, 0}}},
+    {"OpenSkinSelector", "", {{Command, 40219, 0}}},
+    // Playlist and mode settings
+    {"Restart", "", {{Request, 0, 135}}},
+    {"SetVolume", "128", {{Request, 128, 122}}},
+    {"SetPanning", "-20", {{Request, static_cast<WPARAM>(static_cast<std::uint32_t>(-20)), 123}}},
+    {"PlayTrack", "3", {{Request, 2, 121}, {Command, 40045, 0}}},
+    {"ShuffleOn", "", {{Request, 1, 252}}},
+    {"ShuffleOff", "", {{Request, 0, 252}}},
+    {"RepeatOn", "", {{Request, 1, 253}}},
+    {"RepeatOff", "", {{Request, 0, 253}}},
+    // The player's window
+    {"Show", "", {{Show, SW_SHOWNORMAL, 0}}},
+    {"Hide", "", {{Show, SW_HIDE, 0}}},
+};
+
+volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
+
+void MakeBareCalls(const Case& c) {
+    for (const Step* step = c.steps; step->kind != End; ++step) {
+        HWND player = FindWindowA(playerClass, nullptr);
+        switch (step->kind) {
+        case Command:
+            SendMessageA(player, WM_COMMAND, step->wParam, 0);
+            break;
+        case Request:
+            sink = SendMessageA(player, WM_USER, step->wParam, step->lParam);
+            break;
+        case TitleRead: {
+            char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, titleCapacity));
+            sink = GetWindowTextA(player, title, titleCapacity);
+            HeapFree(GetProcessHeap(), 0, title);
+            break;
+        }
+        case Show:
+            ShowWindow(player, static_cast<int>(step->wParam));
+            break;
+        case End:
+            break;
+        }
+    }
+}
+
+int PlatformCallsOf(const Case& c) {
+    int calls = 0;
+    for (const Step* step = c.steps; step->kind != End; ++step) calls += 2;
+    return calls;
+}
+
+// ---- The stand-in --------------------------------------------------------------------
+
+struct Standin {
+    PROCESS_INFORMATION process;
+    HWND window;
+};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+bool StartStandin(const std::string& program, const std::string& logPath, Standin& standin) {
+    std::string commandLine = Quoted(program) + " --hidden --title " + Quoted(playerTitle) +
+                              " --answer 0 0 20496 --answer 104 0 1 --answer 105 0 187250 --answer 105 1 245"
+                              " --answer 124 0 42 --answer 125 0 6 --answer 126 0 44100 --answer 126 1 192"
+                              " --answer 126 2 2";
+    if (!logPath.empty()) commandLine += " --log " + Quoted(logPath);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    standin.process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &standin.process))
+        return false;
+    for (int waited = 0; waited < 1000; ++waited) {
+        standin.window = FindWindowA(playerClass, nullptr);
+        if (standin.window != nullptr) return true;
+        if (WaitForSingleObject(standin.process.hProcess, 10) == WAIT_OBJECT_0) break;
+    }
+    return false;
+}
+
+void StopStandin(Standin& standin) {
+    SendStandinControl(standin.window, "quit");
+    WaitForSingleObject(standin.process.hProcess, 10000);
+    CloseHandle(standin.process.hThread);
+    CloseHandle(standin.process.hProcess);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) text.append(chunk, got);
+    CloseHandle(file);
+    return text;
+}
+
+// The stand-in's log of what one side sent.
+std::string MessagesOf(const Standin& standin, const std::string& logPath, void (*side)(const Case&, Procedure),
+                       const Case& c, Procedure procedure) {
+    SendStandinControl(standin.window, "clear");
+    side(c, procedure);
+    return ReadWholeFile(logPath);
+}
+
+std::vector<char> DataBufferFor(const Case& c) {
+    std::vector<char> buffer(4096, '\0');
+    std::strcpy(buffer.data(), c.dataText);
+    return buffer;
+}
+
+void CallOnce(const Case& c, Procedure procedure) {
+    std::vector<char> buffer = DataBufferFor(c);
+    procedure(nullptr, 0, buffer.data(), 0, 0, 0);
+}
+
+void BareOnce(const Case& c, Procedure) {
+    MakeBareCalls(c);
+}
+
+// ---- Timing ------------------------------------------------------------------------
+
+double Seconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Microseconds per call of each side: every call is timed on its own, a procedure
+// call and a run of its bare calls side by side, in alternating order, so that both
+// sides meet the same state of the system; the medians shrug off the odd call that
+// waits for the scheduler.
+void TimeCase(const Case& c, Procedure procedure, int calls, double& procedureMicroseconds,
+              double& bareMicroseconds) {
+    std::vector<char> buffer = DataBufferFor(c);
+    std::vector<double> procedureTimes, bareTimes;
+    procedure(nullptr, 0, buffer.data(), 0, 0, 0);  // one of each first, so both start warm
+    MakeBareCalls(c);
+    for (int call = 0; call < calls; ++call) {
+        for (int half = 0; half < 2; ++half) {
+            bool procedureSide = (half == 0) == (call % 2 == 0);
+            double start = Seconds();
+            if (procedureSide)
+                procedure(nullptr, 0, buffer.data(), 0, 0, 0);
+            else
+                MakeBareCalls(c);
+            double microseconds = (Seconds() - start) * 1e6;
+            (procedureSide ? procedureTimes : bareTimes).push_back(microseconds);
+        }
+    }
+    procedureMicroseconds = Median(procedureTimes);
+    bareMicroseconds = Median(bareTimes);
+}
+
+std::string Beside(const char* fileName) {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path, length);
+    std::size_t slash = directory.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : directory.substr(0, slash + 1)) + fileName;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "tinderbolt-wine-benchmark: %s\n", text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dllPath = Beside("Tinderbolt.dll");
+    std::string standinPath = Beside("winamp-standin.exe");
+    int calls = 1000;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (option == "--dll" && hasValue) dllPath = argv[++i];
+        else if (option == "--standin" && hasValue) standinPath = argv[++i];
+        else if (option == "--calls" && hasValue) calls = std::max(1, std::atoi(argv[++i]));
+        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N]");
+    }
+
+    HMODULE library = LoadLibraryA(dllPath.c_str());
+    if (library == nullptr) return Fail("cannot load " + dllPath);
+    std::vector<Procedure> procedures;
+    for (const Case& c : cases) {
+        Procedure procedure = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, c.procedure)));
+        if (procedure == nullptr) return Fail(std::string("no export ") + c.procedure);
+        procedures.push_back(procedure);
+    }
+    if (FindWindowA(playerClass, nullptr) != nullptr) return Fail("a player window is open already");
+
+    // Both sides must send the same messages.
+    char temporary[MAX_PATH];
+    GetTempPathA(MAX_PATH, temporary);
+    std::string logPath = std::string(temporary) + "tinderbolt-benchmark-messages.txt";
+    Standin standin;
+    if (!StartStandin(standinPath, logPath, standin)) return Fail("the logging stand-in did not come up");
+    bool same = true;
+    for (std::size_t i = 0; i < procedures.size(); ++i) {
+        std::string fromProcedure = MessagesOf(standin, logPath, CallOnce, cases[i], procedures[i]);
+        std::string fromBareCalls = MessagesOf(standin, logPath, BareOnce, cases[i], procedures[i]);
+        if (fromProcedure != fromBareCalls) {
+            std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%s", cases[i].procedure, fromProcedure.c_str(),
+                         fromBareCalls.c_str());
+            same = false;
+        }
+    }
+    StopStandin(standin);
+    DeleteFileA(logPath.c_str());
+    if (!same) return Fail("a procedure and its bare calls send different messages; nothing was timed");
+
+    // The timed stand-in logs nothing: only the messages themselves are measured.
+    if (!StartStandin(standinPath, "", standin)) return Fail("the stand-in did not come up");
+    std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    double highestRatio = 0;
+    const char* highestName = "";
+    for (std::size_t i = 0; i < procedures.size(); ++i) {
+        double procedureTime = 0, bareTime = 0;
+        TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
+        double ratio = procedureTime / bareTime;
+        if (ratio > highestRatio) {
+            highestRatio = ratio;
+            highestName = cases[i].procedure;
+        }
+        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", cases[i].procedure, PlatformCallsOf(cases[i]),
+                    procedureTime, bareTime, procedureTime - bareTime, ratio);
+        std::fflush(stdout);
+    }
+    StopStandin(standin);
+
+    // For scale: the one procedure with no platform call at all.
+    Procedure version = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "GetTinderboltVersion")));
+    if (version != nullptr) {
+        char buffer[64];
+        constexpr int versionCalls = 100000;
+        double start = Seconds();
+        for (int i = 0; i < versionCalls; ++i) version(nullptr, 0, buffer, 0, 0, 0);
+        std::printf("\nGetTinderboltVersion, no platform call: %.3f us per call.\n",
+                    (Seconds() - start) * 1e6 / versionCalls);
+    }
+    std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
+                "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
+                "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow), made directly.\n",
+                calls);
+    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName,
+                highestRatio <= 1.05 ? "met" : "missed");
+    return 0;
+}
