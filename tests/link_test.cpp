@@ -72,7 +72,7 @@ TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenThePlayerByName) {
     EXPECT_FALSE(request.parametersNull);
     EXPECT_EQ("", request.directory);
     EXPECT_FALSE(request.directoryNull);
-    EXPECT_EQ(SW_SHOWNORMAL, request.showCommand);
+    EXPECT_EQ(1, request.showCommand);  // SW_SHOWNORMAL
     EXPECT_TRUE(Unchanged(buffer));
 }
 
@@ -136,10 +136,8 @@ TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
     EXPECT_FALSE(sim::FindOpenWindow(player)->visible);
     EXPECT_EQ(Continue, Invoke(Show, owner, buffer));
     EXPECT_TRUE(sim::FindOpenWindow(player)->visible);
-    const sim::LogRow expected[] = {Lookup, ShowCommand(SW_HIDE), Lookup, ShowCommand(SW_SHOWNORMAL), End};
+    const sim::LogRow expected[] = {Lookup, ShowCommand(0), Lookup, ShowCommand(1), End};  // SW_HIDE, SW_SHOWNORMAL
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_EQ(SW_HIDE, 0);
-    EXPECT_EQ(SW_SHOWNORMAL, 1);
     EXPECT_TRUE(world.boxes.empty());
     EXPECT_TRUE(Unchanged(buffer));
 }
