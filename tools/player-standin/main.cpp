@@ -13,7 +13,7 @@
 //
 // Usage:
 //   winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE]
-//                  [--answer CODE ARG VALUE]... [--mode scripted]
+//                  [--answer CODE ARG VALUE]... [--mode scripted|realistic]
 //   winamp-standin --send COMMAND
 //
 // --hidden starts the window hidden; otherwise it is shown as the starter asked
@@ -22,8 +22,11 @@
 // exits with 0 when it was carried out, 1 when not, 2 when there is no stand-in.
 //
 // Modes: "scripted" (the default) answers only from the table and the default
-// value and does nothing on a command, so a test sees exactly what it set up. A
-// mode is one PlayerBehaviour row (standin.h) in a source file of its own.
+// value and does nothing on a command, so a test sees exactly what it set up.
+// "realistic" behaves as the real player does (realistic.h): its own playlist,
+// titles and answers, a fade that holds the sender; it ignores the answer table and
+// keeps the title to itself. A mode is one PlayerBehaviour row (standin.h) in a
+// source file of its own.
 #include "tools/player-standin/control.h"
 #include "tools/player-standin/standin.h"
 
@@ -34,7 +37,7 @@ namespace {
 
 const char playerClass[] = "WinAmp v1.x";
 
-const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour};
+const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour};
 
 StandinState state;
 const PlayerBehaviour* behaviour = &scriptedBehaviour;
@@ -200,7 +203,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
             if (behaviour == nullptr) return Fail("unknown --mode");
         } else {
             return Fail("usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
-                        "[--answer CODE ARG VALUE]... [--mode scripted] | --send COMMAND");
+                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic] | --send COMMAND");
         }
     }
     if (!OpenLog()) return Fail("cannot open the log file");
@@ -210,11 +213,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = playerClass;
+    windowClass.lpszClassName = behaviour->windowClass;
     if (RegisterClassA(&windowClass) == 0) return Fail("cannot register the window class");
-    HWND window = CreateWindowExA(0, playerClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  275, 116, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, behaviour->windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 275, 116, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return Fail("cannot create the window");
+    if (behaviour->start != nullptr) behaviour->start(state, window);
     if (!hidden) ShowWindow(window, showCommand);
 
     MSG message;

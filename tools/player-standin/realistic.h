@@ -94,3 +94,14 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
 
 // The main window's title at nowMs.
 std::string RealisticWindowTitle(RealisticPlayer& player, std::uint32_t nowMs);
+
+// The stand-in's realistic mode also makes a hidden window of this class, which no
+// real player has, so that a test can read what a script cannot: WM_USER with one
+// of these wParam values answers that value of the player's state.
+constexpr char realisticInspectionClass[] = "Tinderbolt realistic player state";
+enum RealisticInspection : std::uint32_t {
+    InspectVolume,
+    InspectPanning,
+    InspectShuffle,
+    InspectRepeat,
+};

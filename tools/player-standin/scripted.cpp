@@ -14,4 +14,4 @@ void IgnoreCommand(StandinState&, HWND, WPARAM) {}
 
 }  // namespace
 
-const PlayerBehaviour scriptedBehaviour = {"scripted", AnswerFromTable, IgnoreCommand};
+const PlayerBehaviour scriptedBehaviour = {"scripted", AnswerFromTable, IgnoreCommand, "WinAmp v1.x", nullptr};

@@ -28,7 +28,12 @@ struct PlayerBehaviour {
     const char* mode;
     LRESULT (*answerRequest)(StandinState& state, HWND window, WPARAM argument, LPARAM code);
     void (*handleCommand)(StandinState& state, HWND window, WPARAM commandId);
+    const char* windowClass;  // the class that the mode registers
+    // Runs once the window exists, before any message is handled; may be null.
+    void (*start)(StandinState& state, HWND window);
 };
 
 // Answers from the table that the control channel fills, and acts on no command.
 extern const PlayerBehaviour scriptedBehaviour;
+// Behaves as the real player does, with a built-in playlist (realistic.h).
+extern const PlayerBehaviour realisticBehaviour;
