@@ -10,8 +10,8 @@
 // The DLL and the stand-in default to the files beside the program.
 //
 // Before timing, one call of each procedure and one run of its bare calls go to a
-// stand-in that logs its messages; when the two logs differ the program stops, since
-// the pair would not measure the same thing.
+// stand-in that logs its messages; unless both logs hold exactly the messages of the
+// case's table row, the program stops, since the pair would not measure the same thing.
 #include "tools/player-standin/control.h"
 
 #include <windows.h>
@@ -119,6 +119,20 @@ void MakeBareCalls(const Case& c) {
     }
 }
 
+// The stand-in's log lines for the messages of a case's steps, in order.
+std::string ExpectedMessages(const Case& c) {
+    std::string text;
+    for (const Step* step = c.steps; step->kind != End; ++step) {
+        if (step->kind != Command && step->kind != Request) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %lu %lu\n", step->kind == Command ? "WM_COMMAND" : "WM_USER",
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(step->wParam)),
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(step->lParam)));
+        text += line;
+    }
+    return text;
+}
+
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
     for (const Step* step = c.steps; step->kind != End; ++step) calls += 2;
@@ -172,6 +186,8 @@ std::string ReadWholeFile(const std::string& path) {
     DWORD got = 0;
     while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) text.append(chunk, got);
     CloseHandle(file);
+    // The stand-in writes its log in text mode: CR LF line ends.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
 
@@ -291,9 +307,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         std::string fromProcedure = MessagesOf(standin, logPath, CallOnce, cases[i], procedures[i]);
         std::string fromBareCalls = MessagesOf(standin, logPath, BareOnce, cases[i], procedures[i]);
-        if (fromProcedure != fromBareCalls) {
-            std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%s", cases[i].procedure, fromProcedure.c_str(),
-                         fromBareCalls.c_str());
+        std::string expected = ExpectedMessages(cases[i]);
+        if (fromProcedure != expected || fromBareCalls != expected) {
+            std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%sexpected:\n%s", cases[i].procedure,
+                         fromProcedure.c_str(), fromBareCalls.c_str(), expected.c_str());
             same = false;
         }
     }
