@@ -1,0 +1,335 @@
+#include "pe_image.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+namespace {
+
+// Offsets and sizes of the PE format's fixed records.
+constexpr std::size_t kDosHeaderSize = 64;
+constexpr std::size_t kDosNewHeaderOffset = 0x3c;  // e_lfanew
+constexpr std::size_t kFileHeaderSize = 20;
+constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::size_t kExportDirectorySize = 40;
+constexpr std::size_t kImportDescriptorSize = 20;
+constexpr std::size_t kDelayImportDescriptorSize = 32;
+constexpr std::uint16_t kFileIsDll = 0x2000;
+constexpr std::uint16_t kMagicPe32 = 0x10b;
+constexpr std::uint16_t kMagicPe32Plus = 0x20b;
+constexpr std::uint32_t kExportDirectory = 0;
+constexpr std::uint32_t kImportDirectory = 1;
+constexpr std::uint32_t kDelayImportDirectory = 13;
+
+struct Section {
+    std::uint32_t virtualAddress;
+    std::uint32_t mappedSize;  // bytes that come from the file: raw size, cut to the virtual size
+    std::uint32_t fileOffset;
+};
+
+struct Image {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::uint32_t headersSize;
+    std::vector<Section> sections;
+};
+
+struct DataDirectory {
+    std::uint32_t address;
+    std::uint32_t size;
+};
+
+bool FitsInFile(const Image& image, std::uint64_t offset, std::uint64_t length) {
+    return offset <= image.size && length <= image.size - offset;
+}
+
+std::uint16_t Read16(const Image& image, std::uint64_t offset) {
+    const std::uint8_t* p = image.data + offset;
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Read32(const Image& image, std::uint64_t offset) {
+    const std::uint8_t* p = image.data + offset;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::string Hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIx64, value);
+    return text;
+}
+
+// File offset of length bytes at rva, all within the headers or within one section's
+// bytes from the file; false when any of them is not backed by the file.
+bool OffsetOfRange(const Image& image, std::uint32_t rva, std::uint64_t length, std::uint64_t* offset) {
+    if (rva < image.headersSize && length <= image.headersSize - rva) {
+        *offset = rva;
+        return FitsInFile(image, rva, length);
+    }
+    for (const Section& section : image.sections) {
+        if (rva < section.virtualAddress) continue;
+        std::uint64_t into = rva - section.virtualAddress;
+        if (into >= section.mappedSize) continue;
+        if (length > section.mappedSize - into) return false;
+        *offset = section.fileOffset + into;
+        return FitsInFile(image, *offset, length);
+    }
+    return false;
+}
+
+// Bytes available at rva up to the end of what backs it: the headers or its section.
+std::uint64_t BytesAvailableAt(const Image& image, std::uint32_t rva) {
+    if (rva < image.headersSize) return image.headersSize - rva;
+    for (const Section& section : image.sections) {
+        if (rva >= section.virtualAddress && rva - section.virtualAddress < section.mappedSize)
+            return section.mappedSize - (rva - section.virtualAddress);
+    }
+    return 0;
+}
+
+bool ReadText(const Image& image, std::uint32_t rva, const char* what, std::string* text, std::string* error) {
+    std::uint64_t offset = 0;
+    std::uint64_t available = BytesAvailableAt(image, rva);
+    if (available == 0 || !OffsetOfRange(image, rva, 1, &offset)) {
+        *error = std::string(what) + " at RVA " + Hex(rva) + " is outside the file";
+        return false;
+    }
+    available = std::min<std::uint64_t>(available, image.size - offset);
+    const std::uint8_t* start = image.data + offset;
+    const void* end = std::memchr(start, 0, available);
+    if (end == nullptr) {
+        *error = std::string(what) + " at RVA " + Hex(rva) + " has no terminating zero byte";
+        return false;
+    }
+    text->assign(reinterpret_cast<const char*>(start), static_cast<const std::uint8_t*>(end) - start);
+    return true;
+}
+
+bool ReadExports(const Image& image, DataDirectory directory, PeReport* report, std::string* error) {
+    std::uint64_t at = 0;
+    if (!OffsetOfRange(image, directory.address, kExportDirectorySize, &at)) {
+        *error = "export directory at RVA " + Hex(directory.address) + " is outside the file";
+        return false;
+    }
+    report->hasExportDirectory = true;
+    std::uint32_t nameAddress = Read32(image, at + 12);
+    report->ordinalBase = Read32(image, at + 16);
+    std::uint32_t functionCount = Read32(image, at + 20);
+    std::uint32_t nameCount = Read32(image, at + 24);
+    std::uint32_t functionsAddress = Read32(image, at + 28);
+    std::uint32_t namesAddress = Read32(image, at + 32);
+    std::uint32_t nameOrdinalsAddress = Read32(image, at + 36);
+    if (!ReadText(image, nameAddress, "export DLL name", &report->exportDllName, error)) return false;
+
+    std::uint64_t functions = 0, names = 0, nameOrdinals = 0;
+    if (functionCount != 0 && !OffsetOfRange(image, functionsAddress, 4ull * functionCount, &functions)) {
+        *error = "export address table (" + std::to_string(functionCount) + " entries) is outside the file";
+        return false;
+    }
+    if (nameCount != 0 && (!OffsetOfRange(image, namesAddress, 4ull * nameCount, &names) ||
+                           !OffsetOfRange(image, nameOrdinalsAddress, 2ull * nameCount, &nameOrdinals))) {
+        *error = "export name tables (" + std::to_string(nameCount) + " entries) are outside the file";
+        return false;
+    }
+
+    std::vector<bool> named(functionCount, false);
+    for (std::uint32_t i = 0; i < nameCount; ++i) {
+        std::uint16_t index = Read16(image, nameOrdinals + 2ull * i);
+        if (index >= functionCount) {
+            *error = "export name " + std::to_string(i) + " refers to entry " + std::to_string(index) +
+                     " of an address table of " + std::to_string(functionCount);
+            return false;
+        }
+        PeExport entry{report->ordinalBase + index, "", Read32(image, functions + 4ull * index), ""};
+        if (!ReadText(image, Read32(image, names + 4ull * i), "export name", &entry.name, error)) return false;
+        named[index] = true;
+        report->exports.push_back(entry);
+    }
+    for (std::uint32_t index = 0; index < functionCount; ++index) {
+        std::uint32_t address = Read32(image, functions + 4ull * index);
+        // An empty slot exports nothing.
+        if (!named[index] && address != 0) report->exports.push_back({report->ordinalBase + index, "", address, ""});
+    }
+    for (PeExport& entry : report->exports) {
+        bool forwarded = entry.address >= directory.address && entry.address - directory.address < directory.size;
+        if (forwarded && !ReadText(image, entry.address, "export forwarder", &entry.forwarder, error)) return false;
+    }
+    std::sort(report->exports.begin(), report->exports.end(), [](const PeExport& a, const PeExport& b) {
+        return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.name < b.name;
+    });
+    return true;
+}
+
+// Descriptors of descriptorSize bytes, each with its DLL name's RVA at nameField,
+// up to the first one that is all zero bytes.
+bool ReadImportNames(const Image& image, DataDirectory directory, std::size_t descriptorSize, std::size_t nameField,
+                     const char* what, std::vector<std::string>* dllNames, std::string* error) {
+    for (std::uint64_t rva = directory.address;; rva += descriptorSize) {
+        std::uint64_t at = 0;
+        if (rva > UINT32_MAX || !OffsetOfRange(image, static_cast<std::uint32_t>(rva), descriptorSize, &at)) {
+            *error = std::string(what) + " descriptor at RVA " + Hex(rva) + " is outside the file (no terminating entry)";
+            return false;
+        }
+        const std::uint8_t* descriptor = image.data + at;
+        if (std::all_of(descriptor, descriptor + descriptorSize, [](std::uint8_t b) { return b == 0; })) return true;
+        std::uint32_t nameAddress = Read32(image, at + nameField);
+        if (nameAddress == 0) {
+            *error = std::string(what) + " descriptor at RVA " + Hex(rva) + " has no DLL name";
+            return false;
+        }
+        std::string name;
+        std::string nameWhat = std::string(what) + " DLL name";
+        if (!ReadText(image, nameAddress, nameWhat.c_str(), &name, error)) return false;
+        dllNames->push_back(name);
+    }
+}
+
+}  // namespace
+
+bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, std::string* error) {
+    *report = PeReport{};
+    report->fileSize = size;
+    Image image{data, size, 0, {}};
+    if (size < kDosHeaderSize) {
+        *error = "file of " + std::to_string(size) + " bytes is shorter than the 64-byte DOS header";
+        return false;
+    }
+    if (data[0] != 'M' || data[1] != 'Z') {
+        *error = "no \"MZ\" signature at the start of the file";
+        return false;
+    }
+    std::uint32_t peOffset = Read32(image, kDosNewHeaderOffset);
+    if (!FitsInFile(image, peOffset, 4 + kFileHeaderSize)) {
+        *error = "PE header offset (e_lfanew) " + Hex(peOffset) + " leaves no room for the PE header in a file of " +
+                 std::to_string(size) + " bytes";
+        return false;
+    }
+    if (std::memcmp(data + peOffset, "PE\0\0", 4) != 0) {
+        *error = "no \"PE\" signature at e_lfanew " + Hex(peOffset);
+        return false;
+    }
+    std::uint64_t fileHeader = peOffset + 4ull;
+    report->machine = Read16(image, fileHeader);
+    std::uint16_t sectionCount = Read16(image, fileHeader + 2);
+    report->symbolCount = Read32(image, fileHeader + 12);
+    std::uint16_t optionalHeaderSize = Read16(image, fileHeader + 16);
+    report->isDll = (Read16(image, fileHeader + 18) & kFileIsDll) != 0;
+
+    std::uint64_t optionalHeader = fileHeader + kFileHeaderSize;
+    if (optionalHeaderSize < 2 || !FitsInFile(image, optionalHeader, optionalHeaderSize)) {
+        *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes doesn't fit in the file";
+        return false;
+    }
+    std::uint16_t magic = Read16(image, optionalHeader);
+    if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
+        *error = "optional header magic " + Hex(magic) + " is neither PE32 nor PE32+";
+        return false;
+    }
+    report->isPe32Plus = magic == kMagicPe32Plus;
+    std::uint64_t directoryCountField = report->isPe32Plus ? 108 : 92;
+    if (optionalHeaderSize < directoryCountField + 4) {
+        *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes is too short for its fields";
+        return false;
+    }
+    image.headersSize = Read32(image, optionalHeader + 60);
+    std::uint32_t directoryCount = Read32(image, optionalHeader + directoryCountField);
+    std::uint64_t directories = optionalHeader + directoryCountField + 4;
+    // Only the directories that the optional header really holds count.
+    std::uint64_t directoriesHeld = (optionalHeaderSize - directoryCountField - 4) / 8;
+    directoryCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryCount, directoriesHeld));
+    auto directory = [&](std::uint32_t index) {
+        if (index >= directoryCount) return DataDirectory{0, 0};
+        return DataDirectory{Read32(image, directories + 8ull * index), Read32(image, directories + 8ull * index + 4)};
+    };
+
+    std::uint64_t sectionTable = optionalHeader + optionalHeaderSize;
+    if (!FitsInFile(image, sectionTable, kSectionHeaderSize * std::uint64_t{sectionCount})) {
+        *error = "section table of " + std::to_string(sectionCount) + " sections runs past the end of the file";
+        return false;
+    }
+    for (std::uint16_t i = 0; i < sectionCount; ++i) {
+        std::uint64_t header = sectionTable + kSectionHeaderSize * i;
+        std::uint32_t virtualSize = Read32(image, header + 8);
+        std::uint32_t rawSize = Read32(image, header + 16);
+        std::uint32_t mapped = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
+        image.sections.push_back({Read32(image, header + 12), mapped, Read32(image, header + 20)});
+    }
+
+    DataDirectory exports = directory(kExportDirectory);
+    if (exports.address != 0 && !ReadExports(image, exports, report, error)) return false;
+    DataDirectory imports = directory(kImportDirectory);
+    if (imports.address != 0 &&
+        !ReadImportNames(image, imports, kImportDescriptorSize, 12, "import", &report->imports, error))
+        return false;
+    DataDirectory delayImports = directory(kDelayImportDirectory);
+    if (delayImports.address != 0 &&
+        !ReadImportNames(image, delayImports, kDelayImportDescriptorSize, 4, "delay import", &report->delayImports,
+                         error))
+        return false;
+    return true;
+}
+
+std::string MachineName(std::uint16_t machine) {
+    switch (machine) {
+        case kMachineI386: return "i386";
+        case 0x8664: return "x86-64";
+        case 0xaa64: return "arm64";
+        default: return Hex(machine);
+    }
+}
+
+std::string FormatPeReport(const PeReport& report) {
+    std::string text;
+    auto line = [&text](const std::string& key, const std::string& value) { text += key + " " + value + "\n"; };
+    line("file-size", std::to_string(report.fileSize));
+    line("machine", MachineName(report.machine));
+    line("format", report.isPe32Plus ? "PE32+" : "PE32");
+    line("dll", report.isDll ? "yes" : "no");
+    line("symbols", std::to_string(report.symbolCount));
+    if (report.hasExportDirectory) {
+        line("export-dll-name", report.exportDllName);
+        line("ordinal-base", std::to_string(report.ordinalBase));
+    }
+    line("exports", std::to_string(report.exports.size()));
+    for (const PeExport& entry : report.exports) {
+        std::string value = std::to_string(entry.ordinal) + " " + (entry.name.empty() ? "(no name)" : entry.name);
+        if (!entry.forwarder.empty()) value += " forwarded-to " + entry.forwarder;
+        line("export", value);
+    }
+    for (const std::string& name : report.imports) line("import", name);
+    for (const std::string& name : report.delayImports) line("delay-import", name);
+    return text;
+}
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    bytes->clear();
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+int RunDllInspect(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    if (argc != 2) {
+        std::fprintf(err, "usage: dll-inspect <PE file>\n");
+        return 2;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(argv[1], &bytes)) {
+        std::fprintf(err, "dll-inspect: can't read %s\n", argv[1]);
+        return 2;
+    }
+    PeReport report;
+    std::string error;
+    if (!ReadPeReport(bytes.data(), bytes.size(), &report, &error)) {
+        std::fprintf(err, "dll-inspect: %s: %s\n", argv[1], error.c_str());
+        return 2;
+    }
+    std::fputs(FormatPeReport(report).c_str(), out);
+    return 0;
+}
