@@ -151,7 +151,8 @@ std::string Quoted(const std::string& text) {
 }
 
 bool StartStandin(const std::string& program, const std::string& logPath, Standin& standin) {
-    std::string commandLine = Quoted(program) + " --hidden --title " + Quoted(playerTitle) +
+    // Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it is.
+    std::string commandLine = Quoted(program) + " --mode scripted --hidden --title " + Quoted(playerTitle) +
                               " --answer 0 0 20496 --answer 104 0 1 --answer 105 0 187250 --answer 105 1 245"
                               " --answer 124 0 42 --answer 125 0 6 --answer 126 0 44100 --answer 126 1 192"
                               " --answer 126 2 2";
