@@ -4,6 +4,8 @@
 
 #include <winsock.h>
 
+#include <algorithm>
+
 namespace {
 
 // The drive report rebuilt from the system's own answers, as a script should see it.
@@ -29,23 +31,52 @@ std::string DriveReportFromTheSystem() {
     return report;
 }
 
-TEST_F(PlayerAbsent, TestReportsTheDrivesAsTheSystemDoes) {
-    // Free space moves while other programs write, so the report must match the
-    // system's answers taken just before or just after it, on one of a few tries.
-    std::string before, report, after;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        before = DriveReportFromTheSystem();
-        CallResult call = CallProcedure("Test", "former text that must go", nullptr);
-        after = DriveReportFromTheSystem();
-        ASSERT_EQ(call.result, RunCommand);
-        report = TextOf(call.buffer);
-        EXPECT_TRUE(Holds(call.buffer, report));
-        if (report == before || report == after) break;
+// The report with every free-space count taken out, and those counts in order.
+struct SplitReport {
+    std::string fixedText;
+    std::vector<long long> freeSpace;
+};
+
+SplitReport SplitFreeSpace(const std::string& report) {
+    const std::string label = "[Free Space: ";
+    SplitReport split;
+    std::size_t at = 0;
+    for (std::size_t found; (found = report.find(label, at)) != std::string::npos;) {
+        std::size_t digits = found + label.size();
+        std::size_t end = report.find(' ', digits);
+        split.fixedText += report.substr(at, digits - at) + "#";
+        split.freeSpace.push_back(std::stoll(report.substr(digits, end - digits)));
+        at = end;
     }
-    EXPECT_EQ(report, after);
+    split.fixedText += report.substr(at);
+    return split;
+}
+
+TEST_F(PlayerAbsent, TestReportsTheDrivesAsTheSystemDoes) {
+    std::string before = DriveReportFromTheSystem();
+    CallResult call = CallProcedure("Test", "former text that must go", nullptr);
+    std::string after = DriveReportFromTheSystem();
+    ASSERT_EQ(call.result, RunCommand);
+    std::string report = TextOf(call.buffer);
+    EXPECT_TRUE(Holds(call.buffer, report));
     EXPECT_EQ(report.rfind("/say My Drives | /say ", 0), 0u) << "Wine always has at least C: and Z:";
     EXPECT_EQ(report.find("former"), std::string::npos);
     EXPECT_TRUE(ErrorBoxes("", 0, nullptr));
+    if (report == before || report == after) return;
+    // Other programs on this machine write while the report is made, so free space
+    // may move between the readings: everything else must match exactly, and each
+    // free-space count must lie within what the system gave around the call.
+    SplitReport fromLibrary = SplitFreeSpace(report), earlier = SplitFreeSpace(before), later = SplitFreeSpace(after);
+    EXPECT_EQ(fromLibrary.fixedText, later.fixedText);
+    ASSERT_EQ(fromLibrary.freeSpace.size(), later.freeSpace.size());
+    ASSERT_EQ(earlier.freeSpace.size(), later.freeSpace.size());
+    const long long slack = 64ll << 20;
+    for (std::size_t drive = 0; drive < later.freeSpace.size(); ++drive) {
+        long long low = std::min(earlier.freeSpace[drive], later.freeSpace[drive]) - slack;
+        long long high = std::max(earlier.freeSpace[drive], later.freeSpace[drive]) + slack;
+        EXPECT_TRUE(fromLibrary.freeSpace[drive] >= low && fromLibrary.freeSpace[drive] <= high)
+            << "drive " << drive << ": " << fromLibrary.freeSpace[drive] << " outside " << low << " to " << high;
+    }
 }
 
 // What Wine's own resolver gives for the host name, or the box the library should show.

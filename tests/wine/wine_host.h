@@ -76,6 +76,15 @@ HWND FindPlayerWindow();
 HWND WaitForPlayerWindow(DWORD timeoutMs);
 bool WaitForNoPlayerWindow(DWORD timeoutMs);
 
+// ---- Other programs ----------------------------------------------------------------
+
+struct ProgramRun {
+    DWORD exitCode;
+    std::string output;  // standard output and standard error together, CR LF made LF
+};
+// Runs a command line to its end, answering messages sent to this thread meanwhile.
+ProgramRun RunProgram(const std::string& commandLine);
+
 // ---- Message boxes ----------------------------------------------------------------
 
 struct CapturedBox {

@@ -1,0 +1,38 @@
+// The box capture itself, on boxes this program shows: what the other tests learn
+// about the library's boxes is only as good as this.
+#include "tests/wine/suite.h"
+
+namespace {
+
+TEST_F(WineTest, BoxCaptureReadsTextCaptionOwnerAndStyle) {
+    const UINT styles[] = {MB_OK, MB_OKCANCEL, MB_OK | MB_ICONEXCLAMATION, MB_OKCANCEL | MB_ICONHAND,
+                           MB_OK | MB_ICONASTERISK, MB_OK | MB_SYSTEMMODAL};
+    for (UINT style : styles) {
+        SCOPED_TRACE(style);
+        wine_host::ClearBoxes();
+        EXPECT_EQ(MessageBoxA(ownerWindow, "first line\n\nthird line", "Some caption", style), IDOK);
+        ASSERT_EQ(wine_host::CapturedBoxes().size(), 1u);
+        const wine_host::CapturedBox& box = wine_host::CapturedBoxes()[0];
+        EXPECT_EQ(box.text, "first line\n\nthird line");
+        EXPECT_EQ(box.caption, "Some caption");
+        EXPECT_EQ(box.owner, ownerWindow);
+        EXPECT_EQ(box.style, style);
+    }
+}
+
+TEST_F(WineTest, BoxCaptureRunsEachActionWhileItsBoxIsOpen) {
+    std::vector<bool> boxOpenDuringAction;
+    for (int i = 0; i < 2; ++i)
+        wine_host::BoxActions().push_back([&boxOpenDuringAction] {
+            boxOpenDuringAction.push_back(FindWindowA("#32770", "Numbered") != nullptr);
+        });
+    MessageBoxA(nullptr, "one", "Numbered", MB_OK);
+    MessageBoxA(nullptr, "two", "Numbered", MB_OK);
+    MessageBoxA(nullptr, "three", "Numbered", MB_OK);  // no action of its own
+    EXPECT_EQ(boxOpenDuringAction, std::vector<bool>({true, true}));
+    ASSERT_EQ(wine_host::CapturedBoxes().size(), 3u);
+    EXPECT_EQ(wine_host::CapturedBoxes()[2].text, "three");
+    EXPECT_EQ(wine_host::CapturedBoxes()[2].owner, nullptr);
+}
+
+}  // namespace
