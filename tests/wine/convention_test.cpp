@@ -31,6 +31,55 @@ TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
     EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, 43), nullptr);
 }
 
+// Callees of known conventions, to show that the frame check sees what it should.
+extern "C" std::int32_t __cdecl LeavesItsArguments(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                   std::uint32_t, std::uint32_t) {
+    return 2;
+}
+std::int32_t WINAPI RemovesSix(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                               std::uint32_t) {
+    return 3;
+}
+std::int32_t WINAPI RemovesFive(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return 1;
+}
+extern "C" std::int32_t WINAPI BreaksEbx();
+asm(R"(
+    .text
+_BreaksEbx@0:
+    xor %ebx, %ebx
+    mov $1, %eax
+    ret $24
+)");
+
+template <typename Function>
+FARPROC AsProcedure(Function* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+}
+
+TEST(FrameCheck, SeesArgumentsLeftOrOverRemovedAndBrokenRegisters) {
+    struct Case {
+        const char* callee;
+        FARPROC procedure;
+        std::int32_t result, stackOffset;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stdcall, six arguments", AsProcedure(RemovesSix), 3, 0, true},
+        {"cdecl", AsProcedure(LeavesItsArguments), 2, -24, true},
+        {"stdcall, five arguments", AsProcedure(RemovesFive), 1, -4, true},
+        {"breaks EBX", AsProcedure(BreaksEbx), 1, 0, false},
+    };
+    const std::uint32_t arguments[6] = {1, 2, 3, 4, 5, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callee);
+        wine_host::CallOutcome outcome = wine_host::CallWithArguments(c.procedure, arguments);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.stackOffset, c.stackOffset);
+        EXPECT_EQ(outcome.calleeSavedRegistersKept, c.kept);
+    }
+}
+
 // Every export called through its ordinal, with the player present and absent: the
 // stack is where the caller had it before the six pushes, the callee-saved registers
 // are kept, and the result is 1, 2 or 3.
