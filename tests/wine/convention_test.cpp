@@ -117,7 +117,7 @@ struct Observation {
 TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
     const std::uint32_t zeros[4] = {0, 0, 0, 0};
     for (const Export& e : exports) {
-        if (std::string(e.name) == "Test" || std::string(e.name) == "GetIPAddress") continue;  // the machine's own answers may move
+        if (std::string(e.name) == "Test") continue;  // free space may move between the two calls
         SCOPED_TRACE(e.name);
         Observation seen[2];
         for (int run = 0; run < 2; ++run) {

@@ -143,10 +143,16 @@ TEST_F(PlayerPresent, RawCommandWithoutANumberShowsItsBoxAndSendsNothing) {
     EXPECT_TRUE(LogIs(Log(), {}));
 }
 
-TEST_F(PlayerAbsent, RawCommandWithoutANumberNeverLooksForThePlayer) {
+TEST_F(PlayerAbsent, RawCommandLooksForThePlayerOnlyWithANumber) {
     CallResult call = CallProcedure("RawCommand", "letters");
     EXPECT_EQ(call.result, Continue);
+    EXPECT_TRUE(Untouched(call.buffer));
     EXPECT_TRUE(ErrorBoxes(rawCommandText, 1));
+    wine_host::ClearBoxes();
+    call = CallProcedure("RawCommand", "40045");
+    EXPECT_EQ(call.result, Continue);
+    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
 }
 
 // Answers of the stand-in and the text that a script gets for them.
