@@ -236,8 +236,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
 ::testing::AssertionResult PrintableText(const char* text) {
     for (const char* c = text; *c != '\0'; ++c)
         if (*c < 0x20 || *c > 0x7E)
-            return ::testing::AssertionFailure() << "byte 0x" << std::hex << int(static_cast<unsigned char>(*c))
-                                                 << " at " << std::dec << (c - text) << " of the output";
+            return ::testing::AssertionFailure() << "byte " << int(static_cast<unsigned char>(*c)) << " at "
+                                                 << (c - text) << " of the output";
     return ::testing::AssertionSuccess();
 }
 
