@@ -112,11 +112,7 @@ void WorkingMachine(sim::World& world) {
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
 }
 
-void StartPlayerWith(const std::string& title) {
-    sim::StartPlayer(title);
-}
-
-enum class PlayerAtFirstLookup { Absent, Present, EitherWay };
+enum class PlayerAtFirstLookup { Absent, Present };
 
 struct Scenario {
     const char* name;
@@ -132,16 +128,16 @@ const std::string titleCutAfterADot = std::string(2046, 'x') + "." + std::string
 
 const Scenario scenarios[] = {
     {"NoPlayer", PlayerAtFirstLookup::Absent, [](sim::World&) {}},
-    {"Player", PlayerAtFirstLookup::Present, [](sim::World&) { StartPlayerWith("12. Artist - Song - Winamp"); }},
+    {"Player", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer("12. Artist - Song - Winamp"); }},
     {"HiddenPlayer", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer("1. A - B - Winamp", false); }},
     {"PlayerClosesAfterOneMessage", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("3. Dr. Fox - Tune - Winamp");
+         sim::StartPlayer("3. Dr. Fox - Tune - Winamp");
          w.playerClosesAfterMessages = 1;
      }},
     {"PlayerClosesAfterTwoMessages", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("3. Dr. Fox - Tune - Winamp");
+         sim::StartPlayer("3. Dr. Fox - Tune - Winamp");
          w.playerClosesAfterMessages = 2;
      }},
     {"PlayerStartedAtTheFirstBox", PlayerAtFirstLookup::Absent,
@@ -150,28 +146,28 @@ const Scenario scenarios[] = {
      [](sim::World& w) { w.userActions = {sim::UserAction::PressOk, sim::UserAction::StartPlayer}; }},
     {"PlayerClosedAtTheFirstBox", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.userActions = {sim::UserAction::ClosePlayer};
          w.shellResult = 2;  // so that OpenWinAmp shows a box too
      }},
     {"AnswersInt32Min", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.defaultAnswer = INT32_MIN;
      }},
     {"AnswersInt32Max", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.defaultAnswer = INT32_MAX;
      }},
     {"AnswersMinusOne", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.defaultAnswer = -1;
      }},
     {"AnswersMixedExtremes", PlayerAtFirstLookup::Present,
      [](sim::World&) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          sim::Answer(RequestVersion, 0, INT32_MIN);
          sim::Answer(RequestPlayStatus, 0, 3);
          sim::Answer(RequestTrackTime, 0, INT32_MIN);
@@ -182,25 +178,25 @@ const Scenario scenarios[] = {
          sim::Answer(RequestTrackInfo, 1, -1);
          sim::Answer(RequestTrackInfo, 2, INT32_MIN);
      }},
-    {"EmptyTitle", PlayerAtFirstLookup::Present, [](sim::World&) { StartPlayerWith(""); }},
-    {"TitleIsTheSuffixAlone", PlayerAtFirstLookup::Present, [](sim::World&) { StartPlayerWith(" - Winamp"); }},
-    {"TitleEndsWithADot", PlayerAtFirstLookup::Present, [](sim::World&) { StartPlayerWith("Song 1. - Winamp"); }},
-    {"TitleCutRightAfterADot", PlayerAtFirstLookup::Present, [](sim::World&) { StartPlayerWith(titleCutAfterADot); }},
+    {"EmptyTitle", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer(""); }},
+    {"TitleIsTheSuffixAlone", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer(" - Winamp"); }},
+    {"TitleEndsWithADot", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer("Song 1. - Winamp"); }},
+    {"TitleCutRightAfterADot", PlayerAtFirstLookup::Present, [](sim::World&) { sim::StartPlayer(titleCutAfterADot); }},
     {"TitleOf3000BytesWithoutADot", PlayerAtFirstLookup::Present,
-     [](sim::World&) { StartPlayerWith(std::string(3000, 'z')); }},
+     [](sim::World&) { sim::StartPlayer(std::string(3000, 'z')); }},
     {"TitleBufferNotAllocated", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::HeapAlloc;
      }},
     {"TitleReadFails", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::GetWindowText;
      }},
     {"EverySendFails", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
-         StartPlayerWith("12. Artist - Song - Winamp");
+         sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::SendMessage;
      }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
@@ -335,7 +331,7 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 ASSERT_LT(failAt, enoughCalls);
                 sim::World& world = sim::TheWorld();
                 WorkingMachine(world);
-                if (playerRunning) StartPlayerWith("12. Artist - Song - Winamp");
+                if (playerRunning) sim::StartPlayer("12. Artist - Song - Winamp");
                 world.failAtCall = failAt;
                 world.failFromThenOn = fromThenOn;
                 Fill(buffer, "40045");
