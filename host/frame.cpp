@@ -62,7 +62,7 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
             const char* text = va_arg(values, const char*);
             std::size_t length = std::strlen(text);
             // The buffer's own text standing where it would be copied to is already in place.
-            if (text != out) std::memcpy(out, text, length);
+            if (text != out) std::memmove(out, text, length);
             out += length;
             f += 2;
         } else if (StartsWith(f, "%i")) {
@@ -72,7 +72,7 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
             out = WriteSignedDecimal(out, va_arg(values, std::int32_t), 2);
             f += 4;
         } else if (StartsWith(f, "%x")) {
-            out = WriteHexadecimal(out, va_arg(values, std::uint32_t));
+            out = WriteHexadecimal(out, static_cast<std::uint32_t>(va_arg(values, std::int32_t)));
             f += 2;
         } else if (StartsWith(f, "%I64i")) {
             out = WriteSignedDecimal(out, va_arg(values, std::int64_t), 0);

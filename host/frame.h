@@ -23,8 +23,8 @@ typedef std::uintptr_t UnusedHostArgument;
                                       UnusedHostArgument, UnusedHostArgument)
 
 // Writes the text of a built-in format into buffer from its first byte and ends it
-// with a zero byte. Directives: %i, %02i and %x take an int32_t, %I64i an int64_t,
-// %s a zero-terminated text that is copied byte for byte. A %s value may be the
+// with a zero byte. Directives: %i, %02i and %x take an int32_t (%x shows its bits),
+// %I64i an int64_t, %s a zero-terminated text that is copied byte for byte. A %s value may be the
 // buffer's own text when it is the first thing written: that text then stays in
 // place and the rest of the format is appended to it. The caller guarantees room.
 void FormatIntoBuffer(char* buffer, const char* format, ...);

@@ -131,6 +131,8 @@ std::string FormatLog(const std::vector<LogRow>& rows) {
 using namespace sim;
 
 HWND FindWindowA(const char* className, const char* windowName) {
+    world.lookedUpClass = className != nullptr ? className : "";
+    world.lookedUpWithWindowName = windowName != nullptr;
     if (Faulted(Call::FindWindow)) return nullptr;
     Log(Call::FindWindow, 0, 0, 0);
     for (const Window& window : world.windows)
@@ -236,6 +238,7 @@ HANDLE GetProcessHeap() {
 }
 
 void* HeapAlloc(HANDLE, DWORD flags, std::size_t bytes) {
+    world.allocatedBytes = bytes;
     if (Faulted(Call::HeapAlloc)) return nullptr;
     void* memory = std::malloc(bytes);
     if (memory == nullptr) return nullptr;
@@ -253,8 +256,9 @@ BOOL HeapFree(HANDLE, DWORD, void* memory) {
     return TRUE;
 }
 
-int WSAStartup(WORD, WSADATA* data) {
+int WSAStartup(WORD requestedVersion, WSADATA* data) {
     ++world.startupCalls;
+    world.requestedSocketsVersion = requestedVersion;
     if (Faulted(Call::WSAStartup)) return 10091;  // WSASYSNOTREADY
     if (world.startupResult != 0) return world.startupResult;
     std::memset(data, 0, sizeof *data);
@@ -274,6 +278,7 @@ int WSACleanup() {
 }
 
 int gethostname(char* name, int capacity) {
+    world.hostNameCapacity = capacity;
     if (Faulted(Call::gethostname) || world.hostNameFails) return SOCKET_ERROR;
     if (world.hostName.size() + 1 > static_cast<std::size_t>(capacity)) return SOCKET_ERROR;
     std::memcpy(name, world.hostName.c_str(), world.hostName.size() + 1);

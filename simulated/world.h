@@ -84,6 +84,13 @@ struct World {
     std::vector<Window> windows;
     std::vector<LogRow> log;
 
+    // Arguments of the latest calls, as the library passed them.
+    std::string lookedUpClass;
+    bool lookedUpWithWindowName = false;
+    std::size_t allocatedBytes = 0;
+    WORD requestedSocketsVersion = 0;
+    int hostNameCapacity = 0;
+
     // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
     std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
     LRESULT defaultAnswer = 0;

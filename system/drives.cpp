@@ -23,10 +23,11 @@ void AppendDrive(char* report, const char* root) {
     std::strcat(report, root);
     UINT type = GetDriveTypeA(root);
     if (type < sizeof driveTypeTexts / sizeof driveTypeTexts[0])
-        FormatIntoBuffer(report, "%s [Type: %s] ", report, driveTypeTexts[type]);
+        FormatIntoBuffer(report, "%s [Type: %s] ", static_cast<const char*>(report), driveTypeTexts[type]);
     ULARGE_INTEGER availableToCaller, totalBytes, totalFreeBytes;
     if (GetDiskFreeSpaceExA(root, &availableToCaller, &totalBytes, &totalFreeBytes))
-        FormatIntoBuffer(report, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ", report,
+        FormatIntoBuffer(report, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ",
+                         static_cast<const char*>(report),
                          static_cast<std::int64_t>(totalBytes.QuadPart),
                          static_cast<std::int64_t>(totalFreeBytes.QuadPart));
     else
@@ -36,7 +37,8 @@ void AppendDrive(char* report, const char* root) {
 
 }  // namespace
 
-// At most 17 + 26 x 124 = 3241 characters and the terminator.
+// At most 17 + 26 x 124 = 3241 characters and the terminator (counts below 2^63, so at
+// most 19 digits each; a count read as negative would add one character per field).
 TINDERBOLT_PROCEDURE(Test) {
     // Zero-filled, so the list always ends in an empty entry within the buffer.
     char driveList[driveListCapacity + 2] = {};

@@ -24,6 +24,8 @@ TEST_F(LocalAddress, ReportsTheFirstAddressOnlyAndCleansUpOnce) {
     EXPECT_TRUE(Holds(buffer, "192.168.1.20"));
     EXPECT_EQ(1, world.startupCalls);
     EXPECT_EQ(1, world.cleanupCalls);
+    EXPECT_EQ(0x0101, world.requestedSocketsVersion);
+    EXPECT_EQ(256, world.hostNameCapacity);
     EXPECT_TRUE(world.boxes.empty());
     EXPECT_TRUE(world.log.empty());  // the player is left alone
 }

@@ -54,11 +54,12 @@ TEST(ParseIntegerArgument, ReadsTheLeadingNumberAndWrapsWithoutNotice) {
 }
 
 TEST(ParseIntegerArgument, ReadsOnlyUpToTheFirstNonDigit) {
-    // The bytes after the number are marker bytes with no terminator for a while: a
-    // parse that looked past the first non-digit would see them.
+    // Digits stand again after the first non-digit: a parse that skipped a marker byte
+    // or read on past it would take them too.
     char text[16];
     std::memset(text, 0xCD, sizeof text);
     std::memcpy(text, "31", 2);
+    std::memcpy(text + 3, "57", 2);
     text[sizeof text - 1] = '\0';
     EXPECT_EQ(31, ParseIntegerArgument(text));
 }

@@ -17,6 +17,10 @@ TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
     const sim::LogRow expected[] = {Lookup, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(world.boxes.empty());
+    // Classes match without regard to case, so only the argument shows the exact class;
+    // no window name is given, so any title matches.
+    EXPECT_EQ("WinAmp v1.x", world.lookedUpClass);
+    EXPECT_FALSE(world.lookedUpWithWindowName);
 }
 
 TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {

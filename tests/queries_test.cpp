@@ -144,6 +144,7 @@ TEST_F(Queries, TrackNameIsTheWindowTitleCutAtTheSuffixFromPastTheFirstDot) {
         const sim::LogRow expected[] = {Lookup, TitleRead(2048), End};
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(world.boxes.empty());
+        EXPECT_EQ(2048u, world.allocatedBytes);
         EXPECT_EQ(0, world.liveAllocations);
     }
 }
