@@ -1,0 +1,385 @@
+// A bounded soak: thousands of calls rotating over every query and control
+// procedure against the scripted stand-in, with every answer, every message and
+// the calling process's handles and memory checked as it goes.
+//
+// It stops at the end of the first round after TINDERBOLT_SOAK_CALLS calls
+// (default 20000) or TINDERBOLT_SOAK_SECONDS seconds (default 12), whichever
+// comes first; a slow machine makes fewer calls, never a failure.
+#include "tests/wine/suite.h"
+
+#include <psapi.h>
+#include <winsock.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using wine_host::PlayerMessage;
+
+const char soakTitle[] = "12. Marla Quinn - Harbour Lights - Winamp";
+const char soakTrackName[] = "Marla Quinn - Harbour Lights";
+const char entryText[] = "former text of the buffer";
+
+// What the stand-in answers during the soak, as control commands.
+const char* const answerTable[] = {
+    "answer 0 0 20626",     // version 0x5092
+    "answer 104 0 1",       // playing
+    "answer 105 0 187250",  // position in ms
+    "answer 105 1 245",     // length in s
+    "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
+};
+
+// The four procedures that read a number get a different one each round.
+enum class Argument { None, Volume, Panning, Track, CommandId };
+
+enum class Expect {
+    Untouched,     // Continue, the buffer as it was
+    Text,          // ReturnValue with exactly the text
+    DriveReport,   // RunCommand with the text, free-space counts aside
+    WindowShown,   // Continue, untouched, and the player's window visible afterwards
+    WindowHidden,  // the same, hidden
+};
+
+struct SoakProcedure {
+    const char* name;
+    Argument argument;
+    Expect expect;
+    std::string text;
+    std::vector<PlayerMessage> sends;  // for the number readers, filled in per round
+};
+
+std::int32_t NumberOf(Argument argument, std::uint32_t round) {
+    switch (argument) {
+    case Argument::Volume:
+        return static_cast<std::int32_t>(round % 256);
+    case Argument::Panning:
+        return static_cast<std::int32_t>(round % 255) - 127;
+    case Argument::Track:
+        return static_cast<std::int32_t>(round % 50) + 1;
+    case Argument::CommandId:
+        return 40001 + static_cast<std::int32_t>(round % 1000);  // never 0, which is the box
+    case Argument::None:
+        break;
+    }
+    return 0;
+}
+
+std::vector<PlayerMessage> SendsOf(const SoakProcedure& procedure, std::uint32_t round) {
+    std::uint32_t number = static_cast<std::uint32_t>(NumberOf(procedure.argument, round));
+    switch (procedure.argument) {
+    case Argument::Volume:
+        return {Request(122, number)};
+    case Argument::Panning:
+        return {Request(123, number)};
+    case Argument::Track:
+        return {Request(121, number - 1), Command(40045)};
+    case Argument::CommandId:
+        return {Command(number)};
+    case Argument::None:
+        break;
+    }
+    return procedure.sends;
+}
+
+// The drive report with every free-space count replaced by "#": other programs
+// write to the disks while the soak runs.
+std::string WithoutFreeSpace(const std::string& report) {
+    const std::string label = "[Free Space: ";
+    std::string masked;
+    std::size_t at = 0;
+    for (std::size_t found; (found = report.find(label, at)) != std::string::npos;) {
+        std::size_t digits = found + label.size();
+        std::size_t end = digits;
+        while (end < report.size() && report[end] >= '0' && report[end] <= '9') ++end;
+        masked += report.substr(at, digits - at) + (end > digits ? "#" : "");
+        at = end;
+    }
+    return masked + report.substr(at);
+}
+
+std::string DriveReportFromTheSystem() {
+    char list[600] = {};
+    DWORD length = GetLogicalDriveStringsA(512, list);
+    if (length == 0 || length > 512) return "/say Can't GetLogicalDriveStrings";
+    const char* const typeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
+                                     "Remote Disk",  "CD Drive",                "RAM Disk"};
+    std::string report = "/say My Drives | ";
+    for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
+        report += std::string("/say ") + root;
+        UINT type = GetDriveTypeA(root);
+        if (type < 7) report += std::string(" [Type: ") + typeTexts[type] + "] ";
+        ULARGE_INTEGER available, total, free;
+        if (GetDiskFreeSpaceExA(root, &available, &total, &free))
+            report += " [Disk Size: " + std::to_string(static_cast<long long>(total.QuadPart)) + " bytes] [Free Space: " +
+                      std::to_string(static_cast<long long>(free.QuadPart)) + " bytes] ";
+        else
+            report += " [Unable to determine disk space availability] ";
+        report += " | ";
+    }
+    return report;
+}
+
+// The resolver's first address for the host name; false when the lookup fails,
+// since GetIPAddress would then show a box.
+bool AddressFromTheResolver(std::string& address) {
+    WSADATA startup;
+    if (WSAStartup(0x0101, &startup) != 0) return false;
+    char name[256] = {};
+    bool found = false;
+    if (startup.wVersion == 0x0101 && gethostname(name, sizeof name) != SOCKET_ERROR) {
+        if (hostent* entry = gethostbyname(name)) {
+            found = true;
+            if (entry->h_addr_list[0] != nullptr) {
+                in_addr first;
+                std::memcpy(&first, entry->h_addr_list[0], sizeof first);
+                address = inet_ntoa(first);
+            }
+        }
+    }
+    WSACleanup();
+    return found;
+}
+
+// ---- Readings of the calling process ------------------------------------------------
+
+// One row of the system's handle table as the system-handle-information query
+// (class 16) returns it on 32-bit Windows.
+struct HandleTableRow {
+    ULONG processId;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT handle;
+    void* object;
+    ACCESS_MASK access;
+};
+
+typedef LONG(WINAPI* QuerySystemInformation)(ULONG, void*, ULONG, ULONG*);
+
+// Rows of this process in the system's handle table; -1 when it can't be had.
+long HandlesInTheSystemTable() {
+    auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr) return -1;
+    const LONG infoLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<char> table(1 << 20);
+    LONG status;
+    while ((status = query(16, table.data(), static_cast<ULONG>(table.size()), nullptr)) == infoLengthMismatch)
+        table.resize(table.size() * 2);
+    if (status != 0) return -1;
+    ULONG rows = 0;
+    std::memcpy(&rows, table.data(), sizeof rows);
+    const char* first = table.data() + sizeof(ULONG);
+    long mine = 0;
+    for (ULONG i = 0; i < rows; ++i) {
+        HandleTableRow row;
+        std::memcpy(&row, first + i * sizeof row, sizeof row);
+        if (row.processId == GetCurrentProcessId()) ++mine;
+    }
+    return mine;
+}
+
+long HandleCount() {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return static_cast<long>(count);
+    // Wine 8 answers GetProcessHandleCount with success and 0 (a process always holds
+    // some handles on Windows); its system handle table is right, so count there.
+    return HandlesInTheSystemTable();
+}
+
+// Bytes in use in the process heap, where the library's title buffer comes from.
+std::size_t ProcessHeapInUse() {
+    HANDLE heap = GetProcessHeap();
+    std::size_t inUse = 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(heap);
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
+    HeapUnlock(heap);
+    return inUse;
+}
+
+struct Reading {
+    long handles;
+    std::size_t heapInUse;
+    std::size_t privateBytes;  // PagefileUsage: committed private memory, every heap and allocation
+    std::size_t workingSet;
+};
+
+Reading TakeReading() {
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return {HandleCount(), ProcessHeapInUse(), memory.PagefileUsage, memory.WorkingSetSize};
+}
+
+// One handle or one 2048-byte title buffer lost per round exceeds the first two
+// within a few rounds, and the soak makes hundreds (unchanged over a 60 s run on
+// Wine 8). Private memory moves by whole pages with the Unix side as well; 2 MiB is
+// passed by a 2 KiB per-call leak elsewhere within about a thousand calls.
+constexpr long handleTolerance = 8;
+constexpr std::size_t heapTolerance = 16 * 1024;
+constexpr std::size_t privateBytesTolerance = 2 * 1024 * 1024;
+constexpr std::uint32_t warmUpRounds = 3;
+
+std::uint64_t SettingOr(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    return *end == '\0' && value > 0 ? value : fallback;
+}
+
+class Soak : public PlayerPresent {
+protected:
+    void SetUp() override {
+        PlayerPresent::SetUp();
+        ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("title ") + soakTitle));
+        for (const char* answer : answerTable) ASSERT_TRUE(wine_host::ControlStandin(standin, answer));
+    }
+};
+
+TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
+    const std::uint64_t callLimit = SettingOr("TINDERBOLT_SOAK_CALLS", 20000);
+    const std::uint64_t secondsLimit = SettingOr("TINDERBOLT_SOAK_SECONDS", 12);
+
+    std::vector<SoakProcedure> rotation = {
+        {"Play", Argument::None, Expect::Untouched, "", {Command(40045)}},
+        {"Stop", Argument::None, Expect::Untouched, "", {Command(40047)}},
+        {"Pause", Argument::None, Expect::Untouched, "", {Command(40046)}},
+        {"Prev", Argument::None, Expect::Untouched, "", {Command(40044)}},
+        {"Next", Argument::None, Expect::Untouched, "", {Command(40048)}},
+        {"VolUp", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(5, Command(40058))},
+        {"VolDown", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(5, Command(40059))},
+        {"FastForward", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(2, Command(40148))},
+        {"Rewind", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(2, Command(40144))},
+        {"FadeAndStop", Argument::None, Expect::Untouched, "", {Command(40147)}},
+        {"PlayCD", Argument::None, Expect::Untouched, "", {Command(40323)}},
+        // The scripted stand-in acts on no command and answers requests from its table,
+        // so closing and restarting leave it where it is.
+        {"CloseWinAmp", Argument::None, Expect::Untouched, "", {Command(40001)}},
+        {"Restart", Argument::None, Expect::Untouched, "", {Request(135, 0)}},
+        {"OpenLocation", Argument::None, Expect::Untouched, "", {Command(40155)}},
+        {"OpenJumpToFile", Argument::None, Expect::Untouched, "", {Command(40194)}},
+        {"OpenJumpToTime", Argument::None, Expect::Untouched, "", {Command(40193)}},
+        {"OpenSkinSelector", Argument::None, Expect::Untouched, "", {Command(40219)}},
+        {"RawCommand", Argument::CommandId, Expect::Untouched, "", {}},
+        {"SetVolume", Argument::Volume, Expect::Untouched, "", {}},
+        {"SetPanning", Argument::Panning, Expect::Untouched, "", {}},
+        {"PlayTrack", Argument::Track, Expect::Untouched, "", {}},
+        {"ShuffleOn", Argument::None, Expect::Untouched, "", {Request(252, 1)}},
+        {"ShuffleOff", Argument::None, Expect::Untouched, "", {Request(252, 0)}},
+        {"RepeatOn", Argument::None, Expect::Untouched, "", {Request(253, 1)}},
+        {"RepeatOff", Argument::None, Expect::Untouched, "", {Request(253, 0)}},
+        {"Show", Argument::None, Expect::WindowShown, "", {}},
+        {"Hide", Argument::None, Expect::WindowHidden, "", {}},
+        {"GetWinAmpVersion", Argument::None, Expect::Text, "5092", {Request(0, 0)}},
+        {"GetPlayStatus", Argument::None, Expect::Text, "Playing", {Request(104, 0)}},
+        {"GetNumTracks", Argument::None, Expect::Text, "42", {Request(124, 0)}},
+        {"GetTrackNumber", Argument::None, Expect::Text, "7", {Request(125, 0)}},
+        {"GetSampleRate", Argument::None, Expect::Text, "44", {Request(126, 0)}},
+        {"GetBitRate", Argument::None, Expect::Text, "192", {Request(126, 1)}},
+        {"GetNumChannels", Argument::None, Expect::Text, "2", {Request(126, 2)}},
+        {"GetTrackLength", Argument::None, Expect::Text, "4:05", {Request(105, 1)}},
+        {"GetTrackPos", Argument::None, Expect::Text, "3:07", {Request(105, 0)}},
+        {"GetTrackName", Argument::None, Expect::Text, soakTrackName, {}},
+        {"GetTinderboltVersion", Argument::None, Expect::Text, "0.4.8.61", {}},
+        {"Test", Argument::None, Expect::DriveReport, WithoutFreeSpace(DriveReportFromTheSystem()), {}},
+    };
+    std::string address;
+    if (AddressFromTheResolver(address))
+        rotation.push_back({"GetIPAddress", Argument::None, Expect::Text, address, {}});
+    else
+        std::printf("Soak: the resolver finds no address for this host, so GetIPAddress (a box) is left out\n");
+
+    std::vector<FARPROC> procedures;
+    for (const SoakProcedure& procedure : rotation) {
+        procedures.push_back(wine_host::ExportByName(tinderbolt, procedure.name));
+        ASSERT_NE(procedures.back(), nullptr) << procedure.name;
+    }
+
+    // Every fault is counted; the first few are told in full.
+    std::uint64_t faults = 0;
+    auto fault = [&faults](const std::string& what) {
+        if (++faults <= 10) ADD_FAILURE() << what;
+    };
+
+    Reading warm = {};
+    std::uint64_t calls = 0;
+    std::uint32_t round = 0;
+    const ULONGLONG start = GetTickCount64();
+    for (;; ++round) {
+        if (round == warmUpRounds) warm = TakeReading();
+        std::vector<PlayerMessage> expectedLog;
+        for (std::size_t i = 0; i < rotation.size(); ++i) {
+            const SoakProcedure& procedure = rotation[i];
+            std::string where = std::string(procedure.name) + " in round " + std::to_string(round) + ": ";
+            std::string dataText = procedure.argument == Argument::None
+                                       ? entryText
+                                       : std::to_string(NumberOf(procedure.argument, round));
+            DataBuffer buffer = MakeDataBuffer(dataText);
+            wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedures[i], ownerWindow, buffer.bytes.data());
+            ++calls;
+            if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
+                fault(where + "broke the stdcall frame (stack off by " + std::to_string(outcome.stackOffset) + ")");
+            std::vector<PlayerMessage> sends = SendsOf(procedure, round);
+            expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
+
+            HostResult expectedResult = procedure.expect == Expect::Text          ? ReturnValue
+                                        : procedure.expect == Expect::DriveReport ? RunCommand
+                                                                                  : Continue;
+            if (outcome.result != expectedResult)
+                fault(where + "returned " + std::to_string(outcome.result) + ", expected " +
+                      std::to_string(expectedResult));
+            ::testing::AssertionResult text = ::testing::AssertionSuccess();
+            switch (procedure.expect) {
+            case Expect::Text:
+                text = Holds(buffer, procedure.text);
+                break;
+            case Expect::DriveReport:
+                text = Holds(buffer, TextOf(buffer));
+                if (text && WithoutFreeSpace(TextOf(buffer)) != procedure.text)
+                    text = ::testing::AssertionFailure() << "drive report \"" << TextOf(buffer) << "\"";
+                break;
+            case Expect::Untouched:
+            case Expect::WindowShown:
+            case Expect::WindowHidden:
+                text = Untouched(buffer);
+                break;
+            }
+            if (!text) fault(where + text.message());
+            bool visible = IsWindowVisible(standin.window) != FALSE;
+            if ((procedure.expect == Expect::WindowShown && !visible) ||
+                (procedure.expect == Expect::WindowHidden && visible))
+                fault(where + "left the player's window " + (visible ? "visible" : "hidden"));
+        }
+        // The batch: exactly this round's messages reached the player, and nobody saw a box.
+        ::testing::AssertionResult log = LogIs(Log(), expectedLog);
+        if (!log) fault("the player's log after round " + std::to_string(round) + ": " + log.message());
+        if (!wine_host::CapturedBoxes().empty())
+            fault(std::to_string(wine_host::CapturedBoxes().size()) + " message boxes in round " +
+                  std::to_string(round) + "; the first says \"" + wine_host::CapturedBoxes()[0].text + "\"");
+        wine_host::ClearBoxes();
+        if (!wine_host::ControlStandin(standin, "clear")) fault("the stand-in's log could not be cleared");
+        if (faults != 0) break;
+        bool outOfTime = GetTickCount64() - start >= secondsLimit * 1000;
+        if (round >= warmUpRounds && (calls >= callLimit || outOfTime)) break;
+    }
+    const Reading end = TakeReading();
+    const double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
+    std::printf("Soak: %llu calls in %u rounds, %.1f s; handles %ld -> %ld, process heap in use %zu -> %zu bytes, "
+                "private bytes %zu -> %zu, working set %zu -> %zu\n",
+                static_cast<unsigned long long>(calls), round + 1, seconds, warm.handles, end.handles, warm.heapInUse,
+                end.heapInUse, warm.privateBytes, end.privateBytes, warm.workingSet, end.workingSet);
+    std::fflush(stdout);
+
+    EXPECT_EQ(faults, 0u) << "faults in all";
+    ASSERT_GT(warm.handles, 0) << "the process's handles could not be counted";
+    EXPECT_LE(end.handles, warm.handles + handleTolerance) << "handles grew over the soak";
+    EXPECT_LE(end.heapInUse, warm.heapInUse + heapTolerance) << "the process heap grew over the soak";
+    // Working set moves with paging and is reported, not held; committed private
+    // memory catches a leak outside the process heap (another heap, VirtualAlloc).
+    EXPECT_LE(end.privateBytes, warm.privateBytes + privateBytesTolerance) << "private memory grew over the soak";
+}
+
+}  // namespace
