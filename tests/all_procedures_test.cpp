@@ -9,16 +9,6 @@ namespace {
 
 using namespace expect;
 
-struct Export {
-    int ordinal;
-    const char* name;
-    Procedure procedure;
-};
-
-#define EXPORT_ROW(ordinal, name) {ordinal, #name, name},
-const Export exports[] = {TINDERBOLT_EXPORTS(EXPORT_ROW)};
-#undef EXPORT_ROW
-
 const std::set<std::string> alwaysRunCommand = {"About", "Test"};
 const std::set<std::string> alwaysReturnValue = {"GetTinderboltVersion", "GetIPAddress"};
 const std::set<std::string> playerQueries = {"GetPlayStatus",  "GetNumTracks", "GetWinAmpVersion", "GetTrackName",

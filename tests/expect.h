@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@ namespace expect {
 // The signature of every export, as a pointer.
 typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
                                       UnusedHostArgument);
+
+// Every export by ordinal, from the same table that declares them.
+struct Export {
+    int ordinal;
+    const char* name;
+    Procedure procedure;
+};
+#define EXPECT_EXPORT_ROW(ordinal, name) {ordinal, #name, name},
+inline const Export exports[] = {TINDERBOLT_EXPORTS(EXPECT_EXPORT_ROW)};
+#undef EXPECT_EXPORT_ROW
+// Test names and failure messages show the name alone.
+inline void PrintTo(const Export& e, std::ostream* out) {
+    *out << e.name;
+}
 
 // Rows of an expected log. A table ends with End.
 constexpr sim::LogRow Lookup{sim::Call::FindWindow, 0, 0, 0};

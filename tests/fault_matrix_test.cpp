@@ -82,21 +82,6 @@ const Contract contracts[] = {
     {"GetNumChannels", AnyOf(ReturnValue, Continue), true, 11},
 };
 
-struct Export {
-    int ordinal;
-    const char* name;
-    Procedure procedure;
-};
-
-#define FAULT_MATRIX_EXPORT_ROW(ordinal, name) {ordinal, #name, name},
-const Export exports[] = {TINDERBOLT_EXPORTS(FAULT_MATRIX_EXPORT_ROW)};
-#undef FAULT_MATRIX_EXPORT_ROW
-
-// Test names and failure messages show the name alone.
-void PrintTo(const Export& e, std::ostream* out) {
-    *out << e.name;
-}
-
 const Contract& ContractOf(const Export& e) {
     return contracts[e.ordinal - 1];
 }

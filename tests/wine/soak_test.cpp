@@ -98,28 +98,6 @@ std::string WithoutFreeSpace(const std::string& report) {
     return masked + report.substr(at);
 }
 
-std::string DriveReportFromTheSystem() {
-    char list[600] = {};
-    DWORD length = GetLogicalDriveStringsA(512, list);
-    if (length == 0 || length > 512) return "/say Can't GetLogicalDriveStrings";
-    const char* const typeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
-                                     "Remote Disk",  "CD Drive",                "RAM Disk"};
-    std::string report = "/say My Drives | ";
-    for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
-        report += std::string("/say ") + root;
-        UINT type = GetDriveTypeA(root);
-        if (type < 7) report += std::string(" [Type: ") + typeTexts[type] + "] ";
-        ULARGE_INTEGER available, total, free;
-        if (GetDiskFreeSpaceExA(root, &available, &total, &free))
-            report += " [Disk Size: " + std::to_string(static_cast<long long>(total.QuadPart)) + " bytes] [Free Space: " +
-                      std::to_string(static_cast<long long>(free.QuadPart)) + " bytes] ";
-        else
-            report += " [Unable to determine disk space availability] ";
-        report += " | ";
-    }
-    return report;
-}
-
 // The resolver's first address for the host name; false when the lookup fails,
 // since GetIPAddress would then show a box.
 bool AddressFromTheResolver(std::string& address) {

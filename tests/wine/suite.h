@@ -68,5 +68,8 @@ protected:
 // Every captured box is the error box with this text, owned by owner, and there are count of them.
 ::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner = ownerWindow);
 
+// The drive report rebuilt from the system's own drive calls, as a script should see it.
+std::string DriveReportFromTheSystem();
+
 wine_host::PlayerMessage Command(std::uint32_t id);
 wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument);

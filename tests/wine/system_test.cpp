@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
 // The drive report rebuilt from the system's own answers, as a script should see it.
 std::string DriveReportFromTheSystem() {
     char list[600] = {};
@@ -30,6 +28,8 @@ std::string DriveReportFromTheSystem() {
     }
     return report;
 }
+
+namespace {
 
 // The report with every free-space count taken out, and those counts in order.
 struct SplitReport {
