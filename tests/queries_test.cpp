@@ -1,5 +1,6 @@
 // The player queries: status and counters, the track's title and its times.
 #include "expect.h"
+#include "tests/title_examples.h"
 
 #include <climits>
 
@@ -108,33 +109,9 @@ TEST_F(Queries, TrackPositionIsMillisecondsAsMinutesAndWholeSeconds) {
     for (const auto& c : cases) ExpectAnswerGives(GetTrackPos, 105, 0, c.answer, c.text);
 }
 
-// The title cases: the window title, then the text that GetTrackName writes.
-const struct {
-    const char* windowTitle;
-    const char* trackTitle;
-} titleCases[] = {
-    {"12. Artist - Song - Winamp", "Artist - Song"},
-    {"Artist - Song - Winamp", "Artist - Song"},
-    {"3. Dr. Fox - Tune - Winamp", "Dr. Fox - Tune"},
-    {"Dr. Fox - Tune - Winamp", "Fox - Tune"},
-    {"7. A - B - Winamp - Winamp", "A - B"},
-    {"1. X - Winamp extra", "X"},
-    {"12. Song - WINAMP", "Song - WINAMP"},
-    {"Track 2.50", "0"},
-    {"Song 1.0 - Winamp", ""},
-    {" - Winamp", ""},
-    {"", ""},
-    {"Winamp 5.94", "4"},
-    {"1. 100% %s %d - Winamp", "100% %s %d"},
-    {"5. Caf\xE9 \xC0 l'\xE9t\xE9 - Winamp", "Caf\xE9 \xC0 l'\xE9t\xE9"},
-    // The first "." as the last character: nothing after it is the title.
-    {"Song 1. - Winamp", ""},
-    {"Intro.", ""},
-    {".", ""},
-};
 
 TEST_F(Queries, TrackNameIsTheWindowTitleCutAtTheSuffixFromPastTheFirstDot) {
-    for (const auto& c : titleCases) {
+    for (const TitleExample& c : titleExamples) {
         SCOPED_TRACE(std::string("window title \"") + c.windowTitle + "\"");
         sim::Reset();
         sim::StartPlayer(c.windowTitle);

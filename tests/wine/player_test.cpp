@@ -1,6 +1,11 @@
 // The player procedures against the stand-in: what reaches the player's window,
 // and what the user sees when there is none.
+#include "tests/title_examples.h"
 #include "tests/wine/suite.h"
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,29 +217,22 @@ TEST_F(PlayerAbsent, TinderboltVersionNeedsNoPlayerAndNoOwner) {
 struct TitleCase {
     std::string windowTitle;
     std::string trackName;
+    TitleCase(std::string window, std::string track) : windowTitle(std::move(window)), trackName(std::move(track)) {}
+    TitleCase(const TitleExample& example) : TitleCase(example.windowTitle, example.trackTitle) {}
 };
 
 TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
     const std::string longName(3000, 'a');
     const std::string straddling = "7. " + std::string(2037, 'b');  // the suffix starts at 2040 and ends past 2047
     const std::string exactFit = "9. " + std::string(2035, 'c');    // with the suffix, exactly 2047 characters
-    const TitleCase cases[] = {
-        {"12. Artist - Song - Winamp", "Artist - Song"},
-        {"Artist - Song - Winamp", "Artist - Song"},
-        {"3. Dr. Fox - Tune - Winamp", "Dr. Fox - Tune"},
-        {"Dr. Fox - Tune - Winamp", "Fox - Tune"},
-        {"7. A - B - Winamp - Winamp", "A - B"},
-        {"1. X - Winamp extra", "X"},
-        {"12. Song - WINAMP", "Song - WINAMP"},
-        {"Track 2.50", "0"},
-        {"Song 1.0 - Winamp", ""},
-        {" - Winamp", ""},
-        {"", ""},
-        {"Ends with a dot.", ""},
+    // The worked examples, then titles around the 2047-character cut of the real read.
+    std::vector<TitleCase> cases(std::begin(titleExamples), std::end(titleExamples));
+    const TitleCase longCases[] = {
         {"12. " + longName + " - Winamp", longName.substr(0, 2047 - 4)},
         {straddling + " - Winamp", straddling.substr(3) + " - Wina"},
         {exactFit + " - Winamp", exactFit.substr(3)},
     };
+    cases.insert(cases.end(), std::begin(longCases), std::end(longCases));
     for (const TitleCase& c : cases) {
         SCOPED_TRACE("title of " + std::to_string(c.windowTitle.size()) + " characters: " + c.windowTitle.substr(0, 40));
         ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + c.windowTitle));
