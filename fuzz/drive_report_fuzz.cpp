@@ -4,7 +4,7 @@
 // exactly the text built here from the drive table alone.
 #include "fuzz/fuzz_input.h"
 #include "host/exports.h"
-#include "simulated/world.h"
+#include "platform/simulated/world.h"
 
 #include <cstring>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "fuzz/fuzz_input.h"
 #include "host/exports.h"
 #include "player/queries.h"
-#include "simulated/world.h"
+#include "platform/simulated/world.h"
 
 #include <algorithm>
 #include <cstring>

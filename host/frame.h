@@ -2,7 +2,7 @@
 // codes, the data buffer and the routines that read and write it.
 #pragma once
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 

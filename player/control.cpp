@@ -25,40 +25,30 @@ HostResult SendSettingFromText(HWND ownerWindow, const char* dataBuffer, LPARAM 
 
 }  // namespace
 
-//                 procedure,       command id,               attempts
-#define TRANSPORT_COMMANDS(X)                                  \
-    X(Play,             CommandPlay,             1)            \
-    X(Stop,             CommandStop,             1)            \
-    X(Pause,            CommandPause,            1)            \
-    X(Prev,             CommandPrevious,         1)            \
-    X(Next,             CommandNext,             1)            \
-    X(VolUp,            CommandVolumeUp,         5)            \
-    X(VolDown,          CommandVolumeDown,       5)            \
-    X(FastForward,      CommandFastForward,      2)            \
-    X(Rewind,           CommandRewind,           2)            \
-    X(FadeAndStop,      CommandFadeAndStop,      1)            \
-    X(PlayCD,           CommandPlayCD,           1)            \
-    X(CloseWinAmp,      CommandClose,            1)            \
-    X(OpenLocation,     CommandOpenLocation,     1)            \
-    X(OpenJumpToFile,   CommandOpenJumpToFile,   1)            \
-    X(OpenJumpToTime,   CommandOpenJumpToTime,   1)            \
-    X(OpenSkinSelector, CommandOpenSkinSelector, 1)
+// One line per procedure, so that each is found by its name: command id, attempts.
+TINDERBOLT_PROCEDURE(Play)             { return SendCommandRepeatedly(ownerWindow, CommandPlay,             1); }
+TINDERBOLT_PROCEDURE(Stop)             { return SendCommandRepeatedly(ownerWindow, CommandStop,             1); }
+TINDERBOLT_PROCEDURE(Pause)            { return SendCommandRepeatedly(ownerWindow, CommandPause,            1); }
+TINDERBOLT_PROCEDURE(Prev)             { return SendCommandRepeatedly(ownerWindow, CommandPrevious,         1); }
+TINDERBOLT_PROCEDURE(Next)             { return SendCommandRepeatedly(ownerWindow, CommandNext,             1); }
+TINDERBOLT_PROCEDURE(VolUp)            { return SendCommandRepeatedly(ownerWindow, CommandVolumeUp,         5); }
+TINDERBOLT_PROCEDURE(VolDown)          { return SendCommandRepeatedly(ownerWindow, CommandVolumeDown,       5); }
+TINDERBOLT_PROCEDURE(FastForward)      { return SendCommandRepeatedly(ownerWindow, CommandFastForward,      2); }
+TINDERBOLT_PROCEDURE(Rewind)           { return SendCommandRepeatedly(ownerWindow, CommandRewind,           2); }
+TINDERBOLT_PROCEDURE(FadeAndStop)      { return SendCommandRepeatedly(ownerWindow, CommandFadeAndStop,      1); }
+TINDERBOLT_PROCEDURE(PlayCD)           { return SendCommandRepeatedly(ownerWindow, CommandPlayCD,           1); }
+TINDERBOLT_PROCEDURE(CloseWinAmp)      { return SendCommandRepeatedly(ownerWindow, CommandClose,            1); }
+TINDERBOLT_PROCEDURE(OpenLocation)     { return SendCommandRepeatedly(ownerWindow, CommandOpenLocation,     1); }
+TINDERBOLT_PROCEDURE(OpenJumpToFile)   { return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToFile,   1); }
+TINDERBOLT_PROCEDURE(OpenJumpToTime)   { return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToTime,   1); }
+TINDERBOLT_PROCEDURE(OpenSkinSelector) { return SendCommandRepeatedly(ownerWindow, CommandOpenSkinSelector, 1); }
 
-#define DEFINE_TRANSPORT_COMMAND(procedure, commandId, attempts) \
-    TINDERBOLT_PROCEDURE(procedure) { return SendCommandRepeatedly(ownerWindow, commandId, attempts); }
-TRANSPORT_COMMANDS(DEFINE_TRANSPORT_COMMAND)
-
-//               procedure,   request code,     argument
-#define FIXED_SETTINGS(X)                         \
-    X(Restart,    RequestRestart, 0)              \
-    X(ShuffleOn,  RequestShuffle, 1)              \
-    X(ShuffleOff, RequestShuffle, 0)              \
-    X(RepeatOn,   RequestRepeat,  1)              \
-    X(RepeatOff,  RequestRepeat,  0)
-
-#define DEFINE_FIXED_SETTING(procedure, requestCode, argument) \
-    TINDERBOLT_PROCEDURE(procedure) { return SendSetting(ownerWindow, requestCode, argument); }
-FIXED_SETTINGS(DEFINE_FIXED_SETTING)
+// Fixed settings: request code, argument.
+TINDERBOLT_PROCEDURE(Restart)    { return SendSetting(ownerWindow, RequestRestart, 0); }
+TINDERBOLT_PROCEDURE(ShuffleOn)  { return SendSetting(ownerWindow, RequestShuffle, 1); }
+TINDERBOLT_PROCEDURE(ShuffleOff) { return SendSetting(ownerWindow, RequestShuffle, 0); }
+TINDERBOLT_PROCEDURE(RepeatOn)   { return SendSetting(ownerWindow, RequestRepeat,  1); }
+TINDERBOLT_PROCEDURE(RepeatOff)  { return SendSetting(ownerWindow, RequestRepeat,  0); }
 
 TINDERBOLT_PROCEDURE(SetVolume) {
     return SendSettingFromText(ownerWindow, dataBuffer, RequestSetVolume);

@@ -36,20 +36,13 @@ HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::i
 
 const char trackTitleSuffix[] = " - Winamp";
 
-//                   procedure,        request code,            argument, format, addend
-#define NUMBER_QUERIES(X)                                                  \
-    X(GetWinAmpVersion, RequestVersion,          0, "%x", 0)              \
-    X(GetNumTracks,     RequestPlaylistLength,   0, "%i", 0)              \
-    X(GetTrackNumber,   RequestPlaylistPosition, 0, "%i", 1)              \
-    X(GetSampleRate,    RequestTrackInfo,        0, "%i", 0)              \
-    X(GetBitRate,       RequestTrackInfo,        1, "%i", 0)              \
-    X(GetNumChannels,   RequestTrackInfo,        2, "%i", 0)
-
-#define DEFINE_NUMBER_QUERY(procedure, requestCode, argument, format, addend) \
-    TINDERBOLT_PROCEDURE(procedure) {                                        \
-        return QueryNumber(ownerWindow, dataBuffer, requestCode, argument, format, addend); \
-    }
-NUMBER_QUERIES(DEFINE_NUMBER_QUERY)
+// Request code, argument, format, addend.
+TINDERBOLT_PROCEDURE(GetWinAmpVersion) { return QueryNumber(ownerWindow, dataBuffer, RequestVersion,          0, "%x", 0); }
+TINDERBOLT_PROCEDURE(GetNumTracks)     { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength,   0, "%i", 0); }
+TINDERBOLT_PROCEDURE(GetTrackNumber)   { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1); }
+TINDERBOLT_PROCEDURE(GetSampleRate)    { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        0, "%i", 0); }
+TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        1, "%i", 0); }
+TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
 
 TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", 0, 4, 8, 61);
@@ -82,7 +75,7 @@ const char* TrackTitleFromWindowTitle(char* windowTitle) {
 
 TINDERBOLT_PROCEDURE(GetTrackName) {
     if (!LocatePlayer(ownerWindow)) return Continue;
-    char* windowTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, windowTitleCapacity));
+    char* windowTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity));
     if (windowTitle == nullptr) {
         ShowErrorBox(ownerWindow, "Not enough memory to read the WinAmp window title");
         return Continue;

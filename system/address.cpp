@@ -1,13 +1,7 @@
-// The local IPv4 address, and the About box.
+// GetIPAddress: the local IPv4 address.
 #include "host/exports.h"
 
 #include <cstring>
-
-TINDERBOLT_PROCEDURE(About) {
-    MessageBoxA(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver", MB_OK);
-    std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
-    return RunCommand;
-}
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "host/exports.h"
 #include "player/link.h"
-#include "simulated/world.h"
+#include "platform/simulated/world.h"
 
 #include <gtest/gtest.h>
 

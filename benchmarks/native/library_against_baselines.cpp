@@ -5,7 +5,7 @@
 // nothing useful, so the program refuses to run.
 #include "host/exports.h"
 #include "player/queries.h"
-#include "simulated/world.h"
+#include "platform/simulated/world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // The platform calls of the library, answered from the simulated world.
-#include "simulated/world.h"
+#include "platform/simulated/world.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,12 +105,6 @@ void ClosePlayer() {
 Window* FindOpenWindow(HWND handle) {
     for (Window& window : world.windows)
         if (window.open && HandleOf(window) == handle) return &window;
-    return nullptr;
-}
-
-HWND PlayerWindowHandle() {
-    for (const Window& window : world.windows)
-        if (window.open && SameClass(window.className, playerClass)) return HandleOf(window);
     return nullptr;
 }
 

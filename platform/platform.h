@@ -3,7 +3,7 @@
 // On Windows this is the toolchain's own <windows.h> and the Windows Sockets 1.1
 // header, and every call below is the real one with no indirection. Everywhere else
 // it declares, with the same names and meanings, just the types and calls that the
-// library uses; the simulated platform (simulated/) defines them. Nothing that
+// library uses; the simulated platform (platform/simulated/) defines them. Nothing that
 // includes this header needs to know which of the two it got.
 #pragma once
 

@@ -4,7 +4,7 @@
 // the shell requests and the socket calls.
 #pragma once
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cstdint>
@@ -139,7 +139,6 @@ HWND OpenWindow(const std::string& className, const std::string& title, bool vis
 HWND StartPlayer(const std::string& title = "1. Artist - Song - Winamp", bool visible = true);
 void ClosePlayer();  // closes every open player window
 Window* FindOpenWindow(HWND handle);
-HWND PlayerWindowHandle();  // the first open player window, or null
 
 void Answer(LPARAM requestCode, WPARAM argument, LRESULT answer);
 

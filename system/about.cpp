@@ -1,0 +1,10 @@
+// About: the author's box, and a line the host says in the chat.
+#include "host/exports.h"
+
+#include <cstring>
+
+TINDERBOLT_PROCEDURE(About) {
+    MessageBoxA(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver", MB_OK);
+    std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
+    return RunCommand;
+}

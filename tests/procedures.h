@@ -1,0 +1,139 @@
+// Every exported procedure's facts, one row each: what it sends to the player, whether
+// it looks the player up, whether it reads or writes the host's data buffer, and what
+// it returns. Written out from the player's interface and the host's contract, never
+// taken from the library's own enums or tables, so that a wrong ordinal, command id or
+// request code in the library shows as a mismatch. The native suite, the fault matrix,
+// the Wine suite, the soak and both benchmarks take their rows from here; adding a
+// procedure means adding its row.
+//
+// Plain data with no header of either platform, so that every suite can include it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace procedures {
+
+// The host's result codes, as numbers.
+enum class Result : std::int32_t { Continue = 1, RunCommand = 2, ReturnValue = 3 };
+
+enum class Message : std::uint8_t {
+    None,     // ends the list
+    Command,  // WM_COMMAND, wParam = code
+    Request,  // WM_USER, lParam = code, wParam = argument
+};
+
+// What the argument of a request is.
+enum class Argument : std::uint8_t {
+    Fixed,           // argument as given
+    Number,          // the data text's number (leading blanks, a sign, digits; 0 when none)
+    NumberLessOne,   // the same, less one, in 32-bit arithmetic
+};
+
+struct PlayerMessage {
+    Message kind;
+    std::uint32_t code;      // command id or request code
+    std::uint32_t argument;  // the request's wParam when Fixed
+    Argument from;
+    int repeats;             // sent this many times in a row, each after a lookup of its own
+};
+
+// What a procedure does to the player's window besides sending messages.
+enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle };
+
+struct Procedure {
+    int ordinal;
+    const char* name;
+    bool looksUpPlayer;
+    PlayerMessage sends[2];        // with the player running; ends at the first Message::None
+    WindowCall window;
+    int notRunningBoxes;           // boxes shown with no player running
+    bool readsBuffer;              // takes a number from the data text
+    bool writesBuffer;             // may leave a text in the buffer
+    Result withPlayer;             // with the player running and everything working
+    Result withoutPlayer;          // with no player running, everything else working
+};
+
+constexpr std::uint32_t NoArgument = 0;
+
+constexpr PlayerMessage CommandSent(std::uint32_t id, int repeats = 1) {
+    return {Message::Command, id, NoArgument, Argument::Fixed, repeats};
+}
+constexpr PlayerMessage RequestSent(std::uint32_t code, std::uint32_t argument) {
+    return {Message::Request, code, argument, Argument::Fixed, 1};
+}
+constexpr PlayerMessage RequestOfNumber(std::uint32_t code, Argument from = Argument::Number) {
+    return {Message::Request, code, NoArgument, from, 1};
+}
+constexpr PlayerMessage Nothing{Message::None, 0, 0, Argument::Fixed, 0};
+
+constexpr Result Continue = Result::Continue;
+constexpr Result RunCommand = Result::RunCommand;
+constexpr Result ReturnValue = Result::ReturnValue;
+constexpr WindowCall NoWindowCall = WindowCall::None;
+
+// clang-format off
+inline constexpr Procedure all[] = {
+//   #   name                   lookup  sends                                                   window                 boxes  reads  writes with player   without player
+    {1,  "About",                false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
+    {2,  "OpenWinAmp",           false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue},
+    {3,  "Play",                 true,  {CommandSent(40045)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {4,  "Stop",                 true,  {CommandSent(40047)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {5,  "Pause",                true,  {CommandSent(40046)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {6,  "Prev",                 true,  {CommandSent(40044)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {7,  "Next",                 true,  {CommandSent(40048)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {8,  "VolUp",                true,  {CommandSent(40058, 5)},                                NoWindowCall,          5,     false, false, Continue,    Continue},
+    {9,  "VolDown",              true,  {CommandSent(40059, 5)},                                NoWindowCall,          5,     false, false, Continue,    Continue},
+    {10, "FastForward",          true,  {CommandSent(40148, 2)},                                NoWindowCall,          2,     false, false, Continue,    Continue},
+    {11, "Rewind",               true,  {CommandSent(40144, 2)},                                NoWindowCall,          2,     false, false, Continue,    Continue},
+    {12, "FadeAndStop",          true,  {CommandSent(40147)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {13, "PlayCD",               true,  {CommandSent(40323)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {14, "GetPlayStatus",        true,  {RequestSent(104, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {15, "Restart",              true,  {RequestSent(135, 0)},                                  NoWindowCall,          1,     false, false, Continue,    Continue},
+    {16, "GetNumTracks",         true,  {RequestSent(124, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {17, "SetVolume",            true,  {RequestOfNumber(122)},                                 NoWindowCall,          1,     true,  false, Continue,    Continue},
+    {18, "SetPanning",           true,  {RequestOfNumber(123)},                                 NoWindowCall,          1,     true,  false, Continue,    Continue},
+    {19, "PlayTrack",            true,  {RequestOfNumber(121, Argument::NumberLessOne), CommandSent(40045)},
+                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue},
+    {20, "ShuffleOn",            true,  {RequestSent(252, 1)},                                  NoWindowCall,          1,     false, false, Continue,    Continue},
+    {21, "ShuffleOff",           true,  {RequestSent(252, 0)},                                  NoWindowCall,          1,     false, false, Continue,    Continue},
+    {22, "RepeatOn",             true,  {RequestSent(253, 1)},                                  NoWindowCall,          1,     false, false, Continue,    Continue},
+    {23, "RepeatOff",            true,  {RequestSent(253, 0)},                                  NoWindowCall,          1,     false, false, Continue,    Continue},
+    {24, "CloseWinAmp",          true,  {CommandSent(40001)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    // The command id is the data text's number; with no number there is no lookup, only a box.
+    {25, "RawCommand",           true,  {{Message::Command, 0, NoArgument, Argument::Number, 1}},
+                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue},
+    {26, "OpenLocation",         true,  {CommandSent(40155)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {27, "GetWinAmpVersion",     true,  {RequestSent(0, 0)},                                    NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {28, "GetTrackName",         true,  {Nothing},                                              WindowCall::ReadTitle, 1,     false, true,  ReturnValue, Continue},
+    {29, "GetTinderboltVersion", false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {30, "Show",                 true,  {Nothing},                                              WindowCall::Show,      1,     false, false, Continue,    Continue},
+    {31, "Hide",                 true,  {Nothing},                                              WindowCall::Hide,      1,     false, false, Continue,    Continue},
+    {32, "GetTrackNumber",       true,  {RequestSent(125, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {33, "GetTrackLength",       true,  {RequestSent(105, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {34, "GetTrackPos",          true,  {RequestSent(105, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {35, "GetIPAddress",         false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {36, "Test",                 false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
+    {37, "OpenJumpToFile",       true,  {CommandSent(40194)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {38, "OpenJumpToTime",       true,  {CommandSent(40193)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {39, "OpenSkinSelector",     true,  {CommandSent(40219)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
+    {40, "GetSampleRate",        true,  {RequestSent(126, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {41, "GetBitRate",           true,  {RequestSent(126, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    {42, "GetNumChannels",       true,  {RequestSent(126, 2)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+};
+// clang-format on
+
+constexpr std::size_t count = sizeof all / sizeof all[0];
+
+// The row of the procedure with this name, or null.
+inline const Procedure* Named(const char* name) {
+    for (const Procedure& p : all) {
+        const char* a = p.name;
+        const char* b = name;
+        while (*a != '\0' && *a == *b) ++a, ++b;
+        if (*a == *b) return &p;
+    }
+    return nullptr;
+}
+
+}  // namespace procedures
