@@ -1,8 +1,10 @@
-// Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// 42 exports of host/exports.h at their ordinals (as host/Tinderbolt.def gives them to
-// the linker), imports from system DLLs alone, and no larger than 20 KiB.
+// Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
+// built for, exactly the 42 exports of host/exports.h at their ordinals (as
+// host/Tinderbolt.def gives them to the linker), imports from system DLLs alone, and
+// no larger than its machine's limit.
 //
-// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]
+// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [i386|x86-64] [gtest flags]
+// The machine is i386 unless it is named.
 #include "export_rules.h"
 #include "host/exports.h"
 
@@ -13,7 +15,15 @@ namespace {
 const char* dllPath = "";
 const char* definitionPath = "";
 
-constexpr std::uint64_t kSizeLimit = 20 * 1024;
+// What each build's file must be: the 32-bit DLL that hosts have always loaded, and
+// the 64-bit one for 64-bit hosts (PE32+, its code about a third larger).
+struct Machine {
+    const char* name;
+    bool isPe32Plus;
+    std::uint64_t sizeLimit;
+};
+const Machine kMachines[] = {{"i386", false, 20 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine* machine = &kMachines[0];
 constexpr const char* kLibraryName = "Tinderbolt.dll";
 
 std::vector<NamedOrdinal> ExportsTable() {
@@ -30,7 +40,8 @@ const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", 
 class DllFile : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ReadWholeFile(dllPath, &bytes)) << "can't read the DLL '" << dllPath << "'";
+        ASSERT_TRUE(ReadWholeFile(dllPath, &bytes)) << "can't read the DLL '" << dllPath
+                                                 << "' (scripts/build-windows and build-windows64 make them)";
         std::string error;
         ASSERT_TRUE(ReadPeReport(bytes.data(), bytes.size(), &report, &error)) << dllPath << ": " << error;
     }
@@ -39,9 +50,9 @@ protected:
     PeReport report;
 };
 
-TEST_F(DllFile, IsAStripped32BitDll) {
-    EXPECT_EQ(MachineName(report.machine), "i386");
-    EXPECT_FALSE(report.isPe32Plus) << "a PE32+ (64-bit) image";
+TEST_F(DllFile, IsAStrippedDllForItsMachine) {
+    EXPECT_EQ(MachineName(report.machine), machine->name);
+    EXPECT_EQ(report.isPe32Plus, machine->isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
     EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
 }
@@ -60,9 +71,10 @@ TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
-TEST_F(DllFile, IsAtMost20KiB) {
-    EXPECT_LE(report.fileSize, kSizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
-                                           << report.fileSize - kSizeLimit << " over the limit of " << kSizeLimit;
+TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
+    const std::uint64_t limit = machine->sizeLimit;
+    EXPECT_LE(report.fileSize, limit) << dllPath << " is " << report.fileSize << " bytes, "
+                                      << report.fileSize - limit << " over the limit of " << limit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
@@ -89,8 +101,12 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]\n");
+    machine = nullptr;
+    if (argc == 3) machine = &kMachines[0];
+    for (const Machine& known : kMachines)
+        if (argc == 4 && std::string(argv[3]) == known.name) machine = &known;
+    if (machine == nullptr) {
+        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [i386|x86-64] [gtest flags]\n");
         return 2;
     }
     dllPath = argv[1];

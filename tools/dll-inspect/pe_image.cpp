@@ -273,7 +273,7 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
 std::string MachineName(std::uint16_t machine) {
     switch (machine) {
         case kMachineI386: return "i386";
-        case 0x8664: return "x86-64";
+        case kMachineAmd64: return "x86-64";
         case 0xaa64: return "arm64";
         default: return Hex(machine);
     }

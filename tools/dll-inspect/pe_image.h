@@ -10,6 +10,7 @@
 #include <vector>
 
 constexpr std::uint16_t kMachineI386 = 0x014c;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
 
 struct PeExport {
     std::uint32_t ordinal;

@@ -21,7 +21,7 @@ struct ImagePlan {
     std::vector<std::string> imports;
 };
 
-// Where the fields that the corruption table changes sit in a built image.
+// Where the fields that the corruption table changes sit in a built PE32 image.
 constexpr std::size_t kNewHeaderField = 0x3c;
 constexpr std::size_t kPeHeader = 0x40;
 constexpr std::size_t kSectionCountField = kPeHeader + 6;
@@ -56,21 +56,36 @@ std::uint32_t Read32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-// A 32-bit DLL with one section that holds the export directory, then the import
+// The two image formats: where their optional headers keep the data directories,
+// and how long those headers are with all 16 of them.
+struct ImageFormat {
+    std::uint16_t machine;
+    std::uint16_t magic;
+    std::uint16_t characteristics;
+    std::size_t directoryCountField;  // from the optional header's start
+    std::uint16_t optionalHeaderSize;
+};
+const ImageFormat kPe32 = {0x014c, 0x10b, 0x2102, 92, 224};      // i386: DLL, 32-bit machine, executable
+const ImageFormat kPe32Plus = {0x8664, 0x20b, 0x2022, 108, 240};  // x86-64: DLL, large addresses, executable
+
+// A DLL with one section that holds the export directory, then the import
 // descriptors and their DLL names; the last import name's zero byte ends the file.
-std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
+std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& format = kPe32) {
+    const std::size_t directoryCountField = kOptionalHeader + format.directoryCountField;
+    const std::size_t exportDirectoryField = directoryCountField + 4;
+    const std::size_t sectionHeader = kOptionalHeader + format.optionalHeaderSize;
     std::vector<std::uint8_t> bytes(kSectionData, 0);
     bytes[0] = 'M';
     bytes[1] = 'Z';
     Put32(bytes, kNewHeaderField, kPeHeader);
     PutText(bytes, kPeHeader, "PE");
-    Put16(bytes, kPeHeader + 4, 0x014c);
+    Put16(bytes, kPeHeader + 4, format.machine);
     Put16(bytes, kSectionCountField, 1);
-    Put16(bytes, kOptionalHeaderSizeField, 224);
-    Put16(bytes, kPeHeader + 22, 0x2102);  // DLL, 32-bit machine, executable
-    Put16(bytes, kOptionalHeader, 0x10b);
+    Put16(bytes, kOptionalHeaderSizeField, format.optionalHeaderSize);
+    Put16(bytes, kPeHeader + 22, format.characteristics);
+    Put16(bytes, kOptionalHeader, format.magic);
     Put32(bytes, kOptionalHeader + 60, kSectionData);  // SizeOfHeaders
-    Put32(bytes, kDirectoryCountField, 16);
+    Put32(bytes, directoryCountField, 16);
 
     // Section contents, laid out as RVAs from kSectionAddress.
     std::vector<std::uint8_t> data;
@@ -105,14 +120,14 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
         Put32(data, functions + 4 * entry.slot, address);
     }
-    Put32(bytes, kExportDirectoryField, kSectionAddress);
-    Put32(bytes, kExportDirectoryField + 4, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, exportDirectoryField, kSectionAddress);
+    Put32(bytes, exportDirectoryField + 4, static_cast<std::uint32_t>(data.size()));
 
     if (!plan.imports.empty()) {
         std::size_t descriptors = data.size();
         data.resize(descriptors + 20 * (plan.imports.size() + 1));
-        Put32(bytes, kExportDirectoryField + 8, rva(descriptors));
-        Put32(bytes, kExportDirectoryField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
+        Put32(bytes, exportDirectoryField + 8, rva(descriptors));
+        Put32(bytes, exportDirectoryField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
         for (std::size_t i = 0; i < plan.imports.size(); ++i) {
             Put32(data, descriptors + 20 * i + 12, rva(data.size()));
             Put32(data, descriptors + 20 * i + 16, 0x3000);  // FirstThunk: any non-zero RVA
@@ -120,11 +135,11 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
     }
 
-    PutText(bytes, kSectionHeader, ".edata");
-    Put32(bytes, kSectionHeader + 8, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, kSectionHeader + 12, kSectionAddress);
-    Put32(bytes, kSectionHeader + 16, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, kSectionHeader + 20, kSectionData);
+    PutText(bytes, sectionHeader, ".edata");
+    Put32(bytes, sectionHeader + 8, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionHeader + 12, kSectionAddress);
+    Put32(bytes, sectionHeader + 16, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionHeader + 20, kSectionData);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
@@ -138,27 +153,42 @@ bool Read(const std::vector<std::uint8_t>& bytes, PeReport* report, std::string*
 }
 
 TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
-    std::vector<std::uint8_t> bytes = BuildImage(kSample);
+    const struct {
+        const ImageFormat* format;
+        const char* machineAndFormat;
+    } formats[] = {{&kPe32, "machine i386\nformat PE32\n"}, {&kPe32Plus, "machine x86-64\nformat PE32+\n"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.machineAndFormat);
+        std::vector<std::uint8_t> bytes = BuildImage(kSample, *f.format);
+        PeReport report;
+        std::string error;
+        ASSERT_TRUE(Read(bytes, &report, &error)) << error;
+        // Slot 2 is empty and exports nothing; slot 1 has no name.
+        EXPECT_EQ(FormatPeReport(report), "file-size " + std::to_string(bytes.size()) + "\n" + f.machineAndFormat +
+                                              "dll yes\n"
+                                              "symbols 0\n"
+                                              "export-dll-name Sample.dll\n"
+                                              "ordinal-base 5\n"
+                                              "exports 4\n"
+                                              "export 5 Alpha\n"
+                                              "export 6 (no name)\n"
+                                              "export 8 Delta forwarded-to OTHER.Thing\n"
+                                              "export 9 Echo\n"
+                                              "import KERNEL32.dll\n"
+                                              "import libgcc_s_dw2-1.dll\n");
+        EXPECT_EQ(report.exports[3].address, 0x2040u);
+    }
+}
+
+// A PE32+ header keeps its directories 16 bytes further on than a PE32 one, so a
+// size that would hold a PE32 header's fields is too short for PE32+.
+TEST(PeImage, APe32PlusHeaderShortOfItsFieldsIsAnError) {
+    std::vector<std::uint8_t> bytes = BuildImage(kSample, kPe32Plus);
+    Put16(bytes, kOptionalHeaderSizeField, 100);
     PeReport report;
     std::string error;
-    ASSERT_TRUE(Read(bytes, &report, &error)) << error;
-    // Slot 2 is empty and exports nothing; slot 1 has no name.
-    EXPECT_EQ(FormatPeReport(report), "file-size " + std::to_string(bytes.size()) +
-                                          "\n"
-                                          "machine i386\n"
-                                          "format PE32\n"
-                                          "dll yes\n"
-                                          "symbols 0\n"
-                                          "export-dll-name Sample.dll\n"
-                                          "ordinal-base 5\n"
-                                          "exports 4\n"
-                                          "export 5 Alpha\n"
-                                          "export 6 (no name)\n"
-                                          "export 8 Delta forwarded-to OTHER.Thing\n"
-                                          "export 9 Echo\n"
-                                          "import KERNEL32.dll\n"
-                                          "import libgcc_s_dw2-1.dll\n");
-    EXPECT_EQ(report.exports[3].address, 0x2040u);
+    EXPECT_FALSE(Read(bytes, &report, &error));
+    EXPECT_NE(error.find("optional header of 100 bytes is too short"), std::string::npos) << error;
 }
 
 TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
@@ -177,14 +207,16 @@ TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
 }
 
 TEST(PeImage, EveryTruncationIsAnError) {
-    std::vector<std::uint8_t> whole = BuildImage(kSample);
-    for (std::size_t length = 0; length < whole.size(); ++length) {
-        // Exactly sized, so that a sanitizer sees any read past the end.
-        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-        PeReport report;
-        std::string error;
-        EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
-        EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+    for (const ImageFormat* format : {&kPe32, &kPe32Plus}) {
+        std::vector<std::uint8_t> whole = BuildImage(kSample, *format);
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            // Exactly sized, so that a sanitizer sees any read past the end.
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+            PeReport report;
+            std::string error;
+            EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
+            EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+        }
     }
 }
 
