@@ -33,7 +33,7 @@ TEST_F(DriveReport, WorkedExampleIsExactly187Characters) {
 }
 
 TEST_F(DriveReport, FailedDriveListGivesTheFailureLineAlone) {
-    world.driveListFails = true;
+    world.failingCall = sim::Call::GetLogicalDriveStrings;
     ExpectReport(failureLine);
 }
 

@@ -5,6 +5,7 @@
 #include "host/exports.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
+#include "tests/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,16 @@ constexpr sim::LogRow ShowCommand(int showCommand) {
 constexpr sim::LogRow TitleRead(int capacity) {
     return sim::LogRow{sim::Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0};
 }
+
+// The export that a row of procedures::all names; fails the test and gives null
+// when the library has none.
+Procedure ProcedureOf(const procedures::Procedure& row);
+
+// The log of one call of a row's procedure, from the row alone. With the player
+// running: a lookup before each message, show or title read. Without: a lookup and a
+// not-running box for each attempt. number is the data text's number, for the rows
+// that read one (RawCommand with 0 is its own case).
+std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number = 0);
 
 // Walks the world's log against expected (ended by End); names the first row and
 // field that differ and prints the whole log when they do.

@@ -191,7 +191,8 @@ HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const c
 }
 
 DWORD GetLogicalDriveStringsA(DWORD capacity, char* list) {
-    if (Faulted(Call::GetLogicalDriveStrings) || world.driveListFails) return 0;
+    world.driveListCapacity = capacity;
+    if (Faulted(Call::GetLogicalDriveStrings)) return 0;
     std::string all;
     for (const Drive& drive : world.drives) {
         all += drive.root;
@@ -273,7 +274,7 @@ int WSACleanup() {
 
 int gethostname(char* name, int capacity) {
     world.hostNameCapacity = capacity;
-    if (Faulted(Call::gethostname) || world.hostNameFails) return SOCKET_ERROR;
+    if (Faulted(Call::gethostname)) return SOCKET_ERROR;
     if (world.hostName.size() + 1 > static_cast<std::size_t>(capacity)) return SOCKET_ERROR;
     std::memcpy(name, world.hostName.c_str(), world.hostName.size() + 1);
     return 0;
@@ -284,7 +285,7 @@ struct hostent* gethostbyname(const char* name) {
     static std::vector<std::array<unsigned char, 4>> storage;
     static std::vector<char*> addressList;
     static std::string entryName;
-    if (Faulted(Call::gethostbyname) || world.hostLookupFails || world.hostName != name) return nullptr;
+    if (Faulted(Call::gethostbyname) || world.hostName != name) return nullptr;
     storage = world.addresses;
     addressList.clear();
     for (auto& address : storage) addressList.push_back(reinterpret_cast<char*>(address.data()));
@@ -296,7 +297,7 @@ struct hostent* gethostbyname(const char* name) {
 
 char* inet_ntoa(struct in_addr address) {
     char* text = addressText;
-    if (Faulted(Call::inet_ntoa) || world.addressTextFails) return nullptr;
+    if (Faulted(Call::inet_ntoa)) return nullptr;
     unsigned char bytes[4];
     std::memcpy(bytes, &address.s_addr, 4);
     std::ostringstream out;

@@ -90,6 +90,7 @@ struct World {
     std::size_t allocatedBytes = 0;
     WORD requestedSocketsVersion = 0;
     int hostNameCapacity = 0;
+    DWORD driveListCapacity = 0;
 
     // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
     std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
@@ -106,17 +107,13 @@ struct World {
     std::intptr_t shellResult = 42;
     bool shellStartsPlayer = false;
 
-    bool driveListFails = false;
     DWORD driveListLengthOverride = 0;  // non-zero: the length reported instead of the real one
     std::vector<Drive> drives;
 
     int startupResult = 0;
     WORD grantedVersion = 0x0101;
-    bool hostNameFails = false;
     std::string hostName = "simhost";
-    bool hostLookupFails = false;
     std::vector<std::array<unsigned char, 4>> addresses;
-    bool addressTextFails = false;
     int startupCalls = 0;
     int cleanupCalls = 0;
 
