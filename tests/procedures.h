@@ -52,6 +52,7 @@ struct Procedure {
     bool writesBuffer;             // may leave a text in the buffer
     Result withPlayer;             // with the player running and everything working
     Result withoutPlayer;          // with no player running, everything else working
+    int argumentBytes = 24;        // removed from the stack on return: six 32-bit arguments, or LoadDll's one
 };
 
 constexpr std::uint32_t NoArgument = 0;
@@ -120,6 +121,9 @@ inline constexpr Procedure all[] = {
     {40, "GetSampleRate",        true,  {RequestSent(126, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {41, "GetBitRate",           true,  {RequestSent(126, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {42, "GetNumChannels",       true,  {RequestSent(126, 2)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    // The host's load handshake: one pointer, no result (the two results are never read). Not one of the
+    // host's six-argument procedures, so whatever calls those passes it by.
+    {43, "LoadDll",              false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
 };
 // clang-format on
 
