@@ -51,6 +51,9 @@ constexpr sim::LogRow ShowCommand(int showCommand) {
 constexpr sim::LogRow TitleRead(int capacity) {
     return sim::LogRow{sim::Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0};
 }
+constexpr sim::LogRow WideTitleRead(int capacity) {
+    return sim::LogRow{sim::Call::GetWindowTextW, 0, static_cast<WPARAM>(capacity), 0};
+}
 
 // Walks the world's log against expected (ended by End); names the first row and
 // field that differ and prints the whole log when they do.
