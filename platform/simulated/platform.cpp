@@ -455,8 +455,9 @@ BOOL IsDBCSLeadByte(BYTE byte) {
     return IsLeadByteOf(world.ansiCodePage, byte) ? TRUE : FALSE;
 }
 
+// Neither of these can fail, so neither counts as a platform call: the Nth call of a
+// fault sweep is always one that a fault can be injected into.
 DWORD GetCurrentThreadId() {
-    ++world.platformCalls;  // never made to fail: every thread has an id
     return world.currentThreadId;
 }
 
@@ -537,7 +538,6 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 }
 
 LONG RegCloseKey(HKEY) {
-    ++world.platformCalls;  // never made to fail: a fault here would only leak
     --world.openRegistryKeys;
     return ERROR_SUCCESS;
 }
