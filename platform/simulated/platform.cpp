@@ -163,6 +163,7 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
     Log(Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0);
     std::size_t length = std::min(window->title.size(), static_cast<std::size_t>(capacity - 1));
     std::memcpy(text, window->title.data(), length);
+    if (window->titleLengthOverstatedBy != 0) return static_cast<int>(length) + window->titleLengthOverstatedBy;
     text[length] = '\0';
     return static_cast<int>(length);
 }

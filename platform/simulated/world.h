@@ -52,6 +52,9 @@ struct Window {
     std::string title;
     bool visible;
     bool open;
+    // A lying text handler (a window in the host's own process can have one): it
+    // copies the title without a terminator and reports this many characters more.
+    int titleLengthOverstatedBy = 0;
 };
 
 // What the user does once a message box has been read, before pressing OK.
