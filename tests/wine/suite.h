@@ -2,7 +2,8 @@
 // a data buffer with a canary, and the texts that the library shows.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
+#include "tests/procedures.h"
 #include "tests/wine/wine_host.h"
 
 #include <gtest/gtest.h>
