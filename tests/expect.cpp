@@ -169,8 +169,14 @@ HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer) {
     return procedure(owner, 0, buffer.data(), 0, 0, 0);
 }
 
+void HostHandshake(unsigned major, unsigned minor, DWORD mBytes) {
+    LOADINFO info{static_cast<DWORD>(major | (minor << 16)), nullptr, TRUE, FALSE, 0, mBytes};
+    LoadDll(&info);
+}
+
 void Fixture::SetUp() {
     sim::Reset();
+    ForgetHostHandshake();
     playerWindow = nullptr;
     Fill(buffer, "script text");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/exports.h"
+#include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
 #include "tests/procedures.h"
@@ -51,6 +52,9 @@ constexpr sim::LogRow ShowCommand(int showCommand) {
 constexpr sim::LogRow TitleRead(int capacity) {
     return sim::LogRow{sim::Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0};
 }
+constexpr sim::LogRow WideTitleRead(int capacity) {
+    return sim::LogRow{sim::Call::GetWindowTextW, 0, static_cast<WPARAM>(capacity), 0};
+}
 
 // The export that a row of procedures::all names; fails the test and gives null
 // when the library has none.
@@ -97,6 +101,9 @@ void Fill(DataBuffer& buffer, const std::string& text);
 
 // Calls procedure with the owner, the buffer and zero in the unused arguments.
 HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer);
+
+// The load handshake of a host of version major.minor whose buffer is mBytes (read from 7.64 on).
+void HostHandshake(unsigned major, unsigned minor, DWORD mBytes = 0);
 
 // A fresh world, a library as just loaded, and an owner window distinct from every
 // simulated window.

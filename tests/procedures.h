@@ -133,6 +133,9 @@ inline constexpr Procedure all[] = {
     {40, "GetSampleRate",        true,  {RequestSent(126, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {41, "GetBitRate",           true,  {RequestSent(126, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {42, "GetNumChannels",       true,  {RequestSent(126, 2)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    // The host's load handshake: one pointer, no result (the two results are never read). Not one of the
+    // host's six-argument procedures, so whatever calls those passes it by.
+    {43, "LoadDll",              false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
 };
 // clang-format on
 
