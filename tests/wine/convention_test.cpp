@@ -11,7 +11,7 @@ TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
     for (const procedures::Procedure& row : procedures::all) {
         SCOPED_TRACE(row.name);
         FARPROC byName = wine_host::ExportByName(tinderbolt, row.name);
-        ASSERT_NE(byName, nullptr);
+        ASSERT_NE(nullptr, byName);
         EXPECT_EQ(byName, wine_host::ExportByOrdinal(tinderbolt, row.ordinal));
         found.insert(byName);
         // Undecorated only: the stdcall decoration is not exported.
@@ -66,9 +66,9 @@ TEST(FrameCheck, SeesArgumentsLeftOrOverRemovedAndBrokenRegisters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.callee);
         wine_host::CallOutcome outcome = wine_host::CallWithArguments(c.procedure, arguments);
-        EXPECT_EQ(outcome.result, c.result);
-        EXPECT_EQ(outcome.stackOffset, c.stackOffset);
-        EXPECT_EQ(outcome.calleeSavedRegistersKept, c.kept);
+        EXPECT_EQ(c.result, outcome.result);
+        EXPECT_EQ(c.stackOffset, outcome.stackOffset);
+        EXPECT_EQ(c.kept, outcome.calleeSavedRegistersKept);
     }
 }
 
@@ -82,11 +82,11 @@ void CallEveryExportByOrdinal() {
         DataBuffer buffer = MakeDataBuffer("1");
         wine_host::CallOutcome outcome = wine_host::CallLikeHost(wine_host::ExportByOrdinal(tinderbolt, row.ordinal),
                                                                  ownerWindow, buffer.bytes.data());
-        EXPECT_EQ(outcome.stackOffset, 0);
+        EXPECT_EQ(0, outcome.stackOffset);
         EXPECT_TRUE(outcome.calleeSavedRegistersKept);
         EXPECT_TRUE(outcome.result >= 1 && outcome.result <= 3) << "returned " << outcome.result;
         if (outcome.result == Continue) {
-            EXPECT_TRUE(Untouched(buffer));
+            EXPECT_TRUE(Unchanged(buffer));
         }
     }
 }
@@ -131,7 +131,7 @@ TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
         }
         EXPECT_EQ(seen[0].result, seen[1].result);
         EXPECT_TRUE(seen[0].buffer == seen[1].buffer);
-        EXPECT_TRUE(LogIs(seen[1].log, seen[0].log));
+        EXPECT_TRUE(LogIs(seen[0].log, seen[1].log));
         EXPECT_EQ(seen[0].boxes, seen[1].boxes);
     }
     ShowWindow(standin.window, SW_HIDE);
