@@ -14,8 +14,8 @@ namespace {
 const char* dllPath = "";
 const char* definitionPath = "";
 
-constexpr std::uint64_t kSizeLimit = 20 * 1024;
-constexpr const char* kLibraryName = "Tinderbolt.dll";
+constexpr std::uint64_t sizeLimit = 20 * 1024;
+constexpr const char* libraryName = "Tinderbolt.dll";
 
 std::vector<NamedOrdinal> ExportsTable() {
     std::vector<NamedOrdinal> table;
@@ -26,7 +26,7 @@ std::vector<NamedOrdinal> ExportsTable() {
 
 // The host loads these, and the C runtime that every Windows has; nothing the
 // toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
-const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
+const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
                                                   "msvcrt.dll"};
 
 class DllFile : public testing::Test {
@@ -49,7 +49,7 @@ TEST_F(DllFile, IsAStripped32BitDll) {
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
-    EXPECT_EQ(report.exportDllName, kLibraryName);
+    EXPECT_EQ(report.exportDllName, libraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
@@ -58,13 +58,13 @@ TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_FALSE(report.imports.empty());
-    std::vector<std::string> problems = ImportProblems(report, kAllowedImports);
+    std::vector<std::string> problems = ImportProblems(report, allowedImports);
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
 TEST_F(DllFile, IsAtMost20KiB) {
-    EXPECT_LE(report.fileSize, kSizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
-                                           << report.fileSize - kSizeLimit << " over the limit of " << kSizeLimit;
+    EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
+                                           << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
@@ -77,7 +77,7 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<DefinitionExport> entries;
     ASSERT_TRUE(ParseModuleDefinition(std::string(bytes.begin(), bytes.end()), &library, &entries, &error))
         << definitionPath << ": " << error;
-    EXPECT_EQ(library, kLibraryName);
+    EXPECT_EQ(library, libraryName);
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
