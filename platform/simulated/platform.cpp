@@ -261,6 +261,7 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
     std::string title = window->hasWideTitle ? ToAnsi(window->wideTitle) : window->title;
     std::size_t length = std::min(title.size(), static_cast<std::size_t>(capacity - 1));
     std::memcpy(text, title.data(), length);
+    if (window->titleLengthOverstatedBy != 0) return static_cast<int>(length) + window->titleLengthOverstatedBy;
     text[length] = '\0';
     return static_cast<int>(length);
 }

@@ -67,6 +67,9 @@ struct Window {
     // A Unicode window's title; GetWindowTextA then gives it in the ANSI code page.
     std::u16string wideTitle = u"";
     bool hasWideTitle = false;
+    // A lying text handler (a window in the host's own process can have one): it
+    // copies the title without a terminator and reports this many characters more.
+    int titleLengthOverstatedBy = 0;
 };
 
 // What the user does once a message box has been read, before pressing OK.

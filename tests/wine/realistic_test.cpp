@@ -49,7 +49,7 @@ protected:
 void Control(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
     EXPECT_EQ(call.result, Continue) << name;
-    EXPECT_TRUE(Untouched(call.buffer)) << name;
+    EXPECT_TRUE(Unchanged(call.buffer)) << name;
 }
 
 // A query: the text that the script receives.
@@ -220,7 +220,7 @@ TEST_F(RealisticStandin, CloseWinAmpEndsThePlayer) {
     EXPECT_EQ(WaitForSingleObject(standin.process.hProcess, 5000), WAIT_OBJECT_0);
     CallResult call = CallProcedure("GetPlayStatus", "kept");
     EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
 }
 
