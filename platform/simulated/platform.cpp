@@ -187,6 +187,11 @@ HWND StartPlayer(const std::string& title, bool visible) {
     return OpenWindow(playerClass, title, visible);
 }
 
+void InstallPlayer(const std::string& path) {
+    world.files.push_back(path);
+    world.registry.push_back(RegistryValue{HKEY_LOCAL_MACHINE, appPathsKey, "", REG_SZ, path + '\0'});
+}
+
 HWND StartUnicodePlayer(const std::u16string& title) {
     HWND player = OpenWindow(playerClass, "", true);
     world.windows.back().wideTitle = title;
