@@ -367,8 +367,8 @@ TEST_F(RealisticStandin, TitlesAndFilesAnswerAsPointersIntoThePlayersMemory) {
     EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 212, 5)), ansi);
     for (std::uint32_t code : {211u, 212u, 213u, 214u}) EXPECT_EQ(Ask(standin, code, 7), 0) << code;
 
-    // The playing entry: empty before the first play.
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), L"");
+    // The current entry: before the first play, the one at the playlist position.
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), L"Marla Quinn - Harbour Lights");
     Control("PlayTrack", "6");
     EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), cyrillicTitle);
     Control("PlayTrack", "7");
