@@ -113,7 +113,7 @@ bool RunControlCommand(HWND window, const std::string& command) {
     if (verb == "hang") {
         bool ok;
         std::uint32_t milliseconds = ParseNumber(rest, ok);
-        if (!ok) return false;
+        if (!ok || rest[0] == '-') return false;  // a negative time would be a hang for ever
         Hang(milliseconds);
         return true;
     }
