@@ -25,6 +25,8 @@ typedef std::uint16_t WORD;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
+typedef std::uintptr_t DWORD_PTR;
+typedef std::size_t SIZE_T;
 typedef void* HANDLE;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;
@@ -45,6 +47,12 @@ typedef union {
 #define MB_OK 0x00000000u
 
 #define HEAP_ZERO_MEMORY 0x00000008u
+
+#define SMTO_BLOCK 0x0001u
+#define SMTO_ABORTIFHUNG 0x0002u
+
+#define PROCESS_VM_READ 0x0010u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -89,6 +97,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
+// Non-zero when the window answered within timeoutMs; *result is then its answer.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // SHELL32
 HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters,
@@ -102,6 +114,11 @@ BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, UL
 HANDLE GetProcessHeap();
 void* HeapAlloc(HANDLE heap, DWORD flags, std::size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* memory);
+HANDLE GetCurrentProcess();
+HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T bytes, SIZE_T* bytesRead);
+BOOL CloseHandle(HANDLE handle);
+BOOL IsWow64Process(HANDLE process, BOOL* isWow64);
 
 // WSOCK32
 int WSAStartup(WORD requestedVersion, WSADATA* data);

@@ -1,6 +1,7 @@
 // What holds for all 42 exports alike: the result codes, the buffer on Continue,
 // and indifference to the arguments that are never read.
 #include "expect.h"
+#include "procedures.h"
 
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@ const std::set<std::string> playerQueries = {"GetPlayStatus",  "GetNumTracks", "
                                              "GetBitRate",     "GetNumChannels"};
 
 HostResult ExpectedResult(const std::string& name, bool playerRunning) {
+    if (procedures::IsQuiet(*procedures::Named(name.c_str()))) return ReturnValue;
     if (alwaysRunCommand.count(name)) return RunCommand;
     if (alwaysReturnValue.count(name)) return ReturnValue;
     if (playerQueries.count(name)) return playerRunning ? ReturnValue : Continue;
@@ -51,11 +53,12 @@ std::string Observed(HostResult result, const DataBuffer& buffer) {
     return out.str();
 }
 
-TEST(Exports, Are42ProceduresAtOrdinalsOneToFortyTwo) {
-    ASSERT_EQ(42u, sizeof exports / sizeof exports[0]);
+TEST(Exports, AreTheProceduresOfTheTableAtTheirOrdinals) {
+    ASSERT_EQ(procedures::count, sizeof exports / sizeof exports[0]);
     std::set<std::string> names;
-    for (std::size_t i = 0; i < 42; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), exports[i].ordinal);
+    for (std::size_t i = 0; i < procedures::count; ++i) {
+        EXPECT_EQ(procedures::all[i].ordinal, exports[i].ordinal);
+        EXPECT_STREQ(procedures::all[i].name, exports[i].name);
         EXPECT_TRUE(names.insert(exports[i].name).second) << exports[i].name;
     }
 }
@@ -106,7 +109,7 @@ TEST(Exports, ThoseThatNeverUseTheDataBufferRunWithANullOne) {
     DataBuffer buffer;
     for (bool playerRunning : {false, true}) {
         for (const Export& e : exports) {
-            if (bufferUsers.count(e.name)) continue;
+            if (bufferUsers.count(e.name) || procedures::IsQuiet(*procedures::Named(e.name))) continue;
             SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
             PrepareWorld(playerRunning, buffer);
             EXPECT_EQ(Continue, e.procedure(owner, 0, nullptr, 0, 0, 0));

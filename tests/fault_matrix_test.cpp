@@ -6,6 +6,7 @@
 // after Continue, a whole printable text otherwise, no memory held, no box off the
 // convention and no message sent without a fresh lookup.
 #include "expect.h"
+#include "procedures.h"
 
 #include <climits>
 #include <cstdint>
@@ -80,10 +81,22 @@ const Contract contracts[] = {
     {"GetSampleRate", AnyOf(ReturnValue, Continue), true, 11},
     {"GetBitRate", AnyOf(ReturnValue, Continue), true, 11},
     {"GetNumChannels", AnyOf(ReturnValue, Continue), true, 11},
+    // Quiet: a value, maybe empty, whatever happens.
+    {"IsPlayerRunning", AnyOf(ReturnValue), true, 1},
+    {"GetVolume", AnyOf(ReturnValue), true, 11},
+    {"GetPanning", AnyOf(ReturnValue), true, 11},
+    {"GetShuffle", AnyOf(ReturnValue), true, 1},
+    {"GetRepeat", AnyOf(ReturnValue), true, 1},
+    {"GetTrackPosMs", AnyOf(ReturnValue), true, 11},
+    {"GetTrackLengthMs", AnyOf(ReturnValue), true, 13},  // 2147483647 s as ms
+    {"SeekTo", AnyOf(ReturnValue), true, 11},
 };
 
 const Contract& ContractOf(const Export& e) {
-    return contracts[e.ordinal - 1];
+    for (const Contract& contract : contracts)
+        if (std::strcmp(contract.name, e.name) == 0) return contract;
+    ADD_FAILURE() << "no contract for " << e.name;
+    return contracts[0];
 }
 
 const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
@@ -184,6 +197,16 @@ const Scenario scenarios[] = {
          sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::SendMessage;
      }},
+    {"EveryTimedSendFails", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.failingCall = sim::Call::SendMessageTimeout;
+     }},
+    {"PlayerNeverAnswers", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.playerHangs = true;
+     }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
     {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListFails = true; }},
     {"DriveListTooLong", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListLengthOverride = 513; }},
@@ -228,7 +251,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
     for (std::size_t i = 0; i < log.size(); ++i) {
         sim::Call call = log[i].call;
         if (call == sim::Call::FindWindow) freshLookup = true;
-        if (call != sim::Call::SendMessage && call != sim::Call::ShowWindow && call != sim::Call::GetWindowText)
+        if (call != sim::Call::SendMessage && call != sim::Call::SendMessageTimeout && call != sim::Call::ShowWindow &&
+            call != sim::Call::GetWindowText)
             continue;
         if (!freshLookup)
             return ::testing::AssertionFailure() << "row " << i << " without a lookup of its own:\n"
@@ -253,6 +277,10 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
         EXPECT_TRUE(PrintableText(output));  // no scratch, canary or uninitialised byte leaked
     }
     EXPECT_EQ(0, world.liveAllocations);
+    EXPECT_TRUE(world.openProcessHandles.empty()) << world.openProcessHandles.size() << " process handles open";
+    if (procedures::IsQuiet(*procedures::Named(e.name))) {
+        EXPECT_TRUE(world.boxes.empty()) << "a quiet procedure showed \"" << world.boxes[0].text << "\"";
+    }
     for (const sim::MessageBoxRecord& box : world.boxes) {
         EXPECT_EQ(owner, box.owner);
         EXPECT_EQ(MB_OK, box.style);
@@ -267,7 +295,8 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
 
 TEST(FaultMatrix, ContractsFollowTheExportTable) {
     ASSERT_EQ(sizeof exports / sizeof exports[0], sizeof contracts / sizeof contracts[0]);
-    for (const Export& e : exports) EXPECT_STREQ(e.name, ContractOf(e).name) << "ordinal " << e.ordinal;
+    for (std::size_t i = 0; i < sizeof contracts / sizeof contracts[0]; ++i)
+        EXPECT_STREQ(exports[i].name, contracts[i].name) << "ordinal " << exports[i].ordinal;
 }
 
 class Scenarios : public ::testing::TestWithParam<Scenario> {};
@@ -285,7 +314,7 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             HostResult result = Invoke(e.procedure, owner, buffer);
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
-            bool query = ContractOf(e).needsPlayer && (ContractOf(e).results & AnyOf(ReturnValue)) != 0;
+            bool query = ContractOf(e).needsPlayer && ContractOf(e).results == AnyOf(ReturnValue, Continue);
             if (query && scenario.player == PlayerAtFirstLookup::Absent) {
                 EXPECT_EQ(Continue, result);
             }

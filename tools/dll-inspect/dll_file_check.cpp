@@ -51,7 +51,7 @@ TEST_F(DllFile, ExportsExactlyTheTableAtOrdinals1To42) {
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
-    EXPECT_EQ(report.exports.size(), 42u);
+    EXPECT_EQ(report.exports.size(), ExportsTable().size());
 }
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
