@@ -92,7 +92,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
 RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t argument, std::uint32_t code,
                                       std::uint32_t nowMs);
 
-// The main window's title at nowMs.
+// The main window's title at nowMs, in UTF-8.
 std::string RealisticWindowTitle(RealisticPlayer& player, std::uint32_t nowMs);
 
 // The stand-in's realistic mode also makes a hidden window of this class, which no

@@ -17,7 +17,7 @@ constexpr UINT dialogOpenMs = 1000;
 const char dialogCaption[] = "Winamp stand-in dialog";
 
 void ShowTitle(HWND window) {
-    SetWindowTextA(window, RealisticWindowTitle(player, GetTickCount()).c_str());
+    SetWindowTextW(window, Widen(RealisticWindowTitle(player, GetTickCount()), CP_UTF8).c_str());
 }
 
 // Keeps the title current between messages: a track that ends, a title that scrolls.

@@ -22,6 +22,13 @@ struct StandinState {
     std::FILE* log = nullptr;
 };
 
+// Text in one code page to UTF-16. Strictly: false, and nothing converted, when the
+// text is not valid in that code page (CP_ACP converts every byte, so never fails).
+bool WidenStrictly(const std::string& text, UINT codePage, std::wstring& wide);
+std::wstring Widen(const std::string& text, UINT codePage);
+// UTF-16 to one code page; characters that it lacks become its default character.
+std::string Narrow(const std::wstring& wide, UINT codePage);
+
 // How a mode answers the player's two kinds of message. The stand-in logs each
 // message before it hands it over, whatever the mode.
 struct PlayerBehaviour {
