@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::Reset();
     sim::World& world = sim::TheWorld();
     world.drives = table.drives;
-    world.driveListFails = table.listFails;
+    if (table.listFails) world.failingCall = sim::Call::GetLogicalDriveStrings;
     world.driveListLengthOverride = table.lengthOverride;
     world.failAtCall = table.failAtCall;
     world.failFromThenOn = table.failFromThenOn;

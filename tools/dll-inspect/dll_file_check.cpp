@@ -1,5 +1,5 @@
 // Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// 42 exports of host/exports.h at their ordinals (as host/Tinderbolt.def gives them to
+// 42 exports of host/exports.h and the load handshake at their ordinals (as host/Tinderbolt.def gives them to
 // the linker), imports from system DLLs alone, and no larger than 20 KiB.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]
@@ -16,16 +16,32 @@ const char* definitionPath = "";
 constexpr std::uint64_t kSizeLimit = 20 * 1024;
 constexpr const char* kLibraryName = "Tinderbolt.dll";
 
+// Exports besides the host's six-argument procedures, with their bytes of arguments.
+struct OtherExport {
+    std::uint32_t ordinal;
+    const char* name;
+    int argumentBytes;
+};
+const OtherExport otherExports[] = {{43, "LoadDll", 4}};
+
 std::vector<NamedOrdinal> ExportsTable() {
 #define TINDERBOLT_TABLE_ROW(ordinal, name) {ordinal, #name},
-    return {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
+    std::vector<NamedOrdinal> table = {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
 #undef TINDERBOLT_TABLE_ROW
+    for (const OtherExport& other : otherExports) table.push_back({other.ordinal, other.name});
+    return table;
+}
+
+int ArgumentBytes(const std::string& name) {
+    for (const OtherExport& other : otherExports)
+        if (name == other.name) return other.argumentBytes;
+    return 24;
 }
 
 // The host loads these, and the C runtime that every Windows has; nothing the
 // toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
 const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "msvcrt.dll"};
+                                                  "ADVAPI32.dll", "msvcrt.dll"};
 
 class DllFile : public testing::Test {
 protected:
@@ -46,7 +62,7 @@ TEST_F(DllFile, IsAStripped32BitDll) {
     EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
 }
 
-TEST_F(DllFile, ExportsExactlyTheTableAtOrdinals1To42) {
+TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
     EXPECT_EQ(report.exportDllName, kLibraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
@@ -67,7 +83,7 @@ TEST_F(DllFile, IsAtMost20KiB) {
 
 // The linker takes its export table from the module-definition file, so the file must
 // give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure of six 32-bit arguments (name@24).
+// procedure of six 32-bit arguments (name@24), LoadDll to its one (LoadDll@4).
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -79,7 +95,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
-        EXPECT_EQ(entry.internalName, entry.name + "@24") << "ordinal " << entry.ordinal;
+        EXPECT_EQ(entry.internalName, entry.name + "@" + std::to_string(ArgumentBytes(entry.name)))
+            << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
     EXPECT_TRUE(problems.empty()) << definitionPath << ":" << JoinProblems(problems);
