@@ -144,14 +144,41 @@ bool RunControlCommand(HWND window, const std::string& command) {
         return ok;
     }
     if (verb == "clear" && rest.empty()) return OpenLog();
-    if (verb == "quit" && rest.empty()) return DestroyWindow(window) != FALSE;
-    return false;
+    if (verb == "quit" && rest.empty()) {
+        state.reopenAfterMs = 0;
+        return DestroyWindow(window) != FALSE;
+    }
+    return behaviour->control != nullptr && behaviour->control(state, window, verb, rest);
 }
 
 // The window goes while the sender still waits for this answer, so the sender's next
 // lookup finds no player.
 void CloseWhenCountReached(HWND window) {
     if (state.closeAfterMessages != 0 && --state.closeAfterMessages == 0) DestroyWindow(window);
+}
+
+// What every window of the player is made from.
+struct WindowSetup {
+    HINSTANCE instance;
+    std::wstring className;
+    std::wstring title;
+    bool hidden;
+    int showCommand;
+} windowSetup;
+
+HWND OpenPlayerWindow() {
+    HWND window = CreateWindowExW(0, windowSetup.className.c_str(), nullptr, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 275, 116, nullptr, nullptr, windowSetup.instance, nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowTextW(window, windowSetup.title.c_str());
+    if (behaviour->start != nullptr) behaviour->start(state, window);
+    if (!windowSetup.hidden) ShowWindow(window, windowSetup.showCommand);
+    return window;
+}
+
+VOID CALLBACK ReopenPlayerWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (OpenPlayerWindow() == nullptr) PostQuitMessage(2);
 }
 
 LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,7 +201,9 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
         return RunControlCommand(window, command) ? 1 : 0;
     }
     case WM_DESTROY:
-        PostQuitMessage(0);
+        if (state.reopenAfterMs == 0) PostQuitMessage(0);
+        else SetTimer(nullptr, 0, state.reopenAfterMs, ReopenPlayerWindow);
+        state.reopenAfterMs = 0;
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -272,20 +301,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
     if (!OpenLog()) return Fail("cannot open the log file");
 
-    const std::wstring className = Widen(behaviour->windowClass, CP_ACP);
+    windowSetup = {instance, Widen(behaviour->windowClass, CP_ACP), title, hidden, showCommand};
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = PlayerWindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = className.c_str();
+    windowClass.lpszClassName = windowSetup.className.c_str();
     if (RegisterClassW(&windowClass) == 0) return Fail("cannot register the window class");
-    HWND window = CreateWindowExW(0, className.c_str(), nullptr, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  275, 116, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) return Fail("cannot create the window");
-    SetWindowTextW(window, title.c_str());
-    if (behaviour->start != nullptr) behaviour->start(state, window);
-    if (!hidden) ShowWindow(window, showCommand);
+    if (OpenPlayerWindow() == nullptr) return Fail("cannot create the window");
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
