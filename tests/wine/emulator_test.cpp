@@ -43,7 +43,7 @@ protected:
 void Control(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
     EXPECT_EQ(call.result, Continue) << name;
-    EXPECT_TRUE(Untouched(call.buffer)) << name;
+    EXPECT_TRUE(Unchanged(call.buffer)) << name;
 }
 
 std::string Value(const char* name, const std::string& text = "") {
