@@ -48,10 +48,10 @@ protected:
     // Hands info to LoadDll through the call thunk, which checks the registers on the way.
     void HandOver(HostLoadInfo& info) {
         FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
-        ASSERT_NE(loadDll, nullptr);
+        ASSERT_NE(nullptr, loadDll);
         const wine_host::HostArgument arguments[6] = {reinterpret_cast<wine_host::HostArgument>(info.bytes)};
         wine_host::CallOutcome outcome = wine_host::CallWithArguments(loadDll, arguments);
-        EXPECT_EQ(outcome.stackOffset, 0);
+        EXPECT_EQ(0, outcome.stackOffset);
         EXPECT_TRUE(outcome.calleeSavedRegistersKept);
     }
     // A host older than 6.32 makes the handshake that leaves the library as it was
@@ -69,7 +69,7 @@ TEST_F(Handshake, ReadsTheBufferSizeWhereA64BitHostPutsIt) {
     HandOver(info);
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + std::string(3000, 'x')));
     CallResult call = CallProcedure("GetTrackName");
-    EXPECT_EQ(call.result, ReturnValue);
+    EXPECT_EQ(ReturnValue, call.result);
     EXPECT_TRUE(Holds(call.buffer, std::string(999, 'x')));
 }
 

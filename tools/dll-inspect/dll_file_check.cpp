@@ -1,12 +1,13 @@
 // Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
-// built for, exactly the 42 exports of host/exports.h and the load handshake at their
-// ordinals (as host/Tinderbolt.def gives them to the linker), imports from system DLLs
-// alone, and no larger than its machine's limit.
+// built for, exactly the exports of the procedure table (tests/procedures.h, written
+// apart from the library's own list) at their ordinals, as host/Tinderbolt.def gives
+// them to the linker; imports from system DLLs alone, and no larger than its machine's
+// limit.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [i386|x86-64] [gtest flags]
 // The machine is i386 unless it is named.
 #include "export_rules.h"
-#include "host/exports.h"
+#include "tests/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,42 +23,26 @@ struct Machine {
     bool isPe32Plus;
     std::uint64_t sizeLimit;
 };
-const Machine kMachines[] = {{"i386", false, 20 * 1024}, {"x86-64", true, 24 * 1024}};
-const Machine* machine = &kMachines[0];
-constexpr const char* kLibraryName = "Tinderbolt.dll";
-
-// Exports besides the host's six-argument procedures, with their bytes of arguments.
-struct OtherExport {
-    std::uint32_t ordinal;
-    const char* name;
-    int argumentBytes;
-};
-const OtherExport otherExports[] = {{43, "LoadDll", 4}};
+const Machine machines[] = {{"i386", false, 20 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine* machine = &machines[0];
+constexpr const char* libraryName = "Tinderbolt.dll";
 
 std::vector<NamedOrdinal> ExportsTable() {
-#define TINDERBOLT_TABLE_ROW(ordinal, name) {ordinal, #name},
-    std::vector<NamedOrdinal> table = {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
-#undef TINDERBOLT_TABLE_ROW
-    for (const OtherExport& other : otherExports) table.push_back({other.ordinal, other.name});
+    std::vector<NamedOrdinal> table;
+    for (const procedures::Procedure& row : procedures::all)
+        table.push_back({static_cast<std::uint32_t>(row.ordinal), row.name});
     return table;
-}
-
-int ArgumentBytes(const std::string& name) {
-    for (const OtherExport& other : otherExports)
-        if (name == other.name) return other.argumentBytes;
-    return 24;
 }
 
 // The host loads these, and the C runtime that every Windows has; nothing the
 // toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
-const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "ADVAPI32.dll", "msvcrt.dll"};
+const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll", "ADVAPI32.dll",
+                                                  "msvcrt.dll"};
 
 class DllFile : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ReadWholeFile(dllPath, &bytes)) << "can't read the DLL '" << dllPath
-                                                 << "' (scripts/build-windows and build-windows64 make them)";
+        ASSERT_TRUE(ReadWholeFile(dllPath, &bytes)) << "can't read the DLL '" << dllPath << "'";
         std::string error;
         ASSERT_TRUE(ReadPeReport(bytes.data(), bytes.size(), &report, &error)) << dllPath << ": " << error;
     }
@@ -67,35 +52,35 @@ protected:
 };
 
 TEST_F(DllFile, IsAStrippedDllForItsMachine) {
-    EXPECT_EQ(MachineName(report.machine), machine->name);
-    EXPECT_EQ(report.isPe32Plus, machine->isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
+    EXPECT_EQ(machine->name, MachineName(report.machine));
+    EXPECT_EQ(machine->isPe32Plus, report.isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
     EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
-    EXPECT_EQ(report.exportDllName, kLibraryName);
+    EXPECT_EQ(report.exportDllName, libraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
-    EXPECT_EQ(report.exports.size(), ExportsTable().size());
+    EXPECT_EQ(procedures::count, report.exports.size());
 }
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_FALSE(report.imports.empty());
-    std::vector<std::string> problems = ImportProblems(report, kAllowedImports);
+    std::vector<std::string> problems = ImportProblems(report, allowedImports);
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
 TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
-    const std::uint64_t limit = machine->sizeLimit;
-    EXPECT_LE(report.fileSize, limit) << dllPath << " is " << report.fileSize << " bytes, "
-                                      << report.fileSize - limit << " over the limit of " << limit;
+    const std::uint64_t sizeLimit = machine->sizeLimit;
+    EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
+                                          << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
 // give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure of six 32-bit arguments (name@24), LoadDll to its one (LoadDll@4).
+// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -103,11 +88,13 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<DefinitionExport> entries;
     ASSERT_TRUE(ParseModuleDefinition(std::string(bytes.begin(), bytes.end()), &library, &entries, &error))
         << definitionPath << ": " << error;
-    EXPECT_EQ(library, kLibraryName);
+    EXPECT_EQ(library, libraryName);
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
-        EXPECT_EQ(entry.internalName, entry.name + "@" + std::to_string(ArgumentBytes(entry.name)))
+        const procedures::Procedure* row = procedures::Named(entry.name.c_str());
+        if (row == nullptr) continue;  // named as a difference below
+        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
             << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
@@ -118,9 +105,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    machine = nullptr;
-    if (argc == 3) machine = &kMachines[0];
-    for (const Machine& known : kMachines)
+    machine = argc == 3 ? &machines[0] : nullptr;
+    for (const Machine& known : machines)
         if (argc == 4 && std::string(argv[3]) == known.name) machine = &known;
     if (machine == nullptr) {
         std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [i386|x86-64] [gtest flags]\n");
@@ -128,5 +114,13 @@ int main(int argc, char** argv) {
     }
     dllPath = argv[1];
     definitionPath = argv[2];
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(dllPath, &bytes)) {
+        std::fprintf(stderr,
+                     "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
+                     "(scripts/test-native does so itself)\n",
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t kMachineI386 = 0x014c;
-constexpr std::uint16_t kMachineAmd64 = 0x8664;
+constexpr std::uint16_t machineI386 = 0x014c;
+constexpr std::uint16_t machineAmd64 = 0x8664;
 
 struct PeExport {
     std::uint32_t ordinal;
