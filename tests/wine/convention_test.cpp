@@ -28,7 +28,13 @@ TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
         EXPECT_EQ(wine_host::ExportByName(tinderbolt, ("_" + std::string(e.name) + "@24").c_str()), nullptr);
     }
     EXPECT_EQ(procedures.size(), 42u);
-    EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, 43), nullptr);
+    // The load handshake, with its one argument, is the 43rd.
+    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
+    EXPECT_NE(loadDll, nullptr);
+    EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, 43), loadDll);
+    EXPECT_EQ(procedures.count(loadDll), 0u);
+    EXPECT_EQ(wine_host::ExportByName(tinderbolt, "LoadDll@4"), nullptr);
+    EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, 44), nullptr);
 }
 
 // Callees of known conventions, to show that the frame check sees what it should.
