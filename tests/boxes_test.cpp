@@ -66,7 +66,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
 }
 
 TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
-    world.hostLookupFails = true;
+    world.failingCall = sim::Call::gethostbyname;
     WhileBoxOpen(0, GetIPAddress);
     EXPECT_EQ(Continue, Invoke(Play, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);

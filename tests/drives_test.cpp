@@ -33,7 +33,7 @@ TEST_F(DriveReport, WorkedExampleIsExactly187Characters) {
 }
 
 TEST_F(DriveReport, FailedDriveListGivesTheFailureLineAlone) {
-    world.driveListFails = true;
+    world.failingCall = sim::Call::GetLogicalDriveStrings;
     ExpectReport(failureLine);
 }
 
@@ -44,6 +44,13 @@ TEST_F(DriveReport, DriveListLongerThanItsBufferCountsAsFailed) {
     world.driveListLengthOverride = 513;
     Fill(buffer, "");
     ExpectReport(failureLine);
+}
+
+TEST_F(DriveReport, DriveListOfExactlyItsBufferIsASuccess) {
+    world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 2, 3}};
+    world.driveListLengthOverride = 512;
+    ExpectReport("/say My Drives | /say C:\\ [Type: Fixed Disk]  [Disk Size: 2 bytes] [Free Space: 3 bytes]  | ");
+    EXPECT_EQ(512u, world.driveListCapacity);
 }
 
 TEST_F(DriveReport, EmptyDriveListGivesTheHeadingAlone) {

@@ -6,6 +6,7 @@
 #include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
+#include "tests/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,10 @@ constexpr sim::LogRow Command(WPARAM commandId) {
 constexpr sim::LogRow Request(LPARAM requestCode, WPARAM argument) {
     return sim::LogRow{sim::Call::SendMessage, WM_USER, argument, requestCode};
 }
+// A request of the quiet procedures, sent with a time-out.
+constexpr sim::LogRow QuietRequest(LPARAM requestCode, WPARAM argument) {
+    return sim::LogRow{sim::Call::SendMessageTimeout, WM_USER, argument, requestCode};
+}
 constexpr sim::LogRow ShowCommand(int showCommand) {
     return sim::LogRow{sim::Call::ShowWindow, 0, static_cast<WPARAM>(showCommand), 0};
 }
@@ -54,6 +59,16 @@ constexpr sim::LogRow TitleRead(int capacity) {
 constexpr sim::LogRow WideTitleRead(int capacity) {
     return sim::LogRow{sim::Call::GetWindowTextW, 0, static_cast<WPARAM>(capacity), 0};
 }
+
+// The export that a row of procedures::all names; fails the test and gives null
+// when the library has none.
+Procedure ProcedureOf(const procedures::Procedure& row);
+
+// The log of one call of a row's procedure, from the row alone. With the player
+// running: a lookup before each message, show or title read. Without: a lookup and a
+// not-running box for each attempt. number is the data text's number, for the rows
+// that read one (RawCommand with 0 is its own case).
+std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number = 0);
 
 // Walks the world's log against expected (ended by End); names the first row and
 // field that differ and prints the whole log when they do.

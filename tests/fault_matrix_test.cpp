@@ -25,65 +25,60 @@ constexpr unsigned AnyOf(HostResult a, HostResult b) {
     return AnyOf(a) | AnyOf(b);
 }
 
-// What each export may return, whether it needs the player, and its longest text.
-struct Contract {
-    const char* name;
-    unsigned results;
-    bool needsPlayer;
-    std::size_t longestOutput;
-};
-
 // Drive report: heading, then per drive "/say ", root, the longest type piece and two
 // counts of 20 characters each (a count of 2^63 or more reads as negative).
 constexpr std::size_t longestDriveReport = 17 + 26 * (5 + 3 + 33 + 13 + 20 + 21 + 20 + 8 + 3);
 
-const Contract contracts[] = {
-    {"About", AnyOf(RunCommand), false, 48},
-    {"OpenWinAmp", AnyOf(Continue), false, 0},
-    {"Play", AnyOf(Continue), true, 0},
-    {"Stop", AnyOf(Continue), true, 0},
-    {"Pause", AnyOf(Continue), true, 0},
-    {"Prev", AnyOf(Continue), true, 0},
-    {"Next", AnyOf(Continue), true, 0},
-    {"VolUp", AnyOf(Continue), true, 0},
-    {"VolDown", AnyOf(Continue), true, 0},
-    {"FastForward", AnyOf(Continue), true, 0},
-    {"Rewind", AnyOf(Continue), true, 0},
-    {"FadeAndStop", AnyOf(Continue), true, 0},
-    {"PlayCD", AnyOf(Continue), true, 0},
-    {"GetPlayStatus", AnyOf(ReturnValue, Continue), true, 7},
-    {"Restart", AnyOf(Continue), true, 0},
-    {"GetNumTracks", AnyOf(ReturnValue, Continue), true, 11},
-    {"SetVolume", AnyOf(Continue), true, 0},
-    {"SetPanning", AnyOf(Continue), true, 0},
-    {"PlayTrack", AnyOf(Continue), true, 0},
-    {"ShuffleOn", AnyOf(Continue), true, 0},
-    {"ShuffleOff", AnyOf(Continue), true, 0},
-    {"RepeatOn", AnyOf(Continue), true, 0},
-    {"RepeatOff", AnyOf(Continue), true, 0},
-    {"CloseWinAmp", AnyOf(Continue), true, 0},
-    {"RawCommand", AnyOf(Continue), true, 0},
-    {"OpenLocation", AnyOf(Continue), true, 0},
-    {"GetWinAmpVersion", AnyOf(ReturnValue, Continue), true, 8},
-    {"GetTrackName", AnyOf(ReturnValue, Continue), true, 2047},
-    {"GetTinderboltVersion", AnyOf(ReturnValue), false, 8},
-    {"Show", AnyOf(Continue), true, 0},
-    {"Hide", AnyOf(Continue), true, 0},
-    {"GetTrackNumber", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetTrackLength", AnyOf(ReturnValue, Continue), true, 12},
-    {"GetTrackPos", AnyOf(ReturnValue, Continue), true, 12},
-    {"GetIPAddress", AnyOf(ReturnValue, Continue), false, 15},
-    {"Test", AnyOf(RunCommand), false, longestDriveReport},
-    {"OpenJumpToFile", AnyOf(Continue), true, 0},
-    {"OpenJumpToTime", AnyOf(Continue), true, 0},
-    {"OpenSkinSelector", AnyOf(Continue), true, 0},
-    {"GetSampleRate", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetBitRate", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetNumChannels", AnyOf(ReturnValue, Continue), true, 11},
+// The longest text that each procedure that writes the buffer can leave there.
+struct LongestOutput {
+    const char* name;
+    std::size_t length;
+};
+const LongestOutput longestOutputs[] = {
+    {"About", 48},
+    {"GetPlayStatus", 7},
+    {"GetNumTracks", 11},
+    {"GetWinAmpVersion", 8},
+    {"GetTrackName", 2047},
+    {"GetTinderboltVersion", 8},
+    {"GetTrackNumber", 11},
+    {"GetTrackLength", 13},  // -35791393:-59 for the answer -2147483639
+    {"GetTrackPos", 12},
+    {"GetIPAddress", 15},
+    {"Test", longestDriveReport},
+    {"GetSampleRate", 11},
+    {"GetBitRate", 11},
+    {"GetNumChannels", 11},
+    {"IsPlayerRunning", 1},
+    {"GetVolume", 11},
+    {"GetPanning", 11},
+    {"GetShuffle", 1},
+    {"GetRepeat", 1},
+    {"GetTrackPosMs", 11},
+    {"GetTrackLengthMs", 13},  // 2147483647 s in ms
+    {"SeekTo", 11},
 };
 
-const Contract& ContractOf(const Export& e) {
-    return contracts[e.ordinal - 1];
+// What an export may return, whether it needs the player, and its longest text,
+// from its row of the procedure table.
+struct Contract {
+    const procedures::Procedure* row;
+    unsigned results;
+    std::size_t longestOutput;
+};
+
+Contract ContractOf(const Export& e) {
+    Contract contract{procedures::Named(e.name), 0, 0};
+    if (contract.row == nullptr) {
+        ADD_FAILURE() << e.name << " has no row in the procedure table";
+        return contract;
+    }
+    const procedures::Procedure& row = *contract.row;
+    contract.results = AnyOf(static_cast<HostResult>(row.withPlayer), static_cast<HostResult>(row.withoutPlayer));
+    if (row.failureBox) contract.results |= AnyOf(Continue);
+    for (const LongestOutput& output : longestOutputs)
+        if (std::strcmp(output.name, e.name) == 0) contract.longestOutput = output.length;
+    return contract;
 }
 
 const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
@@ -96,6 +91,25 @@ void WorkingMachine(sim::World& world) {
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
     sim::InstallPlayer();
+}
+
+// A player on 64-bit Windows (a 32-bit process, as the real one) whose playing texts
+// and entry texts lie in its memory, each across a page boundary.
+void PlayerHoldsItsTexts(sim::World& world) {
+    world.windowsIs64Bit = true;
+    const std::uint32_t addresses[] = {0x00420FF0, 0x00430FF8, 0x00440FFA, 0x00450FFC, 0x00460FF4, 0x00470FFE};
+    const LPARAM requests[] = {3034, 3031, 213, 214, 212, 211};
+    for (int i = 0; i < 6; ++i) {
+        sim::Answer(requests[i], 0, addresses[i]);
+        bool wide = i < 4;
+        const char text[] = "Artist - Song";
+        for (std::uint32_t at = 0; at < sizeof text; ++at) {
+            char16_t unit = static_cast<unsigned char>(text[at]);
+            if (wide) sim::PutPlayerMemory(addresses[i] + 2 * at, &unit, 2);
+            else sim::PutPlayerMemory(addresses[i] + at, &text[at], 1);
+        }
+    }
+    sim::Answer(RequestVersion, 0, 0x5092);
 }
 
 enum class PlayerAtFirstLookup { Absent, Present };
@@ -185,8 +199,35 @@ const Scenario scenarios[] = {
          sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::SendMessage;
      }},
+    {"EveryTimedSendFails", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.failingCall = sim::Call::SendMessageTimeout;
+     }},
+    {"PlayerNeverAnswers", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.playerHangs = true;
+     }},
+    {"PlayerHoldsItsTexts", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+     }},
+    {"PlayerMemoryUnreadable", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+         w.failingCall = sim::Call::ReadProcessMemory;
+     }},
+    {"SixtyFourBitPlayer", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+         w.playerIs64Bit = true;
+     }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
-    {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListFails = true; }},
+    {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::GetLogicalDriveStrings; }},
     {"DriveListTooLong", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListLengthOverride = 513; }},
     {"NoDriveHasCounts", PlayerAtFirstLookup::Absent,
      [](sim::World& w) {
@@ -202,10 +243,10 @@ const Scenario scenarios[] = {
      }},
     {"SocketsDoNotStart", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.startupResult = 10091; }},
     {"SocketsOfAnotherVersion", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.grantedVersion = 0x0202; }},
-    {"NoHostName", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.hostNameFails = true; }},
-    {"HostNotFound", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.hostLookupFails = true; }},
+    {"NoHostName", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::gethostname; }},
+    {"HostNotFound", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::gethostbyname; }},
     {"HostWithoutAddresses", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.addresses.clear(); }},
-    {"AddressWithoutText", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.addressTextFails = true; }},
+    {"AddressWithoutText", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::inet_ntoa; }},
     {"ShellFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.shellResult = 32; }},
     {"ShellGivesANegativeResult", PlayerAtFirstLookup::Absent,
      [](sim::World& w) { w.shellResult = static_cast<std::intptr_t>(INT32_MIN); }},
@@ -229,7 +270,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
     for (std::size_t i = 0; i < log.size(); ++i) {
         sim::Call call = log[i].call;
         if (call == sim::Call::FindWindow) freshLookup = true;
-        if (call != sim::Call::SendMessage && call != sim::Call::ShowWindow && call != sim::Call::GetWindowText)
+        if (call != sim::Call::SendMessage && call != sim::Call::SendMessageTimeout && call != sim::Call::ShowWindow &&
+            call != sim::Call::GetWindowText && call != sim::Call::GetWindowTextW)
             continue;
         if (!freshLookup)
             return ::testing::AssertionFailure() << "row " << i << " without a lookup of its own:\n"
@@ -241,7 +283,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
 
 // What every call must keep, whatever went wrong around it.
 void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer) {
-    const Contract& contract = ContractOf(e);
+    const Contract contract = ContractOf(e);
+    ASSERT_NE(contract.row, nullptr);
     const sim::World& world = sim::TheWorld();
     ASSERT_TRUE(result == Continue || result == RunCommand || result == ReturnValue) << "result " << result;
     EXPECT_NE(0u, contract.results & AnyOf(result)) << "result " << result;
@@ -254,6 +297,10 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
         EXPECT_TRUE(PrintableText(output));  // no scratch, canary or uninitialised byte leaked
     }
     EXPECT_EQ(0, world.liveAllocations);
+    EXPECT_TRUE(world.openProcessHandles.empty()) << world.openProcessHandles.size() << " process handles left open";
+    if (procedures::IsQuiet(*contract.row)) {
+        EXPECT_TRUE(world.boxes.empty()) << "a quiet procedure showed \"" << world.boxes[0].text << "\"";
+    }
     for (const sim::MessageBoxRecord& box : world.boxes) {
         EXPECT_EQ(owner, box.owner);
         EXPECT_EQ(MB_OK, box.style);
@@ -266,9 +313,13 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
     }
 }
 
-TEST(FaultMatrix, ContractsFollowTheExportTable) {
-    ASSERT_EQ(sizeof exports / sizeof exports[0], sizeof contracts / sizeof contracts[0]);
-    for (const Export& e : exports) EXPECT_STREQ(e.name, ContractOf(e).name) << "ordinal " << e.ordinal;
+// Every procedure that may write has a longest output, and every figure names one.
+TEST(FaultMatrix, LongestOutputsCoverExactlyTheWriters) {
+    for (const procedures::Procedure& row : procedures::all) {
+        bool listed = false;
+        for (const LongestOutput& output : longestOutputs) listed = listed || std::strcmp(output.name, row.name) == 0;
+        EXPECT_EQ(row.writesBuffer, listed) << row.name;
+    }
 }
 
 class Scenarios : public ::testing::TestWithParam<Scenario> {};
@@ -286,12 +337,14 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             HostResult result = Invoke(e.procedure, owner, buffer);
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
-            bool query = ContractOf(e).needsPlayer && (ContractOf(e).results & AnyOf(ReturnValue)) != 0;
+            const procedures::Procedure* row = procedures::Named(e.name);
+            ASSERT_NE(row, nullptr) << e.name;
+            bool query = row->looksUpPlayer && row->withPlayer == procedures::ReturnValue;
             if (query && scenario.player == PlayerAtFirstLookup::Absent) {
-                EXPECT_EQ(Continue, result);
+                EXPECT_EQ(static_cast<HostResult>(row->withoutPlayer), result);
             }
             if (query && scenario.player == PlayerAtFirstLookup::Present && world.failingCall != sim::Call::HeapAlloc) {
-                EXPECT_EQ(ReturnValue, result);
+                EXPECT_EQ(static_cast<HostResult>(row->withPlayer), result);
             }
         }
     }
@@ -317,7 +370,10 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 ASSERT_LT(failAt, enoughCalls);
                 sim::World& world = sim::TheWorld();
                 WorkingMachine(world);
-                if (playerRunning) sim::StartPlayer("12. Artist - Song - Winamp");
+                if (playerRunning) {
+                    sim::StartPlayer("12. Artist - Song - Winamp");
+                    PlayerHoldsItsTexts(world);
+                }
                 world.failAtCall = failAt;
                 world.failFromThenOn = fromThenOn;
                 Fill(buffer, "40045");

@@ -38,24 +38,38 @@ struct PlayerMessage {
     int repeats;             // sent this many times in a row, each after a lookup of its own
 };
 
-// What a procedure does to the player's window besides sending messages.
+// What a procedure does to the player's window besides sending messages: ShowWindow
+// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA into a buffer of titleCapacity bytes.
 enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle };
+constexpr int showNormal = 1;
+constexpr int hide = 0;
+constexpr int titleCapacity = 2048;
 
 struct Procedure {
     int ordinal;
     const char* name;
     bool looksUpPlayer;
-    PlayerMessage sends[2];        // with the player running; ends at the first Message::None
+    PlayerMessage sends[4];        // with the player running and every answer 0; ends at the first Message::None
     WindowCall window;
     int notRunningBoxes;           // boxes shown with no player running
     bool readsBuffer;              // takes a number from the data text
     bool writesBuffer;             // may leave a text in the buffer
     Result withPlayer;             // with the player running and everything working
     Result withoutPlayer;          // with no player running, everything else working
-    int argumentBytes = 24;        // removed from the stack on return: six 32-bit arguments, or LoadDll's one
+    int argumentBytes = 24;        // removed from the stack on return; 24 is the host's six-argument frame
+    bool failureBox = false;       // a failure of its own (not the player's absence) ends in a box and Continue
 };
 
+constexpr int hostFrameBytes = 24;
+
+// The host's six-argument procedures; the others (the load handshake) have their own callers.
+constexpr bool TakesHostFrame(const Procedure& p) {
+    return p.argumentBytes == hostFrameBytes;
+}
+
 constexpr std::uint32_t NoArgument = 0;
+// wParam -666 (as 32 bits) asks requests 122 and 123 for the current value.
+constexpr std::uint32_t CurrentValue = 0xFFFFFD66;
 
 constexpr PlayerMessage CommandSent(std::uint32_t id, int repeats = 1) {
     return {Message::Command, id, NoArgument, Argument::Fixed, repeats};
@@ -75,9 +89,9 @@ constexpr WindowCall NoWindowCall = WindowCall::None;
 
 // clang-format off
 inline constexpr Procedure all[] = {
-//   #   name                   lookup  sends                                                   window                 boxes  reads  writes with player   without player
+//   #   name                   lookup  sends                                                   window                 boxes  reads  writes with player   without player  bytes failure box
     {1,  "About",                false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
-    {2,  "OpenWinAmp",           false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue},
+    {2,  "OpenWinAmp",           false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    24, true},
     {3,  "Play",                 true,  {CommandSent(40045)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {4,  "Stop",                 true,  {CommandSent(40047)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {5,  "Pause",                true,  {CommandSent(40046)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
@@ -103,17 +117,17 @@ inline constexpr Procedure all[] = {
     {24, "CloseWinAmp",          true,  {CommandSent(40001)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     // The command id is the data text's number; with no number there is no lookup, only a box.
     {25, "RawCommand",           true,  {{Message::Command, 0, NoArgument, Argument::Number, 1}},
-                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue},
+                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue,    24, true},
     {26, "OpenLocation",         true,  {CommandSent(40155)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {27, "GetWinAmpVersion",     true,  {RequestSent(0, 0)},                                    NoWindowCall,          1,     false, true,  ReturnValue, Continue},
-    {28, "GetTrackName",         true,  {Nothing},                                              WindowCall::ReadTitle, 1,     false, true,  ReturnValue, Continue},
+    {28, "GetTrackName",         true,  {Nothing},                                              WindowCall::ReadTitle, 1,     false, true,  ReturnValue, Continue,    24, true},
     {29, "GetTinderboltVersion", false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {30, "Show",                 true,  {Nothing},                                              WindowCall::Show,      1,     false, false, Continue,    Continue},
     {31, "Hide",                 true,  {Nothing},                                              WindowCall::Hide,      1,     false, false, Continue,    Continue},
     {32, "GetTrackNumber",       true,  {RequestSent(125, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {33, "GetTrackLength",       true,  {RequestSent(105, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {34, "GetTrackPos",          true,  {RequestSent(105, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
-    {35, "GetIPAddress",         false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {35, "GetIPAddress",         false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue, 24, true},
     {36, "Test",                 false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
     {37, "OpenJumpToFile",       true,  {CommandSent(40194)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {38, "OpenJumpToTime",       true,  {CommandSent(40193)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
@@ -124,10 +138,26 @@ inline constexpr Procedure all[] = {
     // The host's load handshake: one pointer, no result (the two results are never read). Not one of the
     // host's six-argument procedures, so whatever calls those passes it by.
     {43, "LoadDll",              false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
+    // The quiet procedures: no box, an empty text (IsPlayerRunning: 0) without a player.
+    {44, "IsPlayerRunning",      true,  {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {45, "GetVolume",            true,  {RequestSent(122, CurrentValue)},                       NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {46, "GetPanning",           true,  {RequestSent(123, CurrentValue)},                       NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {47, "GetShuffle",           true,  {RequestSent(250, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {48, "GetRepeat",            true,  {RequestSent(251, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {49, "GetTrackPosMs",        true,  {RequestSent(105, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    // Version 0 is below 0x5000: the length in seconds.
+    {50, "GetTrackLengthMs",     true,  {RequestSent(0, 0), RequestSent(105, 1)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {51, "SeekTo",               true,  {RequestOfNumber(106)},                                 NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 
 constexpr std::size_t count = sizeof all / sizeof all[0];
+
+// Quiet procedures look the player up but show no box without it: each send waits
+// about 2 s at most, and no player or no answer gives an empty text.
+constexpr bool IsQuiet(const Procedure& p) {
+    return p.looksUpPlayer && p.notRunningBoxes == 0;
+}
 
 // The row of the procedure with this name, or null.
 inline const Procedure* Named(const char* name) {

@@ -46,6 +46,12 @@ enum class Call {
     RegOpenKeyEx,
     RegQueryValueEx,
     RegCloseKey,
+    SendMessageTimeout,
+    GetWindowThreadProcessId,
+    OpenProcess,
+    ReadProcessMemory,
+    CloseHandle,
+    IsWow64Process,
 };
 const char* CallName(Call call);
 
@@ -67,6 +73,9 @@ struct Window {
     // A Unicode window's title; GetWindowTextA then gives it in the ANSI code page.
     std::u16string wideTitle = u"";
     bool hasWideTitle = false;
+    // A lying text handler (a window in the host's own process can have one): it
+    // copies the title without a terminator and reports this many characters more.
+    int titleLengthOverstatedBy = 0;
 };
 
 // What the user does once a message box has been read, before pressing OK.
@@ -120,6 +129,7 @@ struct World {
     std::size_t allocatedBytes = 0;
     WORD requestedSocketsVersion = 0;
     int hostNameCapacity = 0;
+    DWORD driveListCapacity = 0;
 
     // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
     std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
@@ -136,17 +146,13 @@ struct World {
     std::intptr_t shellResult = 42;
     bool shellStartsPlayer = false;
 
-    bool driveListFails = false;
     DWORD driveListLengthOverride = 0;  // non-zero: the length reported instead of the real one
     std::vector<Drive> drives;
 
     int startupResult = 0;
     WORD grantedVersion = 0x0101;
-    bool hostNameFails = false;
     std::string hostName = "simhost";
-    bool hostLookupFails = false;
     std::vector<std::array<unsigned char, 4>> addresses;
-    bool addressTextFails = false;
     int startupCalls = 0;
     int cleanupCalls = 0;
 
@@ -178,7 +184,34 @@ struct World {
     Call failingCall = Call::None;
     long faultsInjected = 0;
     bool failedTitleReadWritesNothing = false;  // a faulted GetWindowTextA leaves the text as it was
+
+    // The player's process. A hung player lets every SendMessageTimeoutA run out its
+    // time; its memory is pages of pageSize bytes by address, and a read that touches
+    // a page not listed fails as a whole.
+    bool playerHangs = false;
+    struct TimedSend {
+        UINT flags;
+        UINT timeoutMs;
+    };
+    std::vector<TimedSend> timedSends;  // every SendMessageTimeoutA, in order
+    DWORD playerProcessId = 0x4A4;
+    std::map<std::uint32_t, std::vector<unsigned char>> playerPages;
+    bool windowsIs64Bit = false;
+    bool playerIs64Bit = false;  // only on 64-bit Windows
+    DWORD openedProcessAccess = 0;
+    long processesOpened = 0;
+    std::vector<HANDLE> openProcessHandles;  // opened and not yet closed
+    struct MemoryRead {
+        std::uint32_t address;
+        std::size_t bytes;
+    };
+    std::vector<MemoryRead> memoryReads;  // every ReadProcessMemory, failed ones too
 };
+
+constexpr std::uint32_t pageSize = 4096;
+// Maps the pages that count bytes at address need in the player's process (zero-filled) and writes them.
+void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count);
+void UnmapPlayerPage(std::uint32_t address);
 
 World& TheWorld();
 void Reset();  // a fresh world: no windows, no drives, nothing logged

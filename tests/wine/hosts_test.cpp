@@ -232,7 +232,7 @@ void CALLBACK HostTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     ++timerHost.calls;
     if (open > 0) ++timerHost.callsWhileABoxWasOpen;
     CallResult call = CallProcedure("GetTrackName", "timer");
-    if (open > 0 && (call.result != 1 || !Untouched(call.buffer))) timerHost.nestedCallsKeptTheContract = false;
+    if (open > 0 && (call.result != 1 || !Unchanged(call.buffer))) timerHost.nestedCallsKeptTheContract = false;
     timerHost.mostBoxesOpen = std::max(timerHost.mostBoxesOpen, OpenBoxes());
 }
 

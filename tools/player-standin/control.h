@@ -20,6 +20,11 @@
 //                            as a player that the user closes at that moment (0: never)
 //   quit                     destroy the window and end the program
 //
+// The realistic mode also takes the real player's two title options:
+//
+//   numbering on|off         "N. " in front of the title (on at start)
+//   scrolling on|off         the title scrolls every 200 ms (off at start)
+//
 // Numbers are decimal, optionally negative, taken as 32-bit values.
 #pragma once
 

@@ -2,9 +2,9 @@
 //
 // It creates one top-level Unicode window of the player's class, "WinAmp v1.x", in
 // its own process (registered with RegisterClassW and titled with SetWindowTextW in
-// every mode, as the real player's window is), answers the player's WM_USER requests, and logs every WM_COMMAND and
-// WM_USER message that the window receives, in order, one line each, flushed as it
-// is written:
+// every mode, as the real player's window is), answers the player's WM_USER
+// requests, and logs every WM_COMMAND and WM_USER message that the window
+// receives, in order, one line each, flushed as it is written:
 //
 //   WM_COMMAND <wParam> <lParam>
 //   WM_USER <wParam> <lParam>
@@ -14,7 +14,7 @@
 //
 // Usage:
 //   winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE]
-//                  [--answer CODE ARG VALUE]... [--mode scripted|realistic]
+//                  [--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator]
 //   winamp-standin --send COMMAND
 //
 // --hidden starts the window hidden; otherwise it is shown as the starter asked
@@ -28,8 +28,9 @@
 // value and does nothing on a command, so a test sees exactly what it set up.
 // "realistic" behaves as the real player does (realistic.h): its own playlist,
 // titles and answers, a fade that holds the sender; it ignores the answer table and
-// keeps the title to itself. A mode is one PlayerBehaviour row (standin.h) in a
-// source file of its own.
+// keeps the title to itself. "emulator" answers as the Winamp-compatibility
+// component of another player does (emulator.h), with that component's own faults.
+// A mode is one PlayerBehaviour row (standin.h) in a source file of its own.
 #include "tools/player-standin/control.h"
 #include "tools/player-standin/standin.h"
 
@@ -43,7 +44,7 @@ namespace {
 const char playerClass[] = "WinAmp v1.x";
 const char utf8TitleVerb[] = "title-utf8";
 
-const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour};
+const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour, &emulatorBehaviour};
 
 StandinState state;
 const PlayerBehaviour* behaviour = &scriptedBehaviour;
@@ -112,7 +113,7 @@ bool RunControlCommand(HWND window, const std::string& command) {
     if (verb == "hang") {
         bool ok;
         std::uint32_t milliseconds = ParseNumber(rest, ok);
-        if (!ok) return false;
+        if (!ok || rest[0] == '-') return false;  // a negative time would be a hang for ever
         Hang(milliseconds);
         return true;
     }
@@ -144,14 +145,41 @@ bool RunControlCommand(HWND window, const std::string& command) {
         return ok;
     }
     if (verb == "clear" && rest.empty()) return OpenLog();
-    if (verb == "quit" && rest.empty()) return DestroyWindow(window) != FALSE;
-    return false;
+    if (verb == "quit" && rest.empty()) {
+        state.reopenAfterMs = 0;
+        return DestroyWindow(window) != FALSE;
+    }
+    return behaviour->control != nullptr && behaviour->control(state, window, verb, rest);
 }
 
 // The window goes while the sender still waits for this answer, so the sender's next
 // lookup finds no player.
 void CloseWhenCountReached(HWND window) {
     if (state.closeAfterMessages != 0 && --state.closeAfterMessages == 0) DestroyWindow(window);
+}
+
+// What every window of the player is made from.
+struct WindowSetup {
+    HINSTANCE instance;
+    std::wstring className;
+    std::wstring title;
+    bool hidden;
+    int showCommand;
+} windowSetup;
+
+HWND OpenPlayerWindow() {
+    HWND window = CreateWindowExW(0, windowSetup.className.c_str(), nullptr, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 275, 116, nullptr, nullptr, windowSetup.instance, nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowTextW(window, windowSetup.title.c_str());
+    if (behaviour->start != nullptr) behaviour->start(state, window);
+    if (!windowSetup.hidden) ShowWindow(window, windowSetup.showCommand);
+    return window;
+}
+
+VOID CALLBACK ReopenPlayerWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (OpenPlayerWindow() == nullptr) PostQuitMessage(2);
 }
 
 LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,7 +202,9 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
         return RunControlCommand(window, command) ? 1 : 0;
     }
     case WM_DESTROY:
-        PostQuitMessage(0);
+        if (state.reopenAfterMs == 0) PostQuitMessage(0);
+        else SetTimer(nullptr, 0, state.reopenAfterMs, ReopenPlayerWindow);
+        state.reopenAfterMs = 0;
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -267,25 +297,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
             if (behaviour == nullptr) return Fail("unknown --mode");
         } else {
             return Fail("usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
-                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic] | --send COMMAND");
+                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator] | --send COMMAND");
         }
     }
     if (!OpenLog()) return Fail("cannot open the log file");
 
-    const std::wstring className = Widen(behaviour->windowClass, CP_ACP);
+    windowSetup = {instance, Widen(behaviour->windowClass, CP_ACP), title, hidden, showCommand};
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = PlayerWindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = className.c_str();
+    windowClass.lpszClassName = windowSetup.className.c_str();
     if (RegisterClassW(&windowClass) == 0) return Fail("cannot register the window class");
-    HWND window = CreateWindowExW(0, className.c_str(), nullptr, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  275, 116, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) return Fail("cannot create the window");
-    SetWindowTextW(window, title.c_str());
-    if (behaviour->start != nullptr) behaviour->start(state, window);
-    if (!hidden) ShowWindow(window, showCommand);
+    if (OpenPlayerWindow() == nullptr) return Fail("cannot create the window");
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -18,6 +18,9 @@ struct StandinState {
     std::vector<RequestAnswer> answers;
     std::int32_t defaultAnswer = 0;
     std::uint32_t closeAfterMessages = 0;  // 0: stays open
+    // Set before the window is destroyed when a new one is to come up this long
+    // after, as on the player's restart; 0: the program ends with its window.
+    std::uint32_t reopenAfterMs = 0;
     std::string logPath;
     std::FILE* log = nullptr;
 };
@@ -36,11 +39,17 @@ struct PlayerBehaviour {
     LRESULT (*answerRequest)(StandinState& state, HWND window, WPARAM argument, LPARAM code);
     void (*handleCommand)(StandinState& state, HWND window, WPARAM commandId);
     const char* windowClass;  // the class that the mode registers
-    // Runs once the window exists, before any message is handled; may be null.
+    // Runs for each window once it exists (a restart makes a new one), before any
+    // message is handled; may be null.
     void (*start)(StandinState& state, HWND window);
+    // A control command that only this mode knows; false when it does not know it
+    // either. May be null.
+    bool (*control)(StandinState& state, HWND window, const std::string& verb, const std::string& rest);
 };
 
 // Answers from the table that the control channel fills, and acts on no command.
 extern const PlayerBehaviour scriptedBehaviour;
 // Behaves as the real player does, with a built-in playlist (realistic.h).
 extern const PlayerBehaviour realisticBehaviour;
+// Another player's Winamp-compatibility component, faults and all (emulator.h).
+extern const PlayerBehaviour emulatorBehaviour;
