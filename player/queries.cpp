@@ -1,6 +1,8 @@
 // Procedures that hand the player's state, or the library's version, to the script as text.
 #include "player/queries.h"
 
+#include "host/version.h"
+
 #include <cstring>
 
 namespace {
@@ -45,7 +47,8 @@ TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuf
 TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
 
 TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
-    FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", 0, 4, 8, 61);
+    FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
+                     TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 
