@@ -33,5 +33,9 @@ void FormatIntoBuffer(char* buffer, const char* format, ...);
 // sign, decimal digits, wrapping without notice. 0 when there is no number.
 std::int32_t ParseIntegerArgument(const char* text);
 
-// A failure reported to the user: a modal box with caption "Error" and one OK button.
+// A modal box with one OK button, owned by ownerWindow; returns once it is closed. Called
+// from within the message loop of a library box open on the same thread, it shows nothing.
+void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption);
+
+// A failure reported to the user: a library box with caption "Error".
 void ShowErrorBox(HWND ownerWindow, const char* text);

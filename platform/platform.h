@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <winsock.h>
+#include <shlobj.h>
 
 #else
 
@@ -26,6 +27,10 @@ typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
 typedef void* HANDLE;
+typedef char16_t WCHAR;  // a UTF-16 code unit, as on Windows
+typedef std::int32_t LONG;
+typedef unsigned char BYTE;
+typedef struct SimulatedKey* HKEY;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;
 typedef union {
@@ -45,6 +50,26 @@ typedef union {
 #define MB_OK 0x00000000u
 
 #define HEAP_ZERO_MEMORY 0x00000008u
+
+#define CP_ACP 0u
+
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(std::uintptr_t{0x80000000u}))
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(std::uintptr_t{0x80000001u}))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u}))
+#define KEY_QUERY_VALUE 0x0001u
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_MORE_DATA 234L
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+
+#define MAX_PATH 260
+#define CSIDL_PROGRAM_FILES 0x0026
+#define CSIDL_PROGRAM_FILESX86 0x002a
+#define SHGFP_TYPE_CURRENT 0
+#define S_OK 0L
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -89,10 +114,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
+int GetWindowTextW(HWND window, WCHAR* text, int capacity);
 
 // SHELL32
 HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters,
                         const char* directory, int showCommand);
+LONG SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
 
 // KERNEL32
 DWORD GetLogicalDriveStringsA(DWORD capacity, char* list);
@@ -102,6 +129,18 @@ BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, UL
 HANDLE GetProcessHeap();
 void* HeapAlloc(HANDLE heap, DWORD flags, std::size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* memory);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, WCHAR* wide, int capacity);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
+                        const char* defaultChar, BOOL* usedDefaultChar);
+BOOL IsDBCSLeadByte(BYTE byte);
+DWORD GetCurrentThreadId();
+DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
+DWORD GetFileAttributesA(const char* path);
+
+// ADVAPI32
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* opened);
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* bytes);
+LONG RegCloseKey(HKEY key);
 
 // WSOCK32
 int WSAStartup(WORD requestedVersion, WSADATA* data);

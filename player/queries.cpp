@@ -1,6 +1,7 @@
 // Procedures that hand the player's state, or the library's version, to the script as text.
 #include "player/queries.h"
 
+#include "host/host_buffer.h"
 #include "host/version.h"
 
 #include <cstring>
@@ -76,11 +77,67 @@ const char* TrackTitleFromWindowTitle(char* windowTitle) {
     return dot[1] == '\0' ? dot + 1 : dot + 2;
 }
 
+// The same rule on a Unicode title; the character skipped after the "." is a whole
+// character, both halves of a surrogate pair. Gives the title's start and its units.
+const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
+    std::size_t length = 0;
+    while (windowTitle[length] != 0) ++length;
+    std::size_t suffixLength = std::strlen(trackTitleSuffix);
+    for (std::size_t at = 0; at + suffixLength <= length; ++at) {
+        std::size_t matched = 0;
+        while (matched < suffixLength &&
+               windowTitle[at + matched] == static_cast<unsigned char>(trackTitleSuffix[matched]))
+            ++matched;
+        if (matched == suffixLength) {
+            length = at;
+            break;
+        }
+    }
+    windowTitle[length] = 0;
+    std::size_t start = 0;
+    while (start < length && windowTitle[start] != '.') ++start;
+    if (start == length) start = 0;  // no ".": the whole title
+    else if (start + 1 < length) {
+        bool pair = windowTitle[start + 1] >= 0xD800 && windowTitle[start + 1] <= 0xDBFF && start + 2 < length &&
+                    windowTitle[start + 2] >= 0xDC00 && windowTitle[start + 2] <= 0xDFFF;
+        start += pair ? 3 : 2;
+    } else {
+        start = length;
+    }
+    *units = length - start;
+    return windowTitle + start;
+}
+
+namespace {
+
+const char titleMemoryMessage[] = "Not enough memory to read the WinAmp window title";
+
+// For hosts that read UTF-8: the title as the player's Unicode window holds it.
+HostResult WriteTrackNameFromWideTitle(HWND ownerWindow, char* dataBuffer) {
+    WCHAR* windowTitle =
+        static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * sizeof(WCHAR)));
+    if (windowTitle == nullptr) {
+        ShowErrorBox(ownerWindow, titleMemoryMessage);
+        return Continue;
+    }
+    int length = GetWindowTextW(playerWindow, windowTitle, windowTitleCapacity);
+    if (length < 0 || length >= windowTitleCapacity) length = 0;
+    windowTitle[length] = 0;
+    std::size_t units;
+    const WCHAR* trackTitle = TrackTitleFromWideTitle(windowTitle, &units);
+    WriteUtf16ForHost(dataBuffer, trackTitle, units);
+    HeapFree(GetProcessHeap(), 0, windowTitle);
+    return ReturnValue;
+}
+
+}  // namespace
+
 TINDERBOLT_PROCEDURE(GetTrackName) {
     if (!LocatePlayer(ownerWindow)) return Continue;
+    if (HostReadsUtf8()) return WriteTrackNameFromWideTitle(ownerWindow, dataBuffer);
     char* windowTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity));
     if (windowTitle == nullptr) {
-        ShowErrorBox(ownerWindow, "Not enough memory to read the WinAmp window title");
+        ShowErrorBox(ownerWindow, titleMemoryMessage);
         return Continue;
     }
     // A read that fails leaves the text that it gave so far, possibly none: nothing
@@ -88,7 +145,7 @@ TINDERBOLT_PROCEDURE(GetTrackName) {
     int length = GetWindowTextA(playerWindow, windowTitle, windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
     windowTitle[length] = '\0';
-    FormatIntoBuffer(dataBuffer, "%s", TrackTitleFromWindowTitle(windowTitle));
+    WriteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(windowTitle));
     HeapFree(GetProcessHeap(), 0, windowTitle);
     return ReturnValue;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 TINDERBOLT_PROCEDURE(About) {
-    MessageBoxA(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver", MB_OK);
+    ShowLibraryBox(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver");
     std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
     return RunCommand;
 }

@@ -1,11 +1,23 @@
 // Test: the local drives as one host command line of "/say " commands.
 #include "host/exports.h"
+#include "host/host_buffer.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr DWORD driveListCapacity = 512;
+
+// One drive's command: "/say ", its root, at most 33 characters of type, 82 of sizes, " | ".
+constexpr std::size_t drivePieceCapacity = 5 + driveListCapacity + 33 + 82 + 3 + 1;
+
+const char moreDrivesFormat[] = "/say ...and %i more drives | ";
+
+std::size_t MoreDrivesLength(int drivesLeft) {
+    char piece[sizeof moreDrivesFormat + 12];
+    FormatIntoBuffer(piece, moreDrivesFormat, drivesLeft);
+    return std::strlen(piece);
+}
 
 // Type texts by the number that GetDriveTypeA gives; other numbers have none.
 const char* const driveTypeTexts[] = {
@@ -37,8 +49,10 @@ void AppendDrive(char* report, const char* root) {
 
 }  // namespace
 
-// At most 17 + 26 x 124 = 3241 characters and the terminator (counts below 2^63, so at
-// most 19 digits each; a count read as negative would add one character per field).
+// Only whole commands go into the host's buffer, so the host never runs a cut one;
+// the drives that don't fit are counted in a last command, for which room is kept.
+// All 26 drive letters take at most 17 + 26 x 124 = 3241 characters (counts below 2^63
+// have at most 19 digits; a count read as negative adds one character per field).
 TINDERBOLT_PROCEDURE(Test) {
     // Zero-filled, so the list always ends in an empty entry within the buffer.
     char driveList[driveListCapacity + 2] = {};
@@ -48,7 +62,21 @@ TINDERBOLT_PROCEDURE(Test) {
         std::strcpy(dataBuffer, "/say Can't GetLogicalDriveStrings");
         return RunCommand;
     }
+    int drivesLeft = 0;
+    for (const char* root = driveList; *root != '\0'; root += std::strlen(root) + 1) ++drivesLeft;
     std::strcpy(dataBuffer, "/say My Drives | ");
-    for (const char* root = driveList; *root != '\0'; root += std::strlen(root) + 1) AppendDrive(dataBuffer, root);
+    std::size_t length = std::strlen(dataBuffer);
+    std::size_t limit = HostBufferCapacity() - 1;
+    for (const char* root = driveList; *root != '\0'; root += std::strlen(root) + 1) {
+        char piece[drivePieceCapacity] = "";
+        AppendDrive(piece, root);
+        std::size_t pieceLength = std::strlen(piece);
+        std::size_t room = drivesLeft > 1 ? MoreDrivesLength(drivesLeft - 1) : 0;
+        if (length + pieceLength + room > limit) break;
+        std::memcpy(dataBuffer + length, piece, pieceLength + 1);
+        length += pieceLength;
+        --drivesLeft;
+    }
+    if (drivesLeft > 0) FormatIntoBuffer(dataBuffer + length, moreDrivesFormat, drivesLeft);
     return RunCommand;
 }

@@ -49,9 +49,9 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
         {"version 1.0", [](sim::World& w) { w.grantedVersion = 0x0001; }, "WinSock version error", 1},
         {"version 1.2", [](sim::World& w) { w.grantedVersion = 0x0201; }, "WinSock version error", 1},
         {"version 2.2", [](sim::World& w) { w.grantedVersion = 0x0202; }, "WinSock version error", 1},
-        {"no host name", [](sim::World& w) { w.hostNameFails = true; }, "Can't get local host name", 1},
-        {"no host entry", [](sim::World& w) { w.hostLookupFails = true; }, "Error getting HostEntry", 1},
-        {"no address text", [](sim::World& w) { w.addressTextFails = true; }, "Error converting the local address",
+        {"no host name", [](sim::World& w) { w.failingCall = sim::Call::gethostname; }, "Can't get local host name", 1},
+        {"no host entry", [](sim::World& w) { w.failingCall = sim::Call::gethostbyname; }, "Error getting HostEntry", 1},
+        {"no address text", [](sim::World& w) { w.failingCall = sim::Call::inet_ntoa; }, "Error converting the local address",
          1},
     };
     for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
         world.startupCalls = world.cleanupCalls = 0;
         world.startupResult = 0;
         world.grantedVersion = 0x0101;
-        world.hostNameFails = world.hostLookupFails = world.addressTextFails = false;
+        world.failingCall = sim::Call::None;
         c.breakIt(world);
         Fill(buffer, "former text of the script");
         EXPECT_EQ(Continue, Invoke(GetIPAddress, owner, buffer));

@@ -9,17 +9,16 @@ namespace {
 
 using namespace expect;
 
-const std::set<std::string> alwaysRunCommand = {"About", "Test"};
-const std::set<std::string> alwaysReturnValue = {"GetTinderboltVersion", "GetIPAddress"};
-const std::set<std::string> playerQueries = {"GetPlayStatus",  "GetNumTracks", "GetWinAmpVersion", "GetTrackName",
-                                             "GetTrackNumber", "GetTrackLength", "GetTrackPos",    "GetSampleRate",
-                                             "GetBitRate",     "GetNumChannels"};
+// The host's six-argument exports, in the table's order.
+std::vector<const procedures::Procedure*> HostFrameRows() {
+    std::vector<const procedures::Procedure*> rows;
+    for (const procedures::Procedure& row : procedures::all)
+        if (procedures::TakesHostFrame(row)) rows.push_back(&row);
+    return rows;
+}
 
-HostResult ExpectedResult(const std::string& name, bool playerRunning) {
-    if (alwaysRunCommand.count(name)) return RunCommand;
-    if (alwaysReturnValue.count(name)) return ReturnValue;
-    if (playerQueries.count(name)) return playerRunning ? ReturnValue : Continue;
-    return Continue;
+HostResult ExpectedResult(const procedures::Procedure& row, bool playerRunning) {
+    return static_cast<HostResult>(playerRunning ? row.withPlayer : row.withoutPlayer);
 }
 
 // A machine on which everything works; the script's text is a number for the four readers.
@@ -51,24 +50,34 @@ std::string Observed(HostResult result, const DataBuffer& buffer) {
     return out.str();
 }
 
-TEST(Exports, Are42ProceduresAtOrdinalsOneToFortyTwo) {
-    ASSERT_EQ(42u, sizeof exports / sizeof exports[0]);
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < 42; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), exports[i].ordinal);
-        EXPECT_TRUE(names.insert(exports[i].name).second) << exports[i].name;
+// The library's own list against the table written from the description.
+TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
+    std::vector<const procedures::Procedure*> rows = HostFrameRows();
+    ASSERT_EQ(rows.size(), sizeof exports / sizeof exports[0]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->ordinal, exports[i].ordinal) << rows[i]->name;
+        EXPECT_STREQ(rows[i]->name, exports[i].name) << "ordinal " << rows[i]->ordinal;
     }
+}
+
+TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < procedures::count; ++i) {
+        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal);
+        EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
+    }
+    EXPECT_GE(procedures::count, 42u);
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     DataBuffer buffer;
     for (bool playerRunning : {false, true}) {
-        for (const Export& e : exports) {
-            SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
+        for (const procedures::Procedure* row : HostFrameRows()) {
+            SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
             PrepareWorld(playerRunning, buffer);
-            HostResult result = Invoke(e.procedure, owner, buffer);
-            EXPECT_EQ(ExpectedResult(e.name, playerRunning), result);
+            HostResult result = Invoke(ProcedureOf(*row), owner, buffer);
+            EXPECT_EQ(ExpectedResult(*row, playerRunning), result);
             if (result == Continue)
                 EXPECT_TRUE(Unchanged(buffer));
             else
@@ -98,18 +107,13 @@ TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
 
 TEST(Exports, ThoseThatNeverUseTheDataBufferRunWithANullOne) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
-    const std::set<std::string> bufferUsers = {"About",         "GetPlayStatus",  "GetNumTracks",  "SetVolume",
-                                               "SetPanning",    "PlayTrack",      "RawCommand",    "GetWinAmpVersion",
-                                               "GetTrackName",  "GetTinderboltVersion", "GetTrackNumber",
-                                               "GetTrackLength", "GetTrackPos",   "GetIPAddress",  "Test",
-                                               "GetSampleRate", "GetBitRate",     "GetNumChannels"};
     DataBuffer buffer;
     for (bool playerRunning : {false, true}) {
-        for (const Export& e : exports) {
-            if (bufferUsers.count(e.name)) continue;
-            SCOPED_TRACE(std::string(e.name) + (playerRunning ? ", player running" : ", player absent"));
+        for (const procedures::Procedure* row : HostFrameRows()) {
+            if (row->readsBuffer || row->writesBuffer) continue;
+            SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
             PrepareWorld(playerRunning, buffer);
-            EXPECT_EQ(Continue, e.procedure(owner, 0, nullptr, 0, 0, 0));
+            EXPECT_EQ(ExpectedResult(*row, playerRunning), ProcedureOf(*row)(owner, 0, nullptr, 0, 0, 0));
         }
     }
 }

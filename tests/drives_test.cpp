@@ -33,7 +33,7 @@ TEST_F(DriveReport, WorkedExampleIsExactly187Characters) {
 }
 
 TEST_F(DriveReport, FailedDriveListGivesTheFailureLineAlone) {
-    world.driveListFails = true;
+    world.failingCall = sim::Call::GetLogicalDriveStrings;
     ExpectReport(failureLine);
 }
 
@@ -91,6 +91,7 @@ TEST_F(DriveReport, LongestReportForAllDriveLettersIs3241Characters) {
                   ":\\ [Type: ROOT DIR DOES NOT EXIST]  [Disk Size: 9223372036854775807 bytes] [Free Space: "
                   "9223372036854775807 bytes]  | ";
     ASSERT_EQ(3241u, report.size());
+    HostHandshake(6, 32);  // a host with room for all of it (4,151 bytes)
     ExpectReport(report);
 }
 

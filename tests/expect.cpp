@@ -62,6 +62,45 @@ std::string Printable(const std::string& text) {
     return LogIs(ended.data());
 }
 
+Procedure ProcedureOf(const procedures::Procedure& row) {
+    for (const Export& e : exports)
+        if (std::strcmp(e.name, row.name) == 0) return e.procedure;
+    ADD_FAILURE() << "the library exports no " << row.name;
+    return nullptr;
+}
+
+std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number) {
+    std::vector<sim::LogRow> log;
+    if (!playerRunning) {
+        for (int box = 0; box < row.notRunningBoxes; ++box) log.insert(log.end(), {Lookup, Box});
+        return log;
+    }
+    for (const procedures::PlayerMessage& sent : row.sends) {
+        if (sent.kind == procedures::Message::None) break;
+        std::uint32_t value = sent.argument;
+        if (sent.from == procedures::Argument::Number) value = static_cast<std::uint32_t>(number);
+        if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
+        sim::LogRow message = sent.kind == procedures::Message::Command
+                                  ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
+                                  : Request(static_cast<LPARAM>(sent.code), value);
+        for (int repeat = 0; repeat < sent.repeats; ++repeat) log.insert(log.end(), {Lookup, message});
+    }
+    switch (row.window) {
+    case procedures::WindowCall::Show:
+        log.insert(log.end(), {Lookup, ShowCommand(procedures::showNormal)});
+        break;
+    case procedures::WindowCall::Hide:
+        log.insert(log.end(), {Lookup, ShowCommand(procedures::hide)});
+        break;
+    case procedures::WindowCall::ReadTitle:
+        log.insert(log.end(), {Lookup, TitleRead(procedures::titleCapacity)});
+        break;
+    case procedures::WindowCall::None:
+        break;
+    }
+    return log;
+}
+
 void ClearLog() {
     sim::TheWorld().log.clear();
 }
@@ -130,8 +169,14 @@ HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer) {
     return procedure(owner, 0, buffer.data(), 0, 0, 0);
 }
 
+void HostHandshake(unsigned major, unsigned minor, DWORD mBytes) {
+    LOADINFO info{static_cast<DWORD>(major | (minor << 16)), nullptr, TRUE, FALSE, 0, mBytes};
+    LoadDll(&info);
+}
+
 void Fixture::SetUp() {
     sim::Reset();
+    ForgetHostHandshake();
     playerWindow = nullptr;
     Fill(buffer, "script text");
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "host/exports.h"
+#include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
+#include "tests/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,19 @@ constexpr sim::LogRow ShowCommand(int showCommand) {
 constexpr sim::LogRow TitleRead(int capacity) {
     return sim::LogRow{sim::Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0};
 }
+constexpr sim::LogRow WideTitleRead(int capacity) {
+    return sim::LogRow{sim::Call::GetWindowTextW, 0, static_cast<WPARAM>(capacity), 0};
+}
+
+// The export that a row of procedures::all names; fails the test and gives null
+// when the library has none.
+Procedure ProcedureOf(const procedures::Procedure& row);
+
+// The log of one call of a row's procedure, from the row alone. With the player
+// running: a lookup before each message, show or title read. Without: a lookup and a
+// not-running box for each attempt. number is the data text's number, for the rows
+// that read one (RawCommand with 0 is its own case).
+std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number = 0);
 
 // Walks the world's log against expected (ended by End); names the first row and
 // field that differ and prints the whole log when they do.
@@ -86,6 +101,9 @@ void Fill(DataBuffer& buffer, const std::string& text);
 
 // Calls procedure with the owner, the buffer and zero in the unused arguments.
 HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer);
+
+// The load handshake of a host of version major.minor whose buffer is mBytes (read from 7.64 on).
+void HostHandshake(unsigned major, unsigned minor, DWORD mBytes = 0);
 
 // A fresh world, a library as just loaded, and an owner window distinct from every
 // simulated window.

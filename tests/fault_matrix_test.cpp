@@ -25,65 +25,52 @@ constexpr unsigned AnyOf(HostResult a, HostResult b) {
     return AnyOf(a) | AnyOf(b);
 }
 
-// What each export may return, whether it needs the player, and its longest text.
-struct Contract {
-    const char* name;
-    unsigned results;
-    bool needsPlayer;
-    std::size_t longestOutput;
-};
-
 // Drive report: heading, then per drive "/say ", root, the longest type piece and two
 // counts of 20 characters each (a count of 2^63 or more reads as negative).
 constexpr std::size_t longestDriveReport = 17 + 26 * (5 + 3 + 33 + 13 + 20 + 21 + 20 + 8 + 3);
 
-const Contract contracts[] = {
-    {"About", AnyOf(RunCommand), false, 48},
-    {"OpenWinAmp", AnyOf(Continue), false, 0},
-    {"Play", AnyOf(Continue), true, 0},
-    {"Stop", AnyOf(Continue), true, 0},
-    {"Pause", AnyOf(Continue), true, 0},
-    {"Prev", AnyOf(Continue), true, 0},
-    {"Next", AnyOf(Continue), true, 0},
-    {"VolUp", AnyOf(Continue), true, 0},
-    {"VolDown", AnyOf(Continue), true, 0},
-    {"FastForward", AnyOf(Continue), true, 0},
-    {"Rewind", AnyOf(Continue), true, 0},
-    {"FadeAndStop", AnyOf(Continue), true, 0},
-    {"PlayCD", AnyOf(Continue), true, 0},
-    {"GetPlayStatus", AnyOf(ReturnValue, Continue), true, 7},
-    {"Restart", AnyOf(Continue), true, 0},
-    {"GetNumTracks", AnyOf(ReturnValue, Continue), true, 11},
-    {"SetVolume", AnyOf(Continue), true, 0},
-    {"SetPanning", AnyOf(Continue), true, 0},
-    {"PlayTrack", AnyOf(Continue), true, 0},
-    {"ShuffleOn", AnyOf(Continue), true, 0},
-    {"ShuffleOff", AnyOf(Continue), true, 0},
-    {"RepeatOn", AnyOf(Continue), true, 0},
-    {"RepeatOff", AnyOf(Continue), true, 0},
-    {"CloseWinAmp", AnyOf(Continue), true, 0},
-    {"RawCommand", AnyOf(Continue), true, 0},
-    {"OpenLocation", AnyOf(Continue), true, 0},
-    {"GetWinAmpVersion", AnyOf(ReturnValue, Continue), true, 8},
-    {"GetTrackName", AnyOf(ReturnValue, Continue), true, 2047},
-    {"GetTinderboltVersion", AnyOf(ReturnValue), false, 8},
-    {"Show", AnyOf(Continue), true, 0},
-    {"Hide", AnyOf(Continue), true, 0},
-    {"GetTrackNumber", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetTrackLength", AnyOf(ReturnValue, Continue), true, 12},
-    {"GetTrackPos", AnyOf(ReturnValue, Continue), true, 12},
-    {"GetIPAddress", AnyOf(ReturnValue, Continue), false, 15},
-    {"Test", AnyOf(RunCommand), false, longestDriveReport},
-    {"OpenJumpToFile", AnyOf(Continue), true, 0},
-    {"OpenJumpToTime", AnyOf(Continue), true, 0},
-    {"OpenSkinSelector", AnyOf(Continue), true, 0},
-    {"GetSampleRate", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetBitRate", AnyOf(ReturnValue, Continue), true, 11},
-    {"GetNumChannels", AnyOf(ReturnValue, Continue), true, 11},
+// The longest text that each procedure that writes the buffer can leave there.
+struct LongestOutput {
+    const char* name;
+    std::size_t length;
+};
+const LongestOutput longestOutputs[] = {
+    {"About", 48},
+    {"GetPlayStatus", 7},
+    {"GetNumTracks", 11},
+    {"GetWinAmpVersion", 8},
+    {"GetTrackName", 2047},
+    {"GetTinderboltVersion", 8},
+    {"GetTrackNumber", 11},
+    {"GetTrackLength", 13},  // -35791393:-59 for the answer -2147483639
+    {"GetTrackPos", 12},
+    {"GetIPAddress", 15},
+    {"Test", longestDriveReport},
+    {"GetSampleRate", 11},
+    {"GetBitRate", 11},
+    {"GetNumChannels", 11},
 };
 
-const Contract& ContractOf(const Export& e) {
-    return contracts[e.ordinal - 1];
+// What an export may return, whether it needs the player, and its longest text,
+// from its row of the procedure table.
+struct Contract {
+    const procedures::Procedure* row;
+    unsigned results;
+    std::size_t longestOutput;
+};
+
+Contract ContractOf(const Export& e) {
+    Contract contract{procedures::Named(e.name), 0, 0};
+    if (contract.row == nullptr) {
+        ADD_FAILURE() << e.name << " has no row in the procedure table";
+        return contract;
+    }
+    const procedures::Procedure& row = *contract.row;
+    contract.results = AnyOf(static_cast<HostResult>(row.withPlayer), static_cast<HostResult>(row.withoutPlayer));
+    if (row.failureBox) contract.results |= AnyOf(Continue);
+    for (const LongestOutput& output : longestOutputs)
+        if (std::strcmp(output.name, e.name) == 0) contract.longestOutput = output.length;
+    return contract;
 }
 
 const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
@@ -185,7 +172,7 @@ const Scenario scenarios[] = {
          w.failingCall = sim::Call::SendMessage;
      }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
-    {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListFails = true; }},
+    {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::GetLogicalDriveStrings; }},
     {"DriveListTooLong", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListLengthOverride = 513; }},
     {"NoDriveHasCounts", PlayerAtFirstLookup::Absent,
      [](sim::World& w) {
@@ -201,10 +188,10 @@ const Scenario scenarios[] = {
      }},
     {"SocketsDoNotStart", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.startupResult = 10091; }},
     {"SocketsOfAnotherVersion", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.grantedVersion = 0x0202; }},
-    {"NoHostName", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.hostNameFails = true; }},
-    {"HostNotFound", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.hostLookupFails = true; }},
+    {"NoHostName", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::gethostname; }},
+    {"HostNotFound", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::gethostbyname; }},
     {"HostWithoutAddresses", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.addresses.clear(); }},
-    {"AddressWithoutText", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.addressTextFails = true; }},
+    {"AddressWithoutText", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::inet_ntoa; }},
     {"ShellFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.shellResult = 32; }},
     {"ShellGivesANegativeResult", PlayerAtFirstLookup::Absent,
      [](sim::World& w) { w.shellResult = static_cast<std::intptr_t>(INT32_MIN); }},
@@ -240,7 +227,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
 
 // What every call must keep, whatever went wrong around it.
 void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer) {
-    const Contract& contract = ContractOf(e);
+    const Contract contract = ContractOf(e);
+    ASSERT_NE(contract.row, nullptr);
     const sim::World& world = sim::TheWorld();
     ASSERT_TRUE(result == Continue || result == RunCommand || result == ReturnValue) << "result " << result;
     EXPECT_NE(0u, contract.results & AnyOf(result)) << "result " << result;
@@ -265,9 +253,13 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
     }
 }
 
-TEST(FaultMatrix, ContractsFollowTheExportTable) {
-    ASSERT_EQ(sizeof exports / sizeof exports[0], sizeof contracts / sizeof contracts[0]);
-    for (const Export& e : exports) EXPECT_STREQ(e.name, ContractOf(e).name) << "ordinal " << e.ordinal;
+// Every procedure that may write has a longest output, and every figure names one.
+TEST(FaultMatrix, LongestOutputsCoverExactlyTheWriters) {
+    for (const procedures::Procedure& row : procedures::all) {
+        bool listed = false;
+        for (const LongestOutput& output : longestOutputs) listed = listed || std::strcmp(output.name, row.name) == 0;
+        EXPECT_EQ(row.writesBuffer, listed) << row.name;
+    }
 }
 
 class Scenarios : public ::testing::TestWithParam<Scenario> {};
@@ -285,12 +277,14 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             HostResult result = Invoke(e.procedure, owner, buffer);
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
-            bool query = ContractOf(e).needsPlayer && (ContractOf(e).results & AnyOf(ReturnValue)) != 0;
+            const procedures::Procedure* row = procedures::Named(e.name);
+            ASSERT_NE(row, nullptr) << e.name;
+            bool query = row->looksUpPlayer && row->withPlayer == procedures::ReturnValue;
             if (query && scenario.player == PlayerAtFirstLookup::Absent) {
-                EXPECT_EQ(Continue, result);
+                EXPECT_EQ(static_cast<HostResult>(row->withoutPlayer), result);
             }
             if (query && scenario.player == PlayerAtFirstLookup::Present && world.failingCall != sim::Call::HeapAlloc) {
-                EXPECT_EQ(ReturnValue, result);
+                EXPECT_EQ(static_cast<HostResult>(row->withPlayer), result);
             }
         }
     }

@@ -38,8 +38,12 @@ struct PlayerMessage {
     int repeats;             // sent this many times in a row, each after a lookup of its own
 };
 
-// What a procedure does to the player's window besides sending messages.
+// What a procedure does to the player's window besides sending messages: ShowWindow
+// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA into a buffer of titleCapacity bytes.
 enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle };
+constexpr int showNormal = 1;
+constexpr int hide = 0;
+constexpr int titleCapacity = 2048;
 
 struct Procedure {
     int ordinal;
@@ -52,7 +56,16 @@ struct Procedure {
     bool writesBuffer;             // may leave a text in the buffer
     Result withPlayer;             // with the player running and everything working
     Result withoutPlayer;          // with no player running, everything else working
+    int argumentBytes = 24;        // removed from the stack on return; 24 is the host's six-argument frame
+    bool failureBox = false;       // a failure of its own (not the player's absence) ends in a box and Continue
 };
+
+constexpr int hostFrameBytes = 24;
+
+// The host's six-argument procedures; the others (the load handshake) have their own callers.
+constexpr bool TakesHostFrame(const Procedure& p) {
+    return p.argumentBytes == hostFrameBytes;
+}
 
 constexpr std::uint32_t NoArgument = 0;
 
@@ -74,9 +87,9 @@ constexpr WindowCall NoWindowCall = WindowCall::None;
 
 // clang-format off
 inline constexpr Procedure all[] = {
-//   #   name                   lookup  sends                                                   window                 boxes  reads  writes with player   without player
+//   #   name                   lookup  sends                                                   window                 boxes  reads  writes with player   without player  bytes failure box
     {1,  "About",                false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
-    {2,  "OpenWinAmp",           false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue},
+    {2,  "OpenWinAmp",           false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    24, true},
     {3,  "Play",                 true,  {CommandSent(40045)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {4,  "Stop",                 true,  {CommandSent(40047)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {5,  "Pause",                true,  {CommandSent(40046)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
@@ -102,17 +115,17 @@ inline constexpr Procedure all[] = {
     {24, "CloseWinAmp",          true,  {CommandSent(40001)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     // The command id is the data text's number; with no number there is no lookup, only a box.
     {25, "RawCommand",           true,  {{Message::Command, 0, NoArgument, Argument::Number, 1}},
-                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue},
+                                                                                                NoWindowCall,          1,     true,  false, Continue,    Continue,    24, true},
     {26, "OpenLocation",         true,  {CommandSent(40155)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {27, "GetWinAmpVersion",     true,  {RequestSent(0, 0)},                                    NoWindowCall,          1,     false, true,  ReturnValue, Continue},
-    {28, "GetTrackName",         true,  {Nothing},                                              WindowCall::ReadTitle, 1,     false, true,  ReturnValue, Continue},
+    {28, "GetTrackName",         true,  {Nothing},                                              WindowCall::ReadTitle, 1,     false, true,  ReturnValue, Continue,    24, true},
     {29, "GetTinderboltVersion", false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {30, "Show",                 true,  {Nothing},                                              WindowCall::Show,      1,     false, false, Continue,    Continue},
     {31, "Hide",                 true,  {Nothing},                                              WindowCall::Hide,      1,     false, false, Continue,    Continue},
     {32, "GetTrackNumber",       true,  {RequestSent(125, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {33, "GetTrackLength",       true,  {RequestSent(105, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {34, "GetTrackPos",          true,  {RequestSent(105, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
-    {35, "GetIPAddress",         false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {35, "GetIPAddress",         false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue, 24, true},
     {36, "Test",                 false, {Nothing},                                              NoWindowCall,          0,     false, true,  RunCommand,  RunCommand},
     {37, "OpenJumpToFile",       true,  {CommandSent(40194)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
     {38, "OpenJumpToTime",       true,  {CommandSent(40193)},                                   NoWindowCall,          1,     false, false, Continue,    Continue},
@@ -120,6 +133,9 @@ inline constexpr Procedure all[] = {
     {40, "GetSampleRate",        true,  {RequestSent(126, 0)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {41, "GetBitRate",           true,  {RequestSent(126, 1)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
     {42, "GetNumChannels",       true,  {RequestSent(126, 2)},                                  NoWindowCall,          1,     false, true,  ReturnValue, Continue},
+    // The host's load handshake: one pointer, no result (the two results are never read). Not one of the
+    // host's six-argument procedures, so whatever calls those passes it by.
+    {43, "LoadDll",              false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
 };
 // clang-format on
 

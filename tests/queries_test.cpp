@@ -141,6 +141,7 @@ TEST_F(Queries, TrackNameExaminesOnlyTheFirst2047CharactersOfTheTitle) {
     for (const auto& c : cases) {
         SCOPED_TRACE("window title of " + std::to_string(c.windowTitle.size()) + " characters");
         sim::Reset();
+        HostHandshake(6, 32);  // an ANSI host with room for all of it (4,151 bytes)
         sim::StartPlayer(c.windowTitle);
         Fill(buffer, "");
         EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));

@@ -1,50 +1,61 @@
 // The playlist and mode settings: one player request each, PlayTrack then a play command.
 #include "expect.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace expect;
 
-struct Setting {
-    const char* name;
-    Procedure procedure;
-    const char* text;  // the script's text
-    LPARAM requestCode;
-    WPARAM argument;
-};
+// One player request each, sent after a lookup; PlayTrack then a play command.
+bool IsSetting(const procedures::Procedure& p) {
+    return procedures::TakesHostFrame(p) && p.sends[0].kind == procedures::Message::Request && !p.writesBuffer;
+}
 
-// Written from the player's request table; the fixed ones carry a number in the
-// buffer to show that they do not read it.
-const Setting settings[] = {
-    {"Restart", Restart, "5", 135, 0},
-    {"ShuffleOn", ShuffleOn, "0", 252, 1},
-    {"ShuffleOff", ShuffleOff, "1", 252, 0},
-    {"RepeatOn", RepeatOn, "0", 253, 1},
-    {"RepeatOff", RepeatOff, "1", 253, 0},
-    {"SetVolume", SetVolume, "", 122, 0},
-    {"SetVolume", SetVolume, "loud", 122, 0},
-    {"SetVolume", SetVolume, "300", 122, 300},
-    {"SetVolume", SetVolume, " 128 of 255", 122, 128},
-    {"SetVolume", SetVolume, "-1", 122, 0xFFFFFFFFu},
-    {"SetPanning", SetPanning, "-20", 123, 0xFFFFFFECu},
-    {"SetPanning", SetPanning, "127", 123, 127},
-    {"SetPanning", SetPanning, "", 123, 0},
+// The script's texts for the settings and the number that each holds. The fixed ones
+// get a number too, to show that they do not read it.
+struct SettingText {
+    const char* name;
+    const char* text;
+    std::int32_t number;
+};
+const SettingText settingTexts[] = {
+    {"Restart", "5", 5},
+    {"ShuffleOn", "0", 0},
+    {"ShuffleOff", "1", 1},
+    {"RepeatOn", "0", 0},
+    {"RepeatOff", "1", 1},
+    {"SetVolume", "", 0},
+    {"SetVolume", "loud", 0},
+    {"SetVolume", "300", 300},
+    {"SetVolume", " 128 of 255", 128},
+    {"SetVolume", "-1", -1},
+    {"SetPanning", "-20", -20},
+    {"SetPanning", "127", 127},
+    {"SetPanning", "", 0},
+    {"PlayTrack", "7", 7},
 };
 
 class Settings : public Fixture {};
 
 TEST_F(Settings, EachSendsItsOneRequestAfterALookup) {
-    for (const Setting& s : settings) {
-        SCOPED_TRACE(std::string(s.name) + " with \"" + s.text + "\"");
-        sim::Reset();
-        sim::StartPlayer();
-        world.defaultAnswer = -1;  // answers are ignored, whatever they are
-        Fill(buffer, s.text);
-        EXPECT_EQ(Continue, Invoke(s.procedure, owner, buffer));
-        const sim::LogRow expected[] = {Lookup, Request(s.requestCode, s.argument), End};
-        EXPECT_TRUE(LogIs(expected));
-        EXPECT_TRUE(world.boxes.empty());
-        EXPECT_TRUE(Unchanged(buffer));
+    for (const procedures::Procedure& p : procedures::all) {
+        if (!IsSetting(p)) continue;
+        bool hasText = false;
+        for (const SettingText& t : settingTexts) {
+            if (std::strcmp(t.name, p.name) != 0) continue;
+            hasText = true;
+            SCOPED_TRACE(std::string(p.name) + " with \"" + t.text + "\"");
+            sim::Reset();
+            sim::StartPlayer();
+            world.defaultAnswer = -1;  // answers are ignored, whatever they are
+            Fill(buffer, t.text);
+            EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+            EXPECT_TRUE(LogIs(ExpectedLog(p, true, t.number)));
+            EXPECT_TRUE(world.boxes.empty());
+            EXPECT_TRUE(Unchanged(buffer));
+        }
+        EXPECT_TRUE(hasText) << p.name << " has no script text in settingTexts";
     }
 }
 
@@ -85,22 +96,17 @@ TEST_F(Settings, PlayTrackWithThePlayerGoneBeforeItsPlayCommandTellsTheUserOnce)
 }
 
 TEST_F(Settings, WithThePlayerAbsentEachTellsTheUserOnceAndSendsNothing) {
-    for (const Setting& s : settings) {
-        SCOPED_TRACE(s.name);
+    for (const procedures::Procedure& p : procedures::all) {
+        if (!IsSetting(p)) continue;
+        SCOPED_TRACE(p.name);
         sim::Reset();
-        Fill(buffer, s.text);
-        EXPECT_EQ(Continue, Invoke(s.procedure, owner, buffer));
+        Fill(buffer, "4");
+        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(NotRunningBoxes(owner, 1));
         EXPECT_TRUE(Unchanged(buffer));
     }
-    sim::Reset();
-    Fill(buffer, "4");
-    EXPECT_EQ(Continue, Invoke(PlayTrack, owner, buffer));
-    const sim::LogRow expected[] = {Lookup, Box, End};
-    EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
 }
 
 TEST_F(Settings, TheLookupComesBeforeTheBufferIsRead) {

@@ -7,32 +7,11 @@ namespace {
 
 using namespace expect;
 
-struct Transport {
-    const char* name;
-    Procedure procedure;
-    WPARAM commandId;
-    int attempts;
-};
-
-// Written from the player's command table, not taken from the library's.
-const Transport transports[] = {
-    {"Play", Play, 40045, 1},
-    {"Stop", Stop, 40047, 1},
-    {"Pause", Pause, 40046, 1},
-    {"Prev", Prev, 40044, 1},
-    {"Next", Next, 40048, 1},
-    {"VolUp", VolUp, 40058, 5},
-    {"VolDown", VolDown, 40059, 5},
-    {"FastForward", FastForward, 40148, 2},
-    {"Rewind", Rewind, 40144, 2},
-    {"FadeAndStop", FadeAndStop, 40147, 1},
-    {"PlayCD", PlayCD, 40323, 1},
-    {"CloseWinAmp", CloseWinAmp, 40001, 1},
-    {"OpenLocation", OpenLocation, 40155, 1},
-    {"OpenJumpToFile", OpenJumpToFile, 40194, 1},
-    {"OpenJumpToTime", OpenJumpToTime, 40193, 1},
-    {"OpenSkinSelector", OpenSkinSelector, 40219, 1},
-};
+// The sixteen fixed-id commands: one command id, sent a fixed number of times.
+bool IsFixedCommand(const procedures::Procedure& p) {
+    return procedures::TakesHostFrame(p) && p.sends[0].kind == procedures::Message::Command &&
+           p.sends[0].from == procedures::Argument::Fixed;
+}
 
 std::vector<sim::LogRow> Repeated(std::initializer_list<sim::LogRow> attempt, int times) {
     std::vector<sim::LogRow> rows;
@@ -40,28 +19,36 @@ std::vector<sim::LogRow> Repeated(std::initializer_list<sim::LogRow> attempt, in
     return rows;
 }
 
+const procedures::Procedure& volUp = *procedures::Named("VolUp");
+const procedures::Procedure& volDown = *procedures::Named("VolDown");
+
 class TransportCommands : public Fixture {};
 
 TEST_F(TransportCommands, EachAttemptLooksUpThenSendsItsCommandId) {
-    for (const Transport& t : transports) {
-        SCOPED_TRACE(t.name);
+    int fixedCommands = 0;
+    for (const procedures::Procedure& p : procedures::all) {
+        if (!IsFixedCommand(p)) continue;
+        SCOPED_TRACE(p.name);
+        ++fixedCommands;
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, "40001");  // a number in the buffer is no command for these
-        EXPECT_EQ(Continue, Invoke(t.procedure, owner, buffer));
-        EXPECT_TRUE(LogIs(Repeated({Lookup, Command(t.commandId)}, t.attempts)));
+        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+        EXPECT_TRUE(LogIs(ExpectedLog(p, true)));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_TRUE(Unchanged(buffer));
     }
+    EXPECT_EQ(16, fixedCommands);
 }
 
 TEST_F(TransportCommands, WithThePlayerAbsentEveryAttemptTellsTheUserAndSendsNothing) {
-    for (const Transport& t : transports) {
-        SCOPED_TRACE(t.name);
+    for (const procedures::Procedure& p : procedures::all) {
+        if (!IsFixedCommand(p)) continue;
+        SCOPED_TRACE(p.name);
         sim::Reset();
-        EXPECT_EQ(Continue, Invoke(t.procedure, owner, buffer));
-        EXPECT_TRUE(LogIs(Repeated({Lookup, Box}, t.attempts)));
-        EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(t.attempts)));
+        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+        EXPECT_TRUE(LogIs(ExpectedLog(p, false)));
+        EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(p.notRunningBoxes)));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }
@@ -70,7 +57,8 @@ TEST_F(TransportCommands, PlayerStartedWhileTheFirstMessageIsOpenGetsTheRemainin
     world.userActions = {sim::UserAction::StartPlayer};
     EXPECT_EQ(Continue, Invoke(VolUp, owner, buffer));
     std::vector<sim::LogRow> expected = {Lookup, Box};
-    for (sim::LogRow row : Repeated({Lookup, Command(40058)}, 4)) expected.push_back(row);
+    for (sim::LogRow row : Repeated({Lookup, Command(volUp.sends[0].code)}, volUp.sends[0].repeats - 1))
+        expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(NotRunningBoxes(owner, 1));
 }
@@ -79,10 +67,10 @@ TEST_F(TransportCommands, PlayerClosingAfterTheFirstStepIsMissedFromTheNextLooku
     sim::StartPlayer();
     world.playerClosesAfterMessages = 1;
     EXPECT_EQ(Continue, Invoke(VolDown, owner, buffer));
-    std::vector<sim::LogRow> expected = {Lookup, Command(40059)};
-    for (sim::LogRow row : Repeated({Lookup, Box}, 4)) expected.push_back(row);
+    std::vector<sim::LogRow> expected = {Lookup, Command(volDown.sends[0].code)};
+    for (sim::LogRow row : Repeated({Lookup, Box}, volDown.sends[0].repeats - 1)) expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 4));
+    EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(volDown.sends[0].repeats - 1)));
 }
 
 const char rawCommandText[] = "You have to actually give a raw command you fool. :)";

@@ -12,7 +12,7 @@
 // Before timing, one call of each procedure and one run of its bare calls go to a
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
 // case's table row, the program stops, since the pair would not measure the same thing.
-#include "tools/player-standin/control.h"
+#include "tests/wine/wine_host.h"
 
 #include <windows.h>
 
@@ -119,18 +119,16 @@ void MakeBareCalls(const Case& c) {
     }
 }
 
-// The stand-in's log lines for the messages of a case's steps, in order.
-std::string ExpectedMessages(const Case& c) {
-    std::string text;
+// The messages of a case's steps, in order, as the stand-in logs them.
+std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
+    std::vector<wine_host::PlayerMessage> messages;
     for (const Step* step = c.steps; step->kind != End; ++step) {
-        if (step->kind != Command && step->kind != Request) continue;
-        char line[64];
-        std::snprintf(line, sizeof line, "%s %lu %lu\n", step->kind == Command ? "WM_COMMAND" : "WM_USER",
-                      static_cast<unsigned long>(static_cast<std::uint32_t>(step->wParam)),
-                      static_cast<unsigned long>(static_cast<std::uint32_t>(step->lParam)));
-        text += line;
+        if (step->kind == Command)
+            messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step->wParam), 0});
+        else if (step->kind == Request)
+            messages.push_back({WM_USER, static_cast<std::uint32_t>(step->wParam), static_cast<std::uint32_t>(step->lParam)});
     }
-    return text;
+    return messages;
 }
 
 int PlatformCallsOf(const Case& c) {
@@ -141,63 +139,25 @@ int PlatformCallsOf(const Case& c) {
 
 // ---- The stand-in --------------------------------------------------------------------
 
-struct Standin {
-    PROCESS_INFORMATION process;
-    HWND window;
-};
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-bool StartStandin(const std::string& program, const std::string& logPath, Standin& standin) {
-    // Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it is.
-    std::string commandLine = Quoted(program) + " --mode scripted --hidden --title " + Quoted(playerTitle) +
-                              " --answer 0 0 20496 --answer 104 0 1 --answer 105 0 187250 --answer 105 1 245"
-                              " --answer 124 0 42 --answer 125 0 6 --answer 126 0 44100 --answer 126 1 192"
-                              " --answer 126 2 2";
-    if (!logPath.empty()) commandLine += " --log " + Quoted(logPath);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    standin.process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &standin.process))
-        return false;
-    for (int waited = 0; waited < 1000; ++waited) {
-        standin.window = FindWindowA(playerClass, nullptr);
-        if (standin.window != nullptr) return true;
-        if (WaitForSingleObject(standin.process.hProcess, 10) == WAIT_OBJECT_0) break;
-    }
-    return false;
-}
-
-void StopStandin(Standin& standin) {
-    SendStandinControl(standin.window, "quit");
-    WaitForSingleObject(standin.process.hProcess, 10000);
-    CloseHandle(standin.process.hThread);
-    CloseHandle(standin.process.hProcess);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    std::string text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) text.append(chunk, got);
-    CloseHandle(file);
-    // The stand-in writes its log in text mode: CR LF line ends.
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
+// Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it is.
+wine_host::StandinOptions BenchmarkStandin(bool logsMessages) {
+    wine_host::StandinOptions options;
+    options.title = playerTitle;
+    options.logsMessages = logsMessages;
+    options.extraArguments = {"--mode scripted",   "--answer 0 0 20496",   "--answer 104 0 1",
+                              "--answer 105 0 187250", "--answer 105 1 245", "--answer 124 0 42",
+                              "--answer 125 0 6",  "--answer 126 0 44100", "--answer 126 1 192",
+                              "--answer 126 2 2"};
+    return options;
 }
 
 // The stand-in's log of what one side sent.
-std::string MessagesOf(const Standin& standin, const std::string& logPath, void (*side)(const Case&, Procedure),
-                       const Case& c, Procedure procedure) {
-    SendStandinControl(standin.window, "clear");
+std::vector<wine_host::PlayerMessage> MessagesOf(const wine_host::Standin& standin,
+                                                 void (*side)(const Case&, Procedure), const Case& c,
+                                                 Procedure procedure) {
+    wine_host::ControlStandin(standin, "clear");
     side(c, procedure);
-    return ReadWholeFile(logPath);
+    return wine_host::ReadPlayerLog(standin);
 }
 
 std::vector<char> DataBufferFor(const Case& c) {
@@ -288,39 +248,48 @@ int main(int argc, char** argv) {
         else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N]");
     }
 
-    HMODULE library = LoadLibraryA(dllPath.c_str());
+    wine_host::standinProgram = standinPath;
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    wine_host::scratchDirectory = temporary;
+    if (!wine_host::scratchDirectory.empty() && wine_host::scratchDirectory.back() == '\\')
+        wine_host::scratchDirectory.pop_back();
+
+    HMODULE library = wine_host::LoadTinderbolt(dllPath);
     if (library == nullptr) return Fail("cannot load " + dllPath);
     std::vector<Procedure> procedures;
     for (const Case& c : cases) {
-        Procedure procedure = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, c.procedure)));
+        Procedure procedure = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, c.procedure)));
         if (procedure == nullptr) return Fail(std::string("no export ") + c.procedure);
         procedures.push_back(procedure);
     }
-    if (FindWindowA(playerClass, nullptr) != nullptr) return Fail("a player window is open already");
+    if (wine_host::FindPlayerWindow() != nullptr) return Fail("a player window is open already");
+    // A box would stop the run until someone closes it: the capture closes each and counts it.
+    wine_host::BeginBoxCapture();
 
     // Both sides must send the same messages.
-    char temporary[MAX_PATH];
-    GetTempPathA(MAX_PATH, temporary);
-    std::string logPath = std::string(temporary) + "tinderbolt-benchmark-messages.txt";
-    Standin standin;
-    if (!StartStandin(standinPath, logPath, standin)) return Fail("the logging stand-in did not come up");
+    wine_host::Standin standin;
+    if (!wine_host::StartStandin(standin, BenchmarkStandin(true))) return Fail("the logging stand-in did not come up");
     bool same = true;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
-        std::string fromProcedure = MessagesOf(standin, logPath, CallOnce, cases[i], procedures[i]);
-        std::string fromBareCalls = MessagesOf(standin, logPath, BareOnce, cases[i], procedures[i]);
-        std::string expected = ExpectedMessages(cases[i]);
+        std::vector<wine_host::PlayerMessage> fromProcedure = MessagesOf(standin, CallOnce, cases[i], procedures[i]);
+        std::vector<wine_host::PlayerMessage> fromBareCalls = MessagesOf(standin, BareOnce, cases[i], procedures[i]);
+        std::vector<wine_host::PlayerMessage> expected = ExpectedMessages(cases[i]);
         if (fromProcedure != expected || fromBareCalls != expected) {
             std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%sexpected:\n%s", cases[i].procedure,
-                         fromProcedure.c_str(), fromBareCalls.c_str(), expected.c_str());
+                         wine_host::FormatPlayerLog(fromProcedure).c_str(),
+                         wine_host::FormatPlayerLog(fromBareCalls).c_str(),
+                         wine_host::FormatPlayerLog(expected).c_str());
             same = false;
         }
     }
-    StopStandin(standin);
-    DeleteFileA(logPath.c_str());
+    wine_host::StopStandin(standin);
     if (!same) return Fail("a procedure and its bare calls send different messages; nothing was timed");
+    if (!wine_host::CapturedBoxes().empty())
+        return Fail("a procedure showed the box \"" + wine_host::CapturedBoxes()[0].text + "\"; nothing was timed");
 
     // The timed stand-in logs nothing: only the messages themselves are measured.
-    if (!StartStandin(standinPath, "", standin)) return Fail("the stand-in did not come up");
+    if (!wine_host::StartStandin(standin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
     std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
@@ -337,10 +306,13 @@ int main(int argc, char** argv) {
                     procedureTime, bareTime, procedureTime - bareTime, ratio);
         std::fflush(stdout);
     }
-    StopStandin(standin);
+    wine_host::StopStandin(standin);
+    wine_host::EndBoxCapture();
+    if (!wine_host::CapturedBoxes().empty())
+        return Fail("a procedure showed the box \"" + wine_host::CapturedBoxes()[0].text + "\" while timed");
 
     // For scale: the one procedure with no platform call at all.
-    Procedure version = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "GetTinderboltVersion")));
+    Procedure version = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "GetTinderboltVersion")));
     if (version != nullptr) {
         char buffer[64];
         constexpr int versionCalls = 100000;

@@ -54,7 +54,86 @@ LRESULT PlayerHandles(Window& player, UINT message, WPARAM wParam, LPARAM lParam
     return answer;
 }
 
+// Code page 1252's bytes 0x80 to 0x9F; the rest of its upper half is Latin-1.
+const char16_t westernHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char16_t doubleByteDefault = 0x30FB;
+
+bool IsLeadByteOf(UINT codePage, unsigned char byte) {
+    return codePage == doubleByteCodePage && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+char16_t DoubleByteToUnit(unsigned char lead, unsigned char trail) {
+    if (lead == 0x81 && trail == 0x40) return 0x3000;
+    if (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) return static_cast<char16_t>(0x3041 + (trail - 0x9F));
+    if (lead == 0x83 && trail >= 0x40 && trail <= 0x7E) return static_cast<char16_t>(0x30A1 + (trail - 0x40));
+    if (lead == 0x83 && trail >= 0x80 && trail <= 0x96) return static_cast<char16_t>(0x30E0 + (trail - 0x80));
+    return doubleByteDefault;
+}
+
+// One character of ansi at i, as a UTF-16 unit; advances i past it.
+char16_t AnsiToUnit(const std::string& ansi, std::size_t& i) {
+    unsigned char byte = static_cast<unsigned char>(ansi[i++]);
+    if (byte < 0x80) return byte;
+    if (world.ansiCodePage == doubleByteCodePage) {
+        if (byte >= 0xA1 && byte <= 0xDF) return static_cast<char16_t>(0xFF61 + (byte - 0xA1));
+        if (!IsLeadByteOf(world.ansiCodePage, byte)) return byte == 0x80 ? 0x80 : doubleByteDefault;
+        if (i >= ansi.size()) return doubleByteDefault;
+        return DoubleByteToUnit(byte, static_cast<unsigned char>(ansi[i++]));
+    }
+    return byte < 0xA0 ? westernHighControls[byte - 0x80] : byte;
+}
+
+// The code page's bytes for one character, or '?' when it has none.
+std::string UnitToAnsi(char16_t unit) {
+    if (unit < 0x80) return std::string(1, static_cast<char>(unit));
+    if (world.ansiCodePage == doubleByteCodePage) {
+        if (unit == 0x80) return "\x80";
+        if (unit >= 0xFF61 && unit <= 0xFF9F) return std::string(1, static_cast<char>(0xA1 + (unit - 0xFF61)));
+        for (unsigned lead = 0x81; lead <= 0x83; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+                if (DoubleByteToUnit(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)) == unit &&
+                    unit != doubleByteDefault)
+                    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
+        return "?";
+    }
+    if (unit >= 0xA0 && unit <= 0xFF) return std::string(1, static_cast<char>(unit));
+    for (int i = 0; i < 32; ++i)
+        if (westernHighControls[i] == unit) return std::string(1, static_cast<char>(0x80 + i));
+    return "?";
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && SameClass(a, b.c_str());
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
+
+std::string ToAnsi(const std::u16string& wide) {
+    std::string ansi;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                    wide[i + 1] <= 0xDFFF;
+        if (pair) ++i;  // one character, one default character
+        ansi += pair ? std::string("?") : UnitToAnsi(wide[i]);
+    }
+    return ansi;
+}
+
+std::u16string FromAnsi(const std::string& ansi) {
+    std::u16string wide;
+    for (std::size_t i = 0; i < ansi.size();) wide += AnsiToUnit(ansi, i);
+    return wide;
+}
 
 const char* CallName(Call call) {
     switch (call) {
@@ -75,6 +154,17 @@ const char* CallName(Call call) {
         case Call::gethostname: return "gethostname";
         case Call::gethostbyname: return "gethostbyname";
         case Call::inet_ntoa: return "inet_ntoa";
+        case Call::GetWindowTextW: return "GetWindowTextW";
+        case Call::MultiByteToWideChar: return "MultiByteToWideChar";
+        case Call::WideCharToMultiByte: return "WideCharToMultiByte";
+        case Call::IsDBCSLeadByte: return "IsDBCSLeadByte";
+        case Call::GetCurrentThreadId: return "GetCurrentThreadId";
+        case Call::ExpandEnvironmentStrings: return "ExpandEnvironmentStringsA";
+        case Call::GetFileAttributes: return "GetFileAttributesA";
+        case Call::SHGetFolderPath: return "SHGetFolderPathA";
+        case Call::RegOpenKeyEx: return "RegOpenKeyExA";
+        case Call::RegQueryValueEx: return "RegQueryValueExA";
+        case Call::RegCloseKey: return "RegCloseKey";
     }
     return "?";
 }
@@ -95,6 +185,13 @@ HWND OpenWindow(const std::string& className, const std::string& title, bool vis
 
 HWND StartPlayer(const std::string& title, bool visible) {
     return OpenWindow(playerClass, title, visible);
+}
+
+HWND StartUnicodePlayer(const std::u16string& title) {
+    HWND player = OpenWindow(playerClass, "", true);
+    world.windows.back().wideTitle = title;
+    world.windows.back().hasWideTitle = true;
+    return player;
 }
 
 void ClosePlayer() {
@@ -161,8 +258,9 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
     Window* window = FindOpenWindow(handle);
     if (window == nullptr || capacity <= 0) return 0;
     Log(Call::GetWindowText, 0, static_cast<WPARAM>(capacity), 0);
-    std::size_t length = std::min(window->title.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(text, window->title.data(), length);
+    std::string title = window->hasWideTitle ? ToAnsi(window->wideTitle) : window->title;
+    std::size_t length = std::min(title.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(text, title.data(), length);
     text[length] = '\0';
     return static_cast<int>(length);
 }
@@ -173,6 +271,13 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
                                            world.watchedText != nullptr ? world.watchedText : ""});
     Log(Call::MessageBox, 0, 0, 0);
     std::size_t boxNumber = world.boxes.size() - 1;
+    ++world.openBoxes;
+    world.mostOpenBoxes = std::max(world.mostOpenBoxes, world.openBoxes);
+    if (boxNumber < world.whileBoxOpen.size() && world.whileBoxOpen[boxNumber]) {
+        std::function<void()> action = world.whileBoxOpen[boxNumber];  // the vector may grow meanwhile
+        action();
+    }
+    --world.openBoxes;
     UserAction action = boxNumber < world.userActions.size() ? world.userActions[boxNumber] : UserAction::PressOk;
     if (action == UserAction::StartPlayer) StartPlayer();
     if (action == UserAction::ClosePlayer) ClosePlayer();
@@ -191,7 +296,8 @@ HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const c
 }
 
 DWORD GetLogicalDriveStringsA(DWORD capacity, char* list) {
-    if (Faulted(Call::GetLogicalDriveStrings) || world.driveListFails) return 0;
+    world.driveListCapacity = capacity;
+    if (Faulted(Call::GetLogicalDriveStrings)) return 0;
     std::string all;
     for (const Drive& drive : world.drives) {
         all += drive.root;
@@ -273,7 +379,7 @@ int WSACleanup() {
 
 int gethostname(char* name, int capacity) {
     world.hostNameCapacity = capacity;
-    if (Faulted(Call::gethostname) || world.hostNameFails) return SOCKET_ERROR;
+    if (Faulted(Call::gethostname)) return SOCKET_ERROR;
     if (world.hostName.size() + 1 > static_cast<std::size_t>(capacity)) return SOCKET_ERROR;
     std::memcpy(name, world.hostName.c_str(), world.hostName.size() + 1);
     return 0;
@@ -284,7 +390,7 @@ struct hostent* gethostbyname(const char* name) {
     static std::vector<std::array<unsigned char, 4>> storage;
     static std::vector<char*> addressList;
     static std::string entryName;
-    if (Faulted(Call::gethostbyname) || world.hostLookupFails || world.hostName != name) return nullptr;
+    if (Faulted(Call::gethostbyname) || world.hostName != name) return nullptr;
     storage = world.addresses;
     addressList.clear();
     for (auto& address : storage) addressList.push_back(reinterpret_cast<char*>(address.data()));
@@ -296,11 +402,143 @@ struct hostent* gethostbyname(const char* name) {
 
 char* inet_ntoa(struct in_addr address) {
     char* text = addressText;
-    if (Faulted(Call::inet_ntoa) || world.addressTextFails) return nullptr;
+    if (Faulted(Call::inet_ntoa)) return nullptr;
     unsigned char bytes[4];
     std::memcpy(bytes, &address.s_addr, 4);
     std::ostringstream out;
     out << int(bytes[0]) << '.' << int(bytes[1]) << '.' << int(bytes[2]) << '.' << int(bytes[3]);
     std::strcpy(text, out.str().c_str());
     return text;
+}
+
+int GetWindowTextW(HWND handle, WCHAR* text, int capacity) {
+    bool faulted = Faulted(Call::GetWindowTextW);
+    if (capacity > 0) text[0] = 0;
+    if (faulted) return 0;
+    Window* window = FindOpenWindow(handle);
+    if (window == nullptr || capacity <= 0) return 0;
+    Log(Call::GetWindowTextW, 0, static_cast<WPARAM>(capacity), 0);
+    std::u16string title = window->hasWideTitle ? window->wideTitle : FromAnsi(window->title);
+    std::size_t length = std::min(title.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(text, title.data(), length * sizeof(WCHAR));
+    text[length] = 0;
+    return static_cast<int>(length);
+}
+
+// Both conversions: -1 as the length takes the terminator too; a capacity of 0 asks
+// for the size; a capacity too small fails with 0.
+int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int bytes, WCHAR* wide, int capacity) {
+    if (Faulted(Call::MultiByteToWideChar) || codePage != CP_ACP) return 0;
+    std::string ansi = bytes < 0 ? std::string(text, std::strlen(text) + 1) : std::string(text, static_cast<std::size_t>(bytes));
+    std::u16string converted = FromAnsi(ansi);
+    int units = static_cast<int>(converted.size());
+    if (capacity == 0) return units;
+    if (units > capacity) return 0;
+    std::memcpy(wide, converted.data(), converted.size() * sizeof(WCHAR));
+    return units;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* wide, int units, char* text, int capacity,
+                        const char*, BOOL* usedDefaultChar) {
+    if (Faulted(Call::WideCharToMultiByte) || codePage != CP_ACP) return 0;
+    std::size_t count = units < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(units);
+    std::string converted = ToAnsi(std::u16string(wide, count));
+    if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+    int bytes = static_cast<int>(converted.size());
+    if (capacity == 0) return bytes;
+    if (bytes > capacity) return 0;
+    std::memcpy(text, converted.data(), converted.size());
+    return bytes;
+}
+
+BOOL IsDBCSLeadByte(BYTE byte) {
+    if (Faulted(Call::IsDBCSLeadByte)) return FALSE;
+    return IsLeadByteOf(world.ansiCodePage, byte) ? TRUE : FALSE;
+}
+
+// Neither of these can fail, so neither counts as a platform call: the Nth call of a
+// fault sweep is always one that a fault can be injected into.
+DWORD GetCurrentThreadId() {
+    return world.currentThreadId;
+}
+
+DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity) {
+    if (Faulted(Call::ExpandEnvironmentStrings)) return 0;
+    std::string in = text, out;
+    for (std::size_t i = 0; i < in.size();) {
+        std::size_t end = in[i] == '%' ? in.find('%', i + 1) : std::string::npos;
+        auto value = end != std::string::npos ? world.environment.find(Upper(in.substr(i + 1, end - i - 1)))
+                                              : world.environment.end();
+        if (value != world.environment.end()) {
+            out += value->second;
+            i = end + 1;
+        } else {
+            out += in[i++];  // no such variable: left as it stands
+        }
+    }
+    DWORD needed = static_cast<DWORD>(out.size() + 1);
+    if (needed <= capacity) std::memcpy(expanded, out.c_str(), needed);
+    return needed;
+}
+
+DWORD GetFileAttributesA(const char* path) {
+    if (Faulted(Call::GetFileAttributes)) return INVALID_FILE_ATTRIBUTES;
+    for (const std::string& file : world.files)
+        if (SameText(file, path)) return 0x80;  // FILE_ATTRIBUTE_NORMAL
+    for (const std::string& file : world.files)
+        if (file.size() > std::strlen(path) && SameText(file.substr(0, std::strlen(path)), path) &&
+            file[std::strlen(path)] == '\\')
+            return FILE_ATTRIBUTE_DIRECTORY;
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {
+    const std::string& found = folder == CSIDL_PROGRAM_FILES      ? world.programFilesFolder
+                               : folder == CSIDL_PROGRAM_FILESX86 ? world.programFilesX86Folder
+                                                                  : std::string();
+    if (Faulted(Call::SHGetFolderPath) || found.empty() || found.size() >= MAX_PATH) return static_cast<LONG>(0x80004005u);
+    std::memcpy(path, found.c_str(), found.size() + 1);
+    return S_OK;
+}
+
+// An open key is the number of its first value, plus one, in the key's handle.
+LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* opened) {
+    if (Faulted(Call::RegOpenKeyEx)) return ERROR_FILE_NOT_FOUND;
+    for (std::size_t i = 0; i < world.registry.size(); ++i) {
+        if (world.registry[i].root != root || !SameText(world.registry[i].subKey, subKey)) continue;
+        *opened = reinterpret_cast<HKEY>(std::uintptr_t{0x5000} + i + 1);
+        ++world.openRegistryKeys;
+        return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* bytes) {
+    if (Faulted(Call::RegQueryValueEx)) return ERROR_FILE_NOT_FOUND;
+    std::size_t first = reinterpret_cast<std::uintptr_t>(key) - 0x5000 - 1;
+    if (first >= world.registry.size()) return 6;  // ERROR_INVALID_HANDLE
+    const RegistryValue& keyOf = world.registry[first];
+    std::string name = valueName != nullptr ? valueName : "";
+    for (const RegistryValue& value : world.registry) {
+        if (value.root != keyOf.root || !SameText(value.subKey, keyOf.subKey) || !SameText(value.name, name)) continue;
+        if (type != nullptr) *type = value.type;
+        DWORD size = static_cast<DWORD>(value.data.size());
+        if (data == nullptr) {
+            *bytes = size;
+            return ERROR_SUCCESS;
+        }
+        if (*bytes < size) {
+            *bytes = size;
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(data, value.data.data(), size);
+        *bytes = size;
+        return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegCloseKey(HKEY) {
+    --world.openRegistryKeys;
+    return ERROR_SUCCESS;
 }

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,6 +35,17 @@ enum class Call {
     gethostname,
     gethostbyname,
     inet_ntoa,
+    GetWindowTextW,
+    MultiByteToWideChar,
+    WideCharToMultiByte,
+    IsDBCSLeadByte,
+    GetCurrentThreadId,
+    ExpandEnvironmentStrings,
+    GetFileAttributes,
+    SHGetFolderPath,
+    RegOpenKeyEx,
+    RegQueryValueEx,
+    RegCloseKey,
 };
 const char* CallName(Call call);
 
@@ -52,6 +64,9 @@ struct Window {
     std::string title;
     bool visible;
     bool open;
+    // A Unicode window's title; GetWindowTextA then gives it in the ANSI code page.
+    std::u16string wideTitle = u"";
+    bool hasWideTitle = false;
 };
 
 // What the user does once a message box has been read, before pressing OK.
@@ -80,6 +95,21 @@ struct Drive {
     std::uint64_t availableToCaller, totalBytes, totalFreeBytes;
 };
 
+// One value of the simulated registry; name is empty for a key's default value.
+struct RegistryValue {
+    HKEY root;
+    std::string subKey;
+    std::string name;
+    DWORD type;
+    std::string data;  // the stored bytes, terminator included when the writer stored one
+};
+
+// The simulated ANSI code pages: Western (1252) and a double-byte one that maps
+// ASCII, half-width katakana, hiragana and katakana as code page 932 does and every
+// other lead-byte pair to U+30FB.
+constexpr UINT westernCodePage = 1252;
+constexpr UINT doubleByteCodePage = 932;
+
 struct World {
     std::vector<Window> windows;
     std::vector<LogRow> log;
@@ -90,6 +120,7 @@ struct World {
     std::size_t allocatedBytes = 0;
     WORD requestedSocketsVersion = 0;
     int hostNameCapacity = 0;
+    DWORD driveListCapacity = 0;
 
     // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
     std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
@@ -106,21 +137,35 @@ struct World {
     std::intptr_t shellResult = 42;
     bool shellStartsPlayer = false;
 
-    bool driveListFails = false;
     DWORD driveListLengthOverride = 0;  // non-zero: the length reported instead of the real one
     std::vector<Drive> drives;
 
     int startupResult = 0;
     WORD grantedVersion = 0x0101;
-    bool hostNameFails = false;
     std::string hostName = "simhost";
-    bool hostLookupFails = false;
     std::vector<std::array<unsigned char, 4>> addresses;
-    bool addressTextFails = false;
     int startupCalls = 0;
     int cleanupCalls = 0;
 
     long liveAllocations = 0;
+
+    UINT ansiCodePage = westernCodePage;
+
+    // The thread that calls the library; a test changes it to call as another thread.
+    DWORD currentThreadId = 1;
+    // actions[i] runs while box number i is open, as a call made from the box's own
+    // message loop; boxes shown meanwhile nest inside it.
+    std::vector<std::function<void()>> whileBoxOpen;
+    int openBoxes = 0;
+    int mostOpenBoxes = 0;
+
+    // Where the player is registered and installed.
+    std::vector<RegistryValue> registry;
+    std::map<std::string, std::string> environment;  // names in upper case
+    std::vector<std::string> files;                  // existing files, by full path
+    std::string programFilesFolder;                  // empty: the folder can't be had
+    std::string programFilesX86Folder;
+    int openRegistryKeys = 0;
 
     // Fault injection: the Nth platform call (from 1) fails, once or from then on;
     // or every call of failingCall fails.
@@ -137,10 +182,17 @@ void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);
 HWND StartPlayer(const std::string& title = "1. Artist - Song - Winamp", bool visible = true);
+// A player whose window is a Unicode window with this title.
+HWND StartUnicodePlayer(const std::u16string& title);
 void ClosePlayer();  // closes every open player window
 Window* FindOpenWindow(HWND handle);
 
 void Answer(LPARAM requestCode, WPARAM argument, LRESULT answer);
+
+// The ANSI code page's text for wide, as the system converts it ('?' for what the
+// code page lacks), and back.
+std::string ToAnsi(const std::u16string& wide);
+std::u16string FromAnsi(const std::string& ansi);
 
 std::string FormatLog(const std::vector<LogRow>& rows);
 

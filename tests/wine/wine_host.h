@@ -1,7 +1,9 @@
 // What a Windows test program needs to drive the real Tinderbolt.dll as the host
-// does: load it, call an export with the host's six arguments, run the player
-// stand-in in a process of its own and read its log, and capture every message box
-// that the calling thread shows.
+// does: load it, call an export with the host's six arguments (host_call.cpp, over
+// the call thunk of call_thunk.h), run the player stand-in in a process of its own
+// and read its log (standin_process.cpp), run another program (program_run.cpp),
+// and capture every message box that the calling thread shows (box_capture.cpp).
+// The Wine suite, the soak and the Wine benchmark all link it.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +51,7 @@ std::string FormatPlayerLog(const std::vector<PlayerMessage>& log);
 
 struct StandinOptions {
     bool hidden = true;
+    bool logsMessages = true;  // false: no log file, so that timing measures the messages alone
     std::string title = "Winamp";
     std::vector<std::string> extraArguments;
 };
@@ -56,7 +59,7 @@ struct StandinOptions {
 struct Standin {
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
-    std::string logPath;
+    std::string logPath;  // empty when it logs nothing
 };
 
 // Where the stand-in program and its log files are; set once by the test program.
@@ -70,6 +73,8 @@ void StopStandin(Standin& standin);
 bool ControlStandin(const Standin& standin, const std::string& command);
 // The messages logged since the start or the last "clear".
 std::vector<PlayerMessage> ReadPlayerLog(const Standin& standin);
+// Waits, letting the thread's own windows answer whatever is sent to them meanwhile.
+void PumpSentMessagesFor(DWORD milliseconds);
 // Any window of the player's class, whoever made it.
 HWND FindPlayerWindow();
 // Waits up to timeoutMs for a window of the player's class to appear (or to be gone).

@@ -1,7 +1,8 @@
 // Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// 42 exports of host/exports.h at their ordinals (as host/Tinderbolt.def gives them to
-// the linker), imports from system DLLs alone, no C runtime start-up, no time stamps,
-// the version resource, and no larger than 16 KiB. The host console's version resource too.
+// 42 exports of host/exports.h and the load handshake at their ordinals (as
+// host/Tinderbolt.def gives them to the linker), imports from system DLLs alone, no C
+// runtime start-up, no time stamps, the version resource, and no larger than 16 KiB.
+// The host console's version resource too.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]
 #include "export_rules.h"
@@ -21,15 +22,32 @@ constexpr std::uint64_t kSizeLimit = 16 * 1024;
 constexpr const char* kVersion = "0.4.8.61";
 constexpr const char* kLibraryName = "Tinderbolt.dll";
 
+// Exports besides the host's six-argument procedures, with their bytes of arguments.
+struct OtherExport {
+    std::uint32_t ordinal;
+    const char* name;
+    int argumentBytes;
+};
+const OtherExport otherExports[] = {{43, "LoadDll", 4}};
+
 std::vector<NamedOrdinal> ExportsTable() {
 #define TINDERBOLT_TABLE_ROW(ordinal, name) {ordinal, #name},
-    return {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
+    std::vector<NamedOrdinal> table = {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
 #undef TINDERBOLT_TABLE_ROW
+    for (const OtherExport& other : otherExports) table.push_back({other.ordinal, other.name});
+    return table;
+}
+
+int ArgumentBytes(const std::string& name) {
+    for (const OtherExport& other : otherExports)
+        if (name == other.name) return other.argumentBytes;
+    return 24;
 }
 
 // System DLLs that the host has loaded anyway; no C runtime, and nothing the toolchain
 // would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
-const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll"};
+const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
+                                                  "ADVAPI32.dll"};
 
 bool ReadReport(const char* path, PeReport* report) {
     std::vector<std::uint8_t> bytes;
@@ -59,12 +77,12 @@ TEST_F(DllFile, IsAStripped32BitDll) {
     EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
 }
 
-TEST_F(DllFile, ExportsExactlyTheTableAtOrdinals1To42) {
+TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
     EXPECT_EQ(report.exportDllName, kLibraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
-    EXPECT_EQ(report.exports.size(), 42u);
+    EXPECT_EQ(report.exports.size(), ExportsTable().size());
 }
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
@@ -134,7 +152,7 @@ TEST_F(DllFile, IsAtMost16KiB) {
 
 // The linker takes its export table from the module-definition file, so the file must
 // give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure of six 32-bit arguments (name@24).
+// procedure of six 32-bit arguments (name@24), LoadDll to its one (LoadDll@4).
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -146,7 +164,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
-        EXPECT_EQ(entry.internalName, entry.name + "@24") << "ordinal " << entry.ordinal;
+        EXPECT_EQ(entry.internalName, entry.name + "@" + std::to_string(ArgumentBytes(entry.name)))
+            << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
     EXPECT_TRUE(problems.empty()) << definitionPath << ":" << JoinProblems(problems);

@@ -5,7 +5,13 @@
 // needed). The stand-in answers 1 when it understood and carried out the command,
 // 0 otherwise. Control messages never appear in the player log.
 //
-//   title TEXT               set the window title to TEXT (the rest of the text, maybe empty)
+//   title TEXT               set the window title to TEXT (the rest of the text, maybe empty),
+//                            its bytes read in the stand-in's ANSI code page
+//   title-utf8 TEXT          the same with TEXT in UTF-8, so any Unicode title; 0 when
+//                            TEXT is not valid UTF-8
+//   hang MS                  answer this command, then answer nothing at all (player
+//                            messages, control commands) for MS milliseconds, as a hung
+//                            player does
 //   answer CODE ARG VALUE    answer player request CODE with wParam ARG by VALUE
 //   default VALUE            answer every request not in the table by VALUE (starts at 0)
 //   forget                   empty the answer table (the default stays)
@@ -13,6 +19,11 @@
 //   close-after N            destroy the window once N more player messages are handled,
 //                            as a player that the user closes at that moment (0: never)
 //   quit                     destroy the window and end the program
+//
+// The realistic mode also takes the real player's two title options:
+//
+//   numbering on|off         "N. " in front of the title (on at start)
+//   scrolling on|off         the title scrolls every 200 ms (off at start)
 //
 // Numbers are decimal, optionally negative, taken as 32-bit values.
 #pragma once

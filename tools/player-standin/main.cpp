@@ -1,7 +1,8 @@
 // winamp-standin: a test double of the player's message interface.
 //
-// It creates one top-level window of the player's class, "WinAmp v1.x", in its own
-// process, answers the player's WM_USER requests, and logs every WM_COMMAND and
+// It creates one top-level Unicode window of the player's class, "WinAmp v1.x", in
+// its own process (registered with RegisterClassW and titled with SetWindowTextW in
+// every mode, as the real player's window is), answers the player's WM_USER requests, and logs every WM_COMMAND and
 // WM_USER message that the window receives, in order, one line each, flushed as it
 // is written:
 //
@@ -17,9 +18,11 @@
 //   winamp-standin --send COMMAND
 //
 // --hidden starts the window hidden; otherwise it is shown as the starter asked
-// (the shell's SW_SHOWNORMAL, say). --answer fills the same table as the control
-// command "answer". --send passes one control command to the running stand-in and
-// exits with 0 when it was carried out, 1 when not, 2 when there is no stand-in.
+// (the shell's SW_SHOWNORMAL, say). --title takes any Unicode text. --answer fills
+// the same table as the control command "answer". --send passes one control command
+// to the running stand-in and exits with 0 when it was carried out, 1 when not, 2
+// when there is no stand-in; the command goes in UTF-8 when it is a "title-utf8",
+// otherwise in the ANSI code page, as the channel expects either.
 //
 // Modes: "scripted" (the default) answers only from the table and the default
 // value and does nothing on a command, so a test sees exactly what it set up.
@@ -30,12 +33,15 @@
 #include "tools/player-standin/control.h"
 #include "tools/player-standin/standin.h"
 
+#include <shellapi.h>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const char playerClass[] = "WinAmp v1.x";
+const char utf8TitleVerb[] = "title-utf8";
 
 const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour};
 
@@ -86,11 +92,30 @@ std::vector<std::string> SplitWords(const std::string& text, std::size_t maxWord
     return words;
 }
 
+// A hung player: the sender of "hang" has its answer, and then nothing on this
+// thread answers anything (player messages, control commands, timers) until the
+// time is over.
+void Hang(DWORD milliseconds) {
+    ReplyMessage(1);
+    Sleep(milliseconds);
+}
+
 bool RunControlCommand(HWND window, const std::string& command) {
     std::vector<std::string> words = SplitWords(command, 2);
     const std::string& verb = words[0];
     std::string rest = words.size() > 1 ? words[1] : std::string();
-    if (verb == "title") return SetWindowTextA(window, rest.c_str()) != FALSE;
+    if (verb == "title") return SetWindowTextW(window, Widen(rest, CP_ACP).c_str()) != FALSE;
+    if (verb == utf8TitleVerb) {
+        std::wstring title;
+        return WidenStrictly(rest, CP_UTF8, title) && SetWindowTextW(window, title.c_str()) != FALSE;
+    }
+    if (verb == "hang") {
+        bool ok;
+        std::uint32_t milliseconds = ParseNumber(rest, ok);
+        if (!ok) return false;
+        Hang(milliseconds);
+        return true;
+    }
     if (verb == "answer") {
         std::vector<std::string> numbers = SplitWords(rest, 3);
         if (numbers.size() != 3) return false;
@@ -119,14 +144,41 @@ bool RunControlCommand(HWND window, const std::string& command) {
         return ok;
     }
     if (verb == "clear" && rest.empty()) return OpenLog();
-    if (verb == "quit" && rest.empty()) return DestroyWindow(window) != FALSE;
-    return false;
+    if (verb == "quit" && rest.empty()) {
+        state.reopenAfterMs = 0;
+        return DestroyWindow(window) != FALSE;
+    }
+    return behaviour->control != nullptr && behaviour->control(state, window, verb, rest);
 }
 
 // The window goes while the sender still waits for this answer, so the sender's next
 // lookup finds no player.
 void CloseWhenCountReached(HWND window) {
     if (state.closeAfterMessages != 0 && --state.closeAfterMessages == 0) DestroyWindow(window);
+}
+
+// What every window of the player is made from.
+struct WindowSetup {
+    HINSTANCE instance;
+    std::wstring className;
+    std::wstring title;
+    bool hidden;
+    int showCommand;
+} windowSetup;
+
+HWND OpenPlayerWindow() {
+    HWND window = CreateWindowExW(0, windowSetup.className.c_str(), nullptr, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 275, 116, nullptr, nullptr, windowSetup.instance, nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowTextW(window, windowSetup.title.c_str());
+    if (behaviour->start != nullptr) behaviour->start(state, window);
+    if (!windowSetup.hidden) ShowWindow(window, windowSetup.showCommand);
+    return window;
+}
+
+VOID CALLBACK ReopenPlayerWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (OpenPlayerWindow() == nullptr) PostQuitMessage(2);
 }
 
 LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -149,17 +201,21 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
         return RunControlCommand(window, command) ? 1 : 0;
     }
     case WM_DESTROY:
-        PostQuitMessage(0);
+        if (state.reopenAfterMs == 0) PostQuitMessage(0);
+        else SetTimer(nullptr, 0, state.reopenAfterMs, ReopenPlayerWindow);
+        state.reopenAfterMs = 0;
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
-int SendToRunningStandin(const char* command) {
+int SendToRunningStandin(const std::wstring& command) {
     HWND standin = FindWindowA(playerClass, nullptr);
     if (standin == nullptr) return 2;
-    return SendStandinControl(standin, command) ? 0 : 1;
+    std::wstring verb = command.substr(0, command.find(L' '));
+    UINT codePage = verb == Widen(utf8TitleVerb, CP_ACP) ? CP_UTF8 : CP_ACP;
+    return SendStandinControl(standin, Narrow(command, codePage).c_str()) ? 0 : 1;
 }
 
 // No message box: the stand-in runs unattended, and a box would hold up the test.
@@ -170,33 +226,70 @@ int Fail(const char* text) {
 
 }  // namespace
 
+bool WidenStrictly(const std::string& text, UINT codePage, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) return true;
+    DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+    if (length == 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(codePage, flags, text.data(), size, &wide[0], length) == length;
+}
+
+std::wstring Widen(const std::string& text, UINT codePage) {
+    std::wstring wide;
+    WidenStrictly(text, codePage, wide);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT codePage) {
+    if (wide.empty()) return std::string();
+    int size = static_cast<int>(wide.size());
+    int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, &text[0], length, nullptr, nullptr);
+    return text;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    std::string title = "Winamp";
+    // The arguments as UTF-16, so that --title and --send take any text; the others
+    // are names and numbers in the ANSI code page.
+    int argumentCount = 0;
+    LPWSTR* wideArguments = CommandLineToArgvW(GetCommandLineW(), &argumentCount);
+    if (wideArguments == nullptr) return Fail("cannot read the command line");
+    std::vector<std::wstring> wide(wideArguments, wideArguments + argumentCount);
+    LocalFree(wideArguments);
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument : wide) arguments.push_back(Narrow(argument, CP_ACP));
+    const int argc = argumentCount;
+
+    std::wstring title = L"Winamp";
     bool hidden = false;
-    for (int i = 1; i < __argc; ++i) {
-        std::string option = __argv[i];
-        bool hasOne = i + 1 < __argc;
-        if (option == "--send" && hasOne) return SendToRunningStandin(__argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string& option = arguments[i];
+        bool hasOne = i + 1 < argc;
+        if (option == "--send" && hasOne) return SendToRunningStandin(wide[i + 1]);
         if (option == "--hidden") {
             hidden = true;
         } else if (option == "--title" && hasOne) {
-            title = __argv[++i];
+            title = wide[++i];
         } else if (option == "--log" && hasOne) {
-            state.logPath = __argv[++i];
+            state.logPath = arguments[++i];
         } else if (option == "--default" && hasOne) {
             bool ok;
-            state.defaultAnswer = static_cast<std::int32_t>(ParseNumber(__argv[++i], ok));
+            state.defaultAnswer = static_cast<std::int32_t>(ParseNumber(arguments[++i], ok));
             if (!ok) return Fail("--default needs a number");
-        } else if (option == "--answer" && i + 3 < __argc) {
+        } else if (option == "--answer" && i + 3 < argc) {
             bool okCode, okArgument, okValue;
-            std::uint32_t code = ParseNumber(__argv[i + 1], okCode);
-            std::uint32_t argument = ParseNumber(__argv[i + 2], okArgument);
-            std::uint32_t value = ParseNumber(__argv[i + 3], okValue);
+            std::uint32_t code = ParseNumber(arguments[i + 1], okCode);
+            std::uint32_t argument = ParseNumber(arguments[i + 2], okArgument);
+            std::uint32_t value = ParseNumber(arguments[i + 3], okValue);
             if (!okCode || !okArgument || !okValue) return Fail("--answer needs three numbers");
             SetAnswer(code, argument, static_cast<std::int32_t>(value));
             i += 3;
         } else if (option == "--mode" && hasOne) {
-            std::string mode = __argv[++i];
+            const std::string& mode = arguments[++i];
             behaviour = nullptr;
             for (const PlayerBehaviour* candidate : behaviours)
                 if (mode == candidate->mode) behaviour = candidate;
@@ -208,23 +301,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
     if (!OpenLog()) return Fail("cannot open the log file");
 
-    WNDCLASSA windowClass = {};
+    windowSetup = {instance, Widen(behaviour->windowClass, CP_ACP), title, hidden, showCommand};
+    WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = PlayerWindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = behaviour->windowClass;
-    if (RegisterClassA(&windowClass) == 0) return Fail("cannot register the window class");
-    HWND window = CreateWindowExA(0, behaviour->windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 275, 116, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) return Fail("cannot create the window");
-    if (behaviour->start != nullptr) behaviour->start(state, window);
-    if (!hidden) ShowWindow(window, showCommand);
+    windowClass.lpszClassName = windowSetup.className.c_str();
+    if (RegisterClassW(&windowClass) == 0) return Fail("cannot register the window class");
+    if (OpenPlayerWindow() == nullptr) return Fail("cannot create the window");
 
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     if (state.log != nullptr) std::fclose(state.log);
     return 0;

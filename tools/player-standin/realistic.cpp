@@ -4,21 +4,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
-// Third entry holds a "." of its own, and the fourth is a stream: both change what
-// a script reads from the title and the times.
+// The third entry holds a "." of its own and the fourth is a stream: both change
+// what a script reads from the title and the times. The last two need Unicode.
 const RealisticTrack realisticPlaylist[] = {
-    {"Marla Quinn - Harbour Lights", 245, 44, 192, 2},
-    {"The Fenwicks - Paper Kites", 187, 48, 256, 2},
-    {"Dr. Octavia - Slow Tide", 302, 44, 128, 2},
-    {"Radio Tinderbolt 24/7", -1, 44, 128, 2},
-    {"Ada Blum - Mono Study", 95, 22, 64, 1},
+    {"Marla Quinn - Harbour Lights", "C:\\Music\\Marla Quinn\\Harbour Lights.mp3", 245, 44100, 192, 2},
+    {"The Fenwicks - Paper Kites", "C:\\Music\\The Fenwicks\\Paper Kites.mp3", 187, 48000, 256, 2},
+    {"Dr. Octavia - Slow Tide", "C:\\Music\\Dr. Octavia\\Slow Tide.mp3", 302, 44100, 128, 2},
+    {"Radio Tinderbolt 24/7", "http://radio.tinderbolt.example:8000/live", -1, 44100, 128, 2},
+    {"Ada Blum - Mono Study", "C:\\Music\\Ada Blum\\Mono Study.mp3", 95, 22050, 64, 1},
+    // "Мира Соколова - Белые ночи"
+    {"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0 - "
+     "\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8",
+     "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\\"
+     "\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3",
+     214, 44100, 320, 2},
+    // "青葉ミナ - 夏の雨"
+    {"\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8",
+     "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac", 233,
+     48000, 900, 2},
 };
 const std::int32_t realisticPlaylistLength = sizeof realisticPlaylist / sizeof realisticPlaylist[0];
 
 const RealisticTrack realisticCdPlaylist[] = {
-    {"Track 1", 212, 44, 1411, 2},
-    {"Track 2", 198, 44, 1411, 2},
+    {"Track 1", "cda://D,1", 212, 44100, 1411, 2},
+    {"Track 2", "cda://D,2", 198, 44100, 1411, 2},
 };
 const std::int32_t realisticCdPlaylistLength = sizeof realisticCdPlaylist / sizeof realisticCdPlaylist[0];
 
@@ -39,6 +50,9 @@ enum : std::uint32_t {
     CommandFadeAndStop = 40147,
     CommandFastForward = 40148,
     CommandOpenLocation = 40155,
+    CommandJumpToTime = 40193,
+    CommandJumpToFile = 40194,
+    CommandSkinSelector = 40219,
     CommandPlayCD = 40323,
 };
 
@@ -46,23 +60,64 @@ enum : std::uint32_t {
     RequestVersion = 0,
     RequestPlayStatus = 104,
     RequestTrackTime = 105,
+    RequestSeek = 106,
     RequestSetPlaylistPosition = 121,
-    RequestSetVolume = 122,
-    RequestSetPanning = 123,
+    RequestVolume = 122,
+    RequestPanning = 123,
     RequestPlaylistLength = 124,
     RequestPlaylistPosition = 125,
     RequestTrackInfo = 126,
     RequestRestart = 135,
+    RequestEntryFile = 211,
+    RequestEntryTitle = 212,
+    RequestEntryTitleWide = 213,
+    RequestEntryFileWide = 214,
+    RequestShuffleState = 250,
+    RequestRepeatState = 251,
     RequestShuffle = 252,
     RequestRepeat = 253,
+    RequestPlayingFile = 3031,
+    RequestPlayingTitle = 3034,
 };
 
 constexpr RealisticReply Answer(std::int32_t answer) {
-    return {answer, EffectNone, 0};
+    return {answer, EffectNone, nullptr, EncodingUtf16};
+}
+
+constexpr RealisticReply Effect(RealisticEffect effect, const char* text = nullptr) {
+    return {0, effect, text, EncodingUtf16};
+}
+
+RealisticReply AnswerText(const char* text, RealisticEncoding encoding) {
+    return {0, EffectAnswerText, text, encoding};
 }
 
 const RealisticTrack* LoadedTrack(const RealisticPlayer& player) {
     return player.loaded < 0 ? nullptr : &player.playlist[player.loaded];
+}
+
+const RealisticTrack* EntryAt(const RealisticPlayer& player, std::uint32_t argument) {
+    std::int32_t entry = static_cast<std::int32_t>(argument);
+    if (entry < 0 || entry >= player.playlistLength) return nullptr;
+    return &player.playlist[entry];
+}
+
+bool Seekable(const RealisticPlayer& player) {
+    const RealisticTrack* track = LoadedTrack(player);
+    return player.status != RealisticStopped && track != nullptr && track->lengthSeconds >= 0;
+}
+
+// A fixed shuffle of 0..length-1 (Fisher-Yates over a seeded generator), so that a
+// test sees the same "random" order in every run.
+std::vector<std::int32_t> ShuffledOrder(std::int32_t length) {
+    std::vector<std::int32_t> order(static_cast<std::size_t>(std::max(length, 0)));
+    for (std::int32_t i = 0; i < length; ++i) order[i] = i;
+    std::uint32_t seed = 0x5092;
+    for (std::int32_t i = length - 1; i > 0; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(order[i], order[(seed >> 8) % static_cast<std::uint32_t>(i + 1)]);
+    }
+    return order;
 }
 
 // Makes entry the current one from its start; it plays when play is true.
@@ -76,48 +131,83 @@ void LoadEntry(RealisticPlayer& player, std::int32_t entry, bool play) {
     }
     const RealisticTrack& track = player.playlist[entry];
     player.status = RealisticPlaying;
-    player.sampleRateKhz = track.sampleRateKhz;
+    player.sampleRateHz = track.sampleRateHz;
     player.bitRateKbps = track.bitRateKbps;
     player.channels = track.channels;
 }
 
 void StopPlaying(RealisticPlayer& player) {
-    // A stop before anything was loaded still puts the current entry in the title.
-    if (player.loaded < 0 && player.playlistLength > 0) player.loaded = player.cursor;
     player.status = RealisticStopped;
     player.positionMs = 0;
 }
 
-// Prev and Next go from the playlist position and stay put at either end; a player
-// that was stopped stays stopped, one that was playing or paused plays the new entry.
+// Prev and Next go from the playlist position and stay put at either end without
+// repeat; a player that was stopped stays stopped, one that was playing or paused
+// plays the new entry.
 void StepEntry(RealisticPlayer& player, std::int32_t step) {
-    std::int32_t entry = player.cursor + step;
-    if (entry < 0 || entry >= player.playlistLength) return;
+    std::int32_t entry = RealisticEntryAfter(player, player.cursor, step);
+    if (entry < 0) return;
     LoadEntry(player, entry, player.status != RealisticStopped);
 }
 
-void Seek(RealisticPlayer& player, std::int32_t deltaMs) {
-    const RealisticTrack* track = LoadedTrack(player);
-    if (player.status != RealisticPlaying || track == nullptr || track->lengthSeconds < 0) return;
-    std::int64_t position = static_cast<std::int64_t>(player.positionMs) + deltaMs;
-    player.positionMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, track->lengthSeconds * 1000LL));
+void SeekTo(RealisticPlayer& player, std::int64_t positionMs) {
+    std::int64_t lengthMs = LoadedTrack(player)->lengthSeconds * 1000LL;
+    player.positionMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(positionMs, 0, lengthMs));
+}
+
+// Playing or paused: the loaded entry; stopped: the entry at the playlist position,
+// also before anything has played. -1 when unknown, as for a stream.
+std::int32_t LengthSeconds(const RealisticPlayer& player) {
+    if (player.status != RealisticStopped) return LoadedTrack(player)->lengthSeconds;
+    if (player.cursor >= player.playlistLength) return -1;
+    return player.playlist[player.cursor].lengthSeconds;
 }
 
 std::int32_t TrackTime(const RealisticPlayer& player, std::uint32_t argument) {
-    const RealisticTrack* track = LoadedTrack(player);
-    if (argument == 0) return player.status == RealisticStopped ? -1 : player.positionMs;
-    // Arguments other than 0 and 1 are taken as "nothing known".
-    if (argument != 1 || track == nullptr) return -1;
-    return track->lengthSeconds;
+    switch (argument) {
+    case 0: return player.status == RealisticStopped ? -1 : player.positionMs;
+    case 1: return LengthSeconds(player);
+    case 2: return LengthSeconds(player) * 1000;
+    default: return 0;
+    }
 }
 
 std::int32_t TrackInfo(const RealisticPlayer& player, std::uint32_t argument) {
     switch (argument) {
-    case 0: return player.sampleRateKhz;
+    case 0: return player.sampleRateHz / 1000;
     case 1: return player.bitRateKbps;
     case 2: return player.channels;
+    case 5: return player.sampleRateHz;
     default: return 0;
     }
+}
+
+// The caption as it stands, before any scrolling.
+std::string Caption(const RealisticPlayer& player) {
+    const RealisticTrack* track = LoadedTrack(player);
+    if (track == nullptr) return realisticStartupTitle;
+    char number[16] = "";
+    if (player.numberedTitle) std::snprintf(number, sizeof number, "%d. ", player.loaded + 1);
+    std::string caption = std::string(number) + track->title + " - Winamp";
+    if (player.status == RealisticPaused) caption += " [Paused]";
+    if (player.status == RealisticStopped) caption += " [Stopped]";
+    return caption;
+}
+
+// Scrolling counts characters, not bytes: a step never splits a UTF-8 sequence.
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
+}
+
+std::string FromCharacter(const std::string& text, std::size_t character) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen++ == character) break;
+    }
+    return text.substr(at);
 }
 
 }  // namespace
@@ -125,7 +215,24 @@ std::int32_t TrackInfo(const RealisticPlayer& player, std::uint32_t argument) {
 RealisticPlayer NewRealisticPlayer(std::uint32_t nowMs) {
     RealisticPlayer player;
     player.clockMs = nowMs;
+    player.scrolledCaption = realisticStartupTitle;
+    player.scrollStartMs = nowMs;
     return player;
+}
+
+std::int32_t RealisticEntryAfter(const RealisticPlayer& player, std::int32_t entry, std::int32_t step) {
+    const std::int32_t length = player.playlistLength;
+    if (length == 0) return -1;
+    if (!player.shuffle) {
+        std::int32_t next = entry + step;
+        if (next >= 0 && next < length) return next;
+        return player.repeat ? (next + length) % length : -1;
+    }
+    std::vector<std::int32_t> order = ShuffledOrder(length);
+    std::int32_t place = static_cast<std::int32_t>(std::find(order.begin(), order.end(), entry) - order.begin());
+    std::int32_t next = place + step;
+    if (next >= 0 && next < length) return order[next];
+    return player.repeat ? order[(next + length) % length] : -1;
 }
 
 void AdvanceRealisticClock(RealisticPlayer& player, std::uint32_t nowMs) {
@@ -137,27 +244,32 @@ void AdvanceRealisticClock(RealisticPlayer& player, std::uint32_t nowMs) {
         const RealisticTrack& track = player.playlist[player.loaded];
         std::int64_t lengthMs = track.lengthSeconds * 1000LL;
         if (track.lengthSeconds < 0 || position < lengthMs) break;
-        if (player.loaded + 1 >= player.playlistLength) {
+        std::int32_t next = RealisticEntryAfter(player, player.loaded, 1);
+        if (next < 0) {
             StopPlaying(player);
             return;
         }
         position -= lengthMs;
-        LoadEntry(player, player.loaded + 1, true);
+        LoadEntry(player, next, true);
     }
     player.positionMs = static_cast<std::int32_t>(std::min<std::int64_t>(position, INT32_MAX));
 }
 
 RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t commandId, std::uint32_t nowMs) {
     AdvanceRealisticClock(player, nowMs);
-    switch (commandId) {
+    switch (commandId & 0xFFFF) {
     case CommandClose:
-        return {0, EffectClose, 0};
+        return Effect(EffectClose);
     case CommandPrevious:
         StepEntry(player, -1);
         break;
     case CommandPlay:
-        if (player.playlistLength == 0) return {0, EffectOpenFileDialog, 0};
-        // Play starts the current entry from its start, also while playing or paused.
+        if (player.status == RealisticPaused) {
+            player.status = RealisticPlaying;
+            break;
+        }
+        if (player.playlistLength == 0) return Effect(EffectOpenFileDialog);
+        // Play starts the entry at the playlist position from its start, also while playing.
         LoadEntry(player, player.cursor, true);
         break;
     case CommandPause:
@@ -165,7 +277,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
         else if (player.status == RealisticPaused) player.status = RealisticPlaying;
         break;
     case CommandStop:
-        StopPlaying(player);
+        if (player.status != RealisticStopped) StopPlaying(player);
         break;
     case CommandNext:
         StepEntry(player, 1);
@@ -177,17 +289,31 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
         player.volume = std::max(player.volume - realisticVolumeStep, 0);
         break;
     case CommandRewind:
-        Seek(player, -static_cast<std::int32_t>(realisticSeekStepMs));
+        if (Seekable(player)) SeekTo(player, static_cast<std::int64_t>(player.positionMs) - realisticSeekStepMs);
         break;
     case CommandFastForward:
-        Seek(player, static_cast<std::int32_t>(realisticSeekStepMs));
+        if (Seekable(player)) SeekTo(player, static_cast<std::int64_t>(player.positionMs) + realisticSeekStepMs);
         break;
-    case CommandFadeAndStop:
-        // The fade runs whatever the state, and the volume comes back for the next play.
-        StopPlaying(player);
-        return {0, EffectWait, realisticFadeMs};
+    case CommandFadeAndStop: {
+        // Fades only while playing; paused, it stops at once. The volume comes back
+        // for the next play.
+        bool fading = player.status == RealisticPlaying;
+        if (player.status != RealisticStopped) StopPlaying(player);
+        if (fading) return Effect(EffectFade);
+        break;
+    }
     case CommandOpenLocation:
-        return {0, EffectOpenLocationDialog, 0};
+        if (player.locationDialogOpen) break;
+        player.locationDialogOpen = true;
+        return Effect(EffectOpenLocationDialog);
+    case CommandJumpToTime:
+        // Taken as the real player's "playing": paused counts, stopped does not.
+        if (Seekable(player)) return Effect(EffectOpenWindow, "Jump to time");
+        break;
+    case CommandJumpToFile:
+        return Effect(EffectOpenWindow, "Jump to file");
+    case CommandSkinSelector:
+        return Effect(EffectOpenWindow, "Skin selector");
     case CommandPlayCD:
         if (!player.cdDriveKnown) break;
         player.playlist = realisticCdPlaylist;
@@ -203,6 +329,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
 RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t argument, std::uint32_t code,
                                       std::uint32_t nowMs) {
     AdvanceRealisticClock(player, nowMs);
+    const bool query = static_cast<std::int32_t>(argument) == realisticQueryArgument;
     switch (code) {
     case RequestVersion:
         return Answer(realisticVersion);
@@ -210,15 +337,21 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         return Answer(player.status);
     case RequestTrackTime:
         return Answer(TrackTime(player, argument));
+    case RequestSeek:
+        if (!Seekable(player)) return Answer(-1);
+        SeekTo(player, static_cast<std::int32_t>(argument));
+        return Answer(0);
     case RequestSetPlaylistPosition:
         // Only the position moves: what plays, and the title, stay as they were.
         if (player.playlistLength > 0)
             player.cursor = std::clamp(static_cast<std::int32_t>(argument), 0, player.playlistLength - 1);
         return Answer(0);
-    case RequestSetVolume:
+    case RequestVolume:
+        if (query) return Answer(player.volume);
         player.volume = static_cast<std::int32_t>(argument & 0xFF);
         return Answer(0);
-    case RequestSetPanning:
+    case RequestPanning:
+        if (query) return Answer(player.panning);
         player.panning = std::max<std::int32_t>(static_cast<std::int8_t>(argument & 0xFF), -127);
         return Answer(0);
     case RequestPlaylistLength:
@@ -230,17 +363,41 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
     case RequestRestart: {
         // The player goes through its close path and starts again: what it saves on
         // closing (playlist, position, settings) comes back, playback does not.
-        RealisticPlayer fresh = player;
-        RealisticPlayer startup = NewRealisticPlayer(nowMs);
-        fresh.loaded = startup.loaded;
-        fresh.status = startup.status;
-        fresh.positionMs = startup.positionMs;
-        fresh.sampleRateKhz = startup.sampleRateKhz;
-        fresh.bitRateKbps = startup.bitRateKbps;
-        fresh.channels = startup.channels;
+        RealisticPlayer fresh = NewRealisticPlayer(nowMs);
+        fresh.playlist = player.playlist;
+        fresh.playlistLength = player.playlistLength;
+        fresh.cursor = player.cursor;
+        fresh.volume = player.volume;
+        fresh.panning = player.panning;
+        fresh.shuffle = player.shuffle;
+        fresh.repeat = player.repeat;
+        fresh.numberedTitle = player.numberedTitle;
+        fresh.scrollTitle = player.scrollTitle;
+        fresh.cdDriveKnown = player.cdDriveKnown;
         player = fresh;
-        return Answer(0);
+        return Effect(EffectRestart);
     }
+    case RequestEntryFile:
+    case RequestEntryFileWide:
+    case RequestEntryTitle:
+    case RequestEntryTitleWide: {
+        const RealisticTrack* track = EntryAt(player, argument);
+        if (track == nullptr) return Answer(0);
+        bool file = code == RequestEntryFile || code == RequestEntryFileWide;
+        bool wide = code == RequestEntryFileWide || code == RequestEntryTitleWide;
+        return AnswerText(file ? track->path : track->title, wide ? EncodingUtf16 : EncodingAnsi);
+    }
+    case RequestPlayingFile:
+    case RequestPlayingTitle: {
+        // Before anything was loaded there is no playing entry: an empty text.
+        const RealisticTrack* track = LoadedTrack(player);
+        const char* text = track == nullptr ? "" : code == RequestPlayingFile ? track->path : track->title;
+        return AnswerText(text, EncodingUtf16);
+    }
+    case RequestShuffleState:
+        return Answer(player.shuffle ? 1 : 0);
+    case RequestRepeatState:
+        return Answer(player.repeat ? 1 : 0);
     case RequestShuffle:
         player.shuffle = argument != 0;
         return Answer(1);
@@ -252,18 +409,21 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
     }
 }
 
+void RealisticDialogClosed(RealisticPlayer& player) {
+    player.locationDialogOpen = false;
+}
+
 std::string RealisticWindowTitle(RealisticPlayer& player, std::uint32_t nowMs) {
     AdvanceRealisticClock(player, nowMs);
-    std::string title = realisticStartupTitle;
-    if (const RealisticTrack* track = LoadedTrack(player)) {
-        char number[16] = "";
-        if (player.numberedTitle) std::snprintf(number, sizeof number, "%d. ", player.loaded + 1);
-        title = std::string(number) + track->title + " - Winamp";
-        if (player.status == RealisticPaused) title += " [Paused]";
-        if (player.status == RealisticStopped) title += " [Stopped]";
+    std::string caption = Caption(player);
+    if (caption != player.scrolledCaption) {
+        player.scrolledCaption = caption;
+        player.scrollStartMs = nowMs;
     }
-    if (!player.scrollTitle) return title;
-    std::string ring = title + " *** ";
-    std::size_t shift = (nowMs / realisticTitleScrollMs) % ring.size();
-    return ring.substr(shift) + ring.substr(0, shift);
+    if (!player.scrollTitle) return caption;
+    // caption[k:] + " *** " + caption, k stepping over length + 3 places; past the
+    // caption's end its first part is empty.
+    std::size_t places = CharacterCount(caption) + 3;
+    std::size_t step = ((nowMs - player.scrollStartMs) / realisticTitleScrollMs) % places;
+    return FromCharacter(caption, step) + " *** " + caption;
 }

@@ -2,19 +2,21 @@
 // that the library sends, as plain data and free functions, with no window of its own.
 //
 // The stand-in's realistic mode keeps one RealisticPlayer, hands it every WM_COMMAND
-// and WM_USER message, carries out the reply's effect (waits through a fade, shows a
-// modal dialog, closes) and sets its window title from RealisticWindowTitle after
-// every message. Time is whatever millisecond clock the caller passes in (the
-// stand-in passes GetTickCount, tests pass fixed values); it may wrap.
+// and WM_USER message, carries out the reply's effect (fades, shows a dialog or a
+// window, answers a pointer to a text, closes or restarts) and sets its window title
+// from RealisticWindowTitle after every message. Time is whatever millisecond clock
+// the caller passes in (the stand-in passes GetTickCount, tests pass fixed values);
+// it may wrap. Every text is UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 struct RealisticTrack {
-    const char* title;          // as the player shows it, "Artist - Song"
+    const char* title;  // as the playlist holds it, "Artist - Song"
+    const char* path;   // the file, or the stream's address
     std::int32_t lengthSeconds;  // -1 for a stream, which cannot be sought either
-    std::int32_t sampleRateKhz;  // the player reports kHz, 44 for 44100 Hz
+    std::int32_t sampleRateHz;
     std::int32_t bitRateKbps;
     std::int32_t channels;
 };
@@ -25,14 +27,19 @@ extern const std::int32_t realisticPlaylistLength;
 extern const RealisticTrack realisticCdPlaylist[];
 extern const std::int32_t realisticCdPlaylistLength;
 
-// The title before the first play, stop or track change: the program and its version.
+// The title before the first play or track change: the program and its version.
 extern const char realisticStartupTitle[];
 constexpr std::int32_t realisticVersion = 0x5092;
-// The fade of command 40147: 256 volume steps of 8 ms, waited through by the sender.
-constexpr std::uint32_t realisticFadeMs = 256 * 8;
+// The fade of command 40147, on the player's own thread while the sender waits:
+// this many Sleep(realisticFadeStepMs), then one Sleep(realisticFadeEndMs).
+constexpr std::uint32_t realisticFadeSteps = 256;
+constexpr std::uint32_t realisticFadeStepMs = 8;
+constexpr std::uint32_t realisticFadeEndMs = 100;
 constexpr std::uint32_t realisticSeekStepMs = 5000;
 constexpr std::int32_t realisticVolumeStep = 4;
 constexpr std::uint32_t realisticTitleScrollMs = 200;
+// The argument of requests 122 and 123 that reads the value instead of setting it.
+constexpr std::int32_t realisticQueryArgument = -666;
 
 // The answers of request 104.
 enum RealisticPlayStatus : std::int32_t {
@@ -44,23 +51,32 @@ enum RealisticPlayStatus : std::int32_t {
 // What the caller has to do on the player's behalf before the send may return.
 enum RealisticEffect : std::int32_t {
     EffectNone,
-    EffectWait,                // hold the sender for waitMs (the fade)
+    EffectFade,                // hold the sender through the fade's sleeps
     EffectOpenFileDialog,      // a modal dialog: the sender waits until it is closed
-    EffectOpenLocationDialog,  // the same, for an address
+    EffectOpenLocationDialog,  // the same, for an address; RealisticDialogClosed when it goes
+    EffectOpenWindow,          // a window titled text that does not hold the sender
+    EffectAnswerText,          // the answer is a pointer to text, held in the player's memory
     EffectClose,               // the player ends; its window goes away
+    EffectRestart,             // the window goes during the send, a new one comes up later
+};
+
+enum RealisticEncoding : std::int32_t {
+    EncodingUtf16,
+    EncodingAnsi,  // the player's ANSI code page
 };
 
 struct RealisticReply {
     std::int32_t answer;  // the message's result; commands always answer 0
     RealisticEffect effect;
-    std::uint32_t waitMs;
+    const char* text;     // EffectAnswerText, EffectOpenWindow; null otherwise
+    RealisticEncoding encoding;  // EffectAnswerText
 };
 
 struct RealisticPlayer {
     const RealisticTrack* playlist = realisticPlaylist;
     std::int32_t playlistLength = realisticPlaylistLength;
     std::int32_t cursor = 0;   // the playlist position of request 125, set by 121 alone or by a track change
-    std::int32_t loaded = -1;  // the entry in the title and in request 105; -1 until the first play, stop or change
+    std::int32_t loaded = -1;  // the entry in the title, in 3031 and 3034; -1 until the first play or change
     std::int32_t status = RealisticStopped;
     std::int32_t positionMs = 0;  // within the loaded entry, as of clockMs
     std::uint32_t clockMs = 0;
@@ -69,9 +85,13 @@ struct RealisticPlayer {
     bool shuffle = false;
     bool repeat = false;
     // Request 126 keeps the last played track's values after a stop; 0 before any play.
-    std::int32_t sampleRateKhz = 0;
+    std::int32_t sampleRateHz = 0;
     std::int32_t bitRateKbps = 0;
     std::int32_t channels = 0;
+    bool locationDialogOpen = false;
+    // The scrolling title starts again from its first step whenever the caption changes.
+    std::string scrolledCaption;
+    std::uint32_t scrollStartMs = 0;
     // Options of the real player, as a user would have set them.
     bool numberedTitle = true;  // "N. " in front of the title (the taskbar numbering option)
     bool scrollTitle = false;   // rotate the title every 200 ms
@@ -82,17 +102,25 @@ struct RealisticPlayer {
 RealisticPlayer NewRealisticPlayer(std::uint32_t nowMs);
 
 // Moves the position on by the time that has passed while playing; at a track's end
-// the next entry plays, and after the last one the player stops.
+// the next entry in the play order plays, and after the last one the player stops
+// (with repeat on, it goes on from the first).
 void AdvanceRealisticClock(RealisticPlayer& player, std::uint32_t nowMs);
 
-// WM_COMMAND with wParam commandId. Unknown ids do nothing.
+// WM_COMMAND with wParam commandId, compared on its low 16 bits. Unknown ids do nothing.
 RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t commandId, std::uint32_t nowMs);
 
 // WM_USER with wParam argument and lParam code. Unknown codes answer 1.
 RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t argument, std::uint32_t code,
                                       std::uint32_t nowMs);
 
-// The main window's title at nowMs.
+// The open-location dialog of EffectOpenLocationDialog has been closed.
+void RealisticDialogClosed(RealisticPlayer& player);
+
+// The playlist entry that comes step entries (+1 or -1) after entry in the play
+// order, the shuffled one while shuffle is on; -1 past either end without repeat.
+std::int32_t RealisticEntryAfter(const RealisticPlayer& player, std::int32_t entry, std::int32_t step);
+
+// The main window's title at nowMs, in UTF-8.
 std::string RealisticWindowTitle(RealisticPlayer& player, std::uint32_t nowMs);
 
 // The stand-in's realistic mode also makes a hidden window of this class, which no

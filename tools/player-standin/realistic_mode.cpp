@@ -5,19 +5,44 @@
 #include "tools/player-standin/realistic.h"
 #include "tools/player-standin/standin.h"
 
+#include <map>
+#include <utility>
+
 namespace {
 
 RealisticPlayer player;
+bool playerMade = false;
 
 constexpr UINT_PTR titleTimer = 1;
 constexpr UINT_PTR dialogTimer = 2;
 // No one sits at the stand-in: its dialogs close themselves after this long, as a
 // quick user would close them.
 constexpr UINT dialogOpenMs = 1000;
+// Between the old window going and the new one coming up on a restart.
+constexpr UINT restartMs = 500;
 const char dialogCaption[] = "Winamp stand-in dialog";
+const wchar_t playerWindowClass[] = L"Winamp stand-in window";
+
+// The texts that pointer answers point at, one copy per text and encoding, kept for
+// the life of the process as the real player keeps its playlist's strings.
+std::map<std::pair<const char*, RealisticEncoding>, std::string> heldTexts;
+
+LRESULT PointerToHeldText(const char* text, RealisticEncoding encoding) {
+    std::string& held = heldTexts[{text, encoding}];
+    if (held.empty()) {
+        if (encoding == EncodingAnsi) {
+            held = Narrow(Widen(text, CP_UTF8), CP_ACP);
+            held.push_back('\0');
+        } else {
+            std::wstring wide = Widen(text, CP_UTF8);
+            held.assign(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * sizeof(wchar_t));
+        }
+    }
+    return reinterpret_cast<LRESULT>(held.data());
+}
 
 void ShowTitle(HWND window) {
-    SetWindowTextA(window, RealisticWindowTitle(player, GetTickCount()).c_str());
+    SetWindowTextW(window, Widen(RealisticWindowTitle(player, GetTickCount()), CP_UTF8).c_str());
 }
 
 // Keeps the title current between messages: a track that ends, a title that scrolls.
@@ -37,24 +62,53 @@ void RunDialog(HWND window, const char* text) {
     MessageBoxA(window, text, dialogCaption, MB_OK);
 }
 
-void CarryOut(HWND window, const RealisticReply& reply) {
+// Modeless and owned by the player's window: the sender goes on at once, and the
+// window goes with the player's. One of each kind at a time.
+void OpenWindow(HWND owner, const char* caption) {
+    std::wstring title = Widen(caption, CP_UTF8);
+    if (FindWindowW(playerWindowClass, title.c_str()) != nullptr) return;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = playerWindowClass;
+    RegisterClassW(&windowClass);  // fails harmlessly once registered
+    CreateWindowExW(0, playerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 300, 120,
+                    owner, nullptr, instance, nullptr);
+}
+
+LRESULT CarryOut(StandinState& state, HWND window, const RealisticReply& reply) {
+    LRESULT answer = reply.answer;
     switch (reply.effect) {
-    case EffectWait:
-        Sleep(reply.waitMs);
+    case EffectFade:
+        for (std::uint32_t step = 0; step < realisticFadeSteps; ++step) Sleep(realisticFadeStepMs);
+        Sleep(realisticFadeEndMs);
         break;
     case EffectOpenFileDialog:
         RunDialog(window, "Open file(s)");
         break;
     case EffectOpenLocationDialog:
         RunDialog(window, "Open URL");
+        RealisticDialogClosed(player);
+        break;
+    case EffectOpenWindow:
+        OpenWindow(window, reply.text);
+        break;
+    case EffectAnswerText:
+        answer = PointerToHeldText(reply.text, reply.encoding);
         break;
     case EffectClose:
         DestroyWindow(window);
-        return;
+        return answer;
+    case EffectRestart:
+        state.reopenAfterMs = restartMs;
+        DestroyWindow(window);
+        return answer;
     case EffectNone:
         break;
     }
     ShowTitle(window);
+    return answer;
 }
 
 LRESULT CALLBACK AnswerInspection(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,25 +133,38 @@ void OpenInspectionWindow(HWND playerWindow) {
                     inspectionClass.hInstance, nullptr);
 }
 
+// Once for the program, and again for the window that a restart brings up: the
+// player itself lives on.
 void StartRealistically(StandinState&, HWND window) {
-    player = NewRealisticPlayer(GetTickCount());
-    OpenInspectionWindow(window);
+    if (!playerMade) {
+        player = NewRealisticPlayer(GetTickCount());
+        OpenInspectionWindow(window);
+        playerMade = true;
+    }
     ShowTitle(window);
     SetTimer(window, titleTimer, realisticTitleScrollMs, RefreshTitle);
 }
 
-LRESULT AnswerRealistically(StandinState&, HWND window, WPARAM argument, LPARAM code) {
+LRESULT AnswerRealistically(StandinState& state, HWND window, WPARAM argument, LPARAM code) {
     RealisticReply reply = AnswerRealisticRequest(player, static_cast<std::uint32_t>(argument),
                                                   static_cast<std::uint32_t>(code), GetTickCount());
-    CarryOut(window, reply);
-    return reply.answer;
+    return CarryOut(state, window, reply);
 }
 
-void HandleRealistically(StandinState&, HWND window, WPARAM commandId) {
-    CarryOut(window, HandleRealisticCommand(player, static_cast<std::uint32_t>(commandId), GetTickCount()));
+void HandleRealistically(StandinState& state, HWND window, WPARAM commandId) {
+    CarryOut(state, window, HandleRealisticCommand(player, static_cast<std::uint32_t>(commandId), GetTickCount()));
+}
+
+// "numbering on|off" and "scrolling on|off": the player's two title options.
+bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb, const std::string& value) {
+    bool* option = verb == "numbering" ? &player.numberedTitle : verb == "scrolling" ? &player.scrollTitle : nullptr;
+    if (option == nullptr || (value != "on" && value != "off")) return false;
+    *option = value == "on";
+    ShowTitle(window);
+    return true;
 }
 
 }  // namespace
 
 const PlayerBehaviour realisticBehaviour = {"realistic", AnswerRealistically, HandleRealistically, "Winamp v1.x",
-                                            StartRealistically};
+                                            StartRealistically, SetOptionRealistically};

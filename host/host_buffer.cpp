@@ -1,0 +1,289 @@
+#include "host/host_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// No known host gives less; without a handshake this is all the library can count on.
+constexpr std::size_t smallestHostBuffer = 900;
+
+std::size_t hostCapacity = smallestHostBuffer;
+bool hostReadsUtf8 = false;
+
+struct HostVersion {
+    unsigned major, minor;
+};
+
+bool AtLeast(HostVersion version, unsigned major, unsigned minor) {
+    return version.major > major || (version.major == major && version.minor >= minor);
+}
+
+// Text being written into the host's buffer. Once a character doesn't fit, nothing
+// more is added, so the text always ends on a character boundary.
+struct HostText {
+    char* bytes;
+    std::size_t length;
+    std::size_t limit;  // bytes of text that fit before the terminator
+    bool full;
+};
+
+HostText StartHostText(char* dataBuffer) {
+    return HostText{dataBuffer, 0, HostBufferCapacity() - 1, false};
+}
+
+std::size_t EndHostText(HostText& text) {
+    text.bytes[text.length] = '\0';
+    return text.length;
+}
+
+bool Fits(const HostText& text, std::size_t bytes) {
+    return !text.full && bytes <= text.limit - text.length;
+}
+
+// Appends one character's bytes whole, or marks the text full.
+void AppendCharacter(HostText& text, const char* bytes, std::size_t count) {
+    if (!Fits(text, count)) {
+        text.full = true;
+        return;
+    }
+    std::memcpy(text.bytes + text.length, bytes, count);
+    text.length += count;
+}
+
+bool IsAscii(char byte) {
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+// Bytes of the ANSI character at ansi: a lead byte of a double-byte code page takes
+// the byte after it along. No byte below 0x80 is a lead byte.
+std::size_t AnsiCharacterBytes(const char* ansi, std::size_t available) {
+    bool lead = !IsAscii(ansi[0]) && available >= 2 && IsDBCSLeadByte(static_cast<BYTE>(ansi[0]));
+    return lead ? 2 : 1;
+}
+
+void AppendAnsi(HostText& text, const char* ansi, std::size_t bytes) {
+    if (Fits(text, bytes)) {  // whole: no boundary to look for
+        AppendCharacter(text, ansi, bytes);
+        return;
+    }
+    for (std::size_t at = 0; at < bytes && !text.full;) {
+        std::size_t count = AnsiCharacterBytes(ansi + at, bytes - at);
+        AppendCharacter(text, ansi + at, count);
+        at += count;
+    }
+}
+
+void AppendUtf8CodePoint(HostText& text, char32_t codePoint) {
+    char bytes[4];
+    std::size_t count;
+    if (codePoint < 0x80) {
+        bytes[0] = static_cast<char>(codePoint);
+        count = 1;
+    } else if (codePoint < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        count = 2;
+    } else if (codePoint < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        count = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        count = 4;
+    }
+    AppendCharacter(text, bytes, count);
+}
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(WCHAR unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(WCHAR unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The code point at wide[0] and the units it takes (1 or 2).
+char32_t DecodeUtf16(const WCHAR* wide, std::size_t available, std::size_t* taken) {
+    *taken = 1;
+    if (IsHighSurrogate(wide[0]) && available >= 2 && IsLowSurrogate(wide[1])) {
+        *taken = 2;
+        return 0x10000 + ((static_cast<char32_t>(wide[0]) - 0xD800) << 10) + (static_cast<char32_t>(wide[1]) - 0xDC00);
+    }
+    if (IsHighSurrogate(wide[0]) || IsLowSurrogate(wide[0])) return replacementCharacter;
+    return wide[0];
+}
+
+// The code point at utf8[0] (a text that ends in a zero byte) and the bytes it takes.
+// A malformed sequence is U+FFFD and takes its longest well-formed beginning, at least
+// one byte, as Unicode recommends.
+char32_t DecodeUtf8(const char* utf8, std::size_t* taken) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    unsigned char lead = bytes[0];
+    *taken = 1;
+    if (lead < 0x80) return lead;
+    std::size_t count;
+    char32_t codePoint;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte; it excludes overlong forms and surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        count = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        count = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        count = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return replacementCharacter;
+    }
+    for (std::size_t k = 1; k < count; ++k) {
+        if (bytes[k] < low || bytes[k] > high) {  // the terminator ends a sequence here too
+            *taken = k;
+            return replacementCharacter;
+        }
+        low = 0x80;
+        high = 0xBF;
+        codePoint = (codePoint << 6) | (bytes[k] & 0x3F);
+    }
+    *taken = count;
+    return codePoint;
+}
+
+void AppendUtf16AsUtf8(HostText& text, const WCHAR* wide, std::size_t units) {
+    for (std::size_t at = 0; at < units && !text.full;) {
+        std::size_t taken;
+        AppendUtf8CodePoint(text, DecodeUtf16(wide + at, units - at, &taken));
+        at += taken;
+    }
+}
+
+// Through the system's conversion a piece at a time; a piece never ends between the
+// two halves of a surrogate pair.
+void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
+    constexpr std::size_t pieceUnits = 128;
+    char ansi[pieceUnits * 4];  // a code page gives at most four bytes for one unit
+    for (std::size_t at = 0; at < units && !text.full;) {
+        std::size_t count = units - at < pieceUnits ? units - at : pieceUnits;
+        if (at + count < units && IsHighSurrogate(wide[at + count - 1])) --count;
+        int bytes = WideCharToMultiByte(CP_ACP, 0, wide + at, static_cast<int>(count), ansi, sizeof ansi, nullptr,
+                                        nullptr);
+        if (bytes <= 0) return;  // the system can't convert it: the text ends here
+        AppendAnsi(text, ansi, static_cast<std::size_t>(bytes));
+        at += count;
+    }
+}
+
+// ASCII is the same in every ANSI code page and in UTF-8; only the rest is converted,
+// a piece at a time, each piece ending on a character boundary.
+void AppendAnsiAsUtf8(HostText& text, const char* ansi, std::size_t bytes) {
+    constexpr std::size_t pieceBytes = 128;
+    WCHAR wide[pieceBytes];  // no ANSI character gives more units than it has bytes
+    for (std::size_t at = 0; at < bytes && !text.full;) {
+        std::size_t count = 0;
+        while (at + count < bytes && IsAscii(ansi[at + count])) ++count;
+        if (count != 0) {
+            AppendAnsi(text, ansi + at, count);
+            at += count;
+            continue;
+        }
+        while (at + count < bytes && !IsAscii(ansi[at + count]) && count < pieceBytes - 1)
+            count += AnsiCharacterBytes(ansi + at + count, bytes - at - count);
+        int units = MultiByteToWideChar(CP_ACP, 0, ansi + at, static_cast<int>(count), wide, pieceBytes);
+        if (units <= 0) return;
+        AppendUtf16AsUtf8(text, wide, static_cast<std::size_t>(units));
+        at += count;
+    }
+}
+
+void AppendUtf8(HostText& text, const char* utf8) {
+    constexpr std::size_t pieceUnits = 128;
+    WCHAR wide[pieceUnits];
+    while (*utf8 != '\0' && !text.full) {
+        if (IsAscii(*utf8)) {
+            AppendCharacter(text, utf8++, 1);
+            continue;
+        }
+        if (HostReadsUtf8()) {
+            std::size_t taken;
+            AppendUtf8CodePoint(text, DecodeUtf8(utf8, &taken));
+            utf8 += taken;
+            continue;
+        }
+        std::size_t units = 0;
+        while (*utf8 != '\0' && !IsAscii(*utf8) && units + 2 <= pieceUnits) {
+            std::size_t taken;
+            char32_t codePoint = DecodeUtf8(utf8, &taken);
+            utf8 += taken;
+            if (codePoint >= 0x10000) {
+                wide[units++] = static_cast<WCHAR>(0xD800 + ((codePoint - 0x10000) >> 10));
+                wide[units++] = static_cast<WCHAR>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            } else {
+                wide[units++] = static_cast<WCHAR>(codePoint);
+            }
+        }
+        AppendUtf16AsAnsi(text, wide, units);
+    }
+}
+
+}  // namespace
+
+extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
+    if (loadInfo == nullptr) return;
+    DWORD reported = loadInfo->mVersion;
+    HostVersion version{reported & 0xFFFFu, reported >> 16};
+    // mBytes is read only where the host has it; older hosts pass a shorter structure.
+    std::size_t capacity;
+    if (AtLeast(version, 7, 84)) capacity = loadInfo->mBytes;
+    else if (AtLeast(version, 7, 64)) capacity = loadInfo->mBytes / 2;
+    else if (AtLeast(version, 7, 53)) capacity = 4200;
+    else if (AtLeast(version, 6, 32)) capacity = 4151;
+    else capacity = smallestHostBuffer;
+    // A host that reports less than any host has (0: a field left unset) gets the floor.
+    hostCapacity = capacity < smallestHostBuffer ? smallestHostBuffer : capacity;
+    hostReadsUtf8 = AtLeast(version, 7, 0);
+}
+
+std::size_t HostBufferCapacity() {
+    return hostCapacity;
+}
+
+bool HostReadsUtf8() {
+    return hostReadsUtf8;
+}
+
+void ForgetHostHandshake() {
+    hostCapacity = smallestHostBuffer;
+    hostReadsUtf8 = false;
+}
+
+std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText) {
+    HostText text = StartHostText(dataBuffer);
+    if (HostReadsUtf8()) AppendAnsiAsUtf8(text, ansiText, std::strlen(ansiText));
+    else AppendAnsi(text, ansiText, std::strlen(ansiText));
+    return EndHostText(text);
+}
+
+std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* wide, std::size_t units) {
+    std::size_t length = 0;
+    while (length < units && wide[length] != 0) ++length;
+    HostText text = StartHostText(dataBuffer);
+    if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, length);
+    else AppendUtf16AsAnsi(text, wide, length);
+    return EndHostText(text);
+}
+
+std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text) {
+    HostText text = StartHostText(dataBuffer);
+    AppendUtf8(text, utf8Text);
+    return EndHostText(text);
+}

@@ -1,0 +1,38 @@
+// The host's data buffer: how much it holds and how the host reads its text, as the
+// host's load handshake (LoadDll) told the library, and the writers that keep every
+// output within it.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstddef>
+
+// What the host hands LoadDll. Hosts before 7.0 pass the first three fields only,
+// before 7.51 the first four, before 7.64 the first five. The library reads the fields
+// that the reported version has and writes none.
+typedef struct LOADINFO {
+    DWORD mVersion;  // major version in the low word, minor in the high word
+    HWND mHwnd;
+    BOOL mKeep;
+    BOOL mUnicode;
+    DWORD mBeta;
+    DWORD mBytes;
+} LOADINFO;
+
+// Called by the host once, right after loading the library. A null pointer changes nothing.
+extern "C" void WINAPI LoadDll(LOADINFO* loadInfo);
+
+// The host's data buffer as the load handshake described it: 900 bytes and the ANSI code page without one.
+std::size_t HostBufferCapacity();  // bytes, terminator included
+bool HostReadsUtf8();
+
+// Each writes into dataBuffer from its first byte, in the host's encoding, cut at a character boundary so
+// that the text and its terminator fit HostBufferCapacity(); returns the bytes written before the terminator.
+// The text must not lie in dataBuffer. The UTF-16 and UTF-8 writers stop at a zero unit or byte; for a host
+// that reads UTF-8 they write unpaired surrogates and malformed UTF-8 as U+FFFD.
+std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
+std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
+std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
+
+// Back to the state of a library just loaded, before any handshake (for tests).
+void ForgetHostHandshake();
