@@ -26,6 +26,8 @@ typedef std::uint16_t WORD;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
+typedef std::uintptr_t DWORD_PTR;
+typedef std::size_t SIZE_T;
 typedef void* HANDLE;
 typedef char16_t WCHAR;  // a UTF-16 code unit, as on Windows
 typedef std::int32_t LONG;
@@ -57,6 +59,7 @@ typedef union {
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(std::uintptr_t{0x80000001u}))
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u}))
 #define KEY_QUERY_VALUE 0x0001u
+#define KEY_WOW64_32KEY 0x0200u
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
@@ -70,6 +73,11 @@ typedef union {
 #define S_OK 0L
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define SMTO_BLOCK 0x0001u
+#define SMTO_ABORTIFHUNG 0x0002u
+
+#define PROCESS_VM_READ 0x0010u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -115,6 +123,10 @@ BOOL ShowWindow(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);
+// Non-zero when the window answered within timeoutMs; *result is then its answer.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // SHELL32
 HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters,
@@ -141,6 +153,11 @@ DWORD GetFileAttributesA(const char* path);
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* opened);
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* bytes);
 LONG RegCloseKey(HKEY key);
+HANDLE GetCurrentProcess();
+HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T bytes, SIZE_T* bytesRead);
+BOOL CloseHandle(HANDLE handle);
+BOOL IsWow64Process(HANDLE process, BOOL* isWow64);
 
 // WSOCK32
 int WSAStartup(WORD requestedVersion, WSADATA* data);

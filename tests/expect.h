@@ -46,6 +46,10 @@ constexpr sim::LogRow Command(WPARAM commandId) {
 constexpr sim::LogRow Request(LPARAM requestCode, WPARAM argument) {
     return sim::LogRow{sim::Call::SendMessage, WM_USER, argument, requestCode};
 }
+// A request of the quiet procedures, sent with a time-out.
+constexpr sim::LogRow QuietRequest(LPARAM requestCode, WPARAM argument) {
+    return sim::LogRow{sim::Call::SendMessageTimeout, WM_USER, argument, requestCode};
+}
 constexpr sim::LogRow ShowCommand(int showCommand) {
     return sim::LogRow{sim::Call::ShowWindow, 0, static_cast<WPARAM>(showCommand), 0};
 }

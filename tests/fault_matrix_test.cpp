@@ -49,6 +49,14 @@ const LongestOutput longestOutputs[] = {
     {"GetSampleRate", 11},
     {"GetBitRate", 11},
     {"GetNumChannels", 11},
+    {"IsPlayerRunning", 1},
+    {"GetVolume", 11},
+    {"GetPanning", 11},
+    {"GetShuffle", 1},
+    {"GetRepeat", 1},
+    {"GetTrackPosMs", 11},
+    {"GetTrackLengthMs", 13},  // 2147483647 s in ms
+    {"SeekTo", 11},
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -82,6 +90,26 @@ void WorkingMachine(sim::World& world) {
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
+    sim::InstallPlayer();
+}
+
+// A player on 64-bit Windows (a 32-bit process, as the real one) whose playing texts
+// and entry texts lie in its memory, each across a page boundary.
+void PlayerHoldsItsTexts(sim::World& world) {
+    world.windowsIs64Bit = true;
+    const std::uint32_t addresses[] = {0x00420FF0, 0x00430FF8, 0x00440FFA, 0x00450FFC, 0x00460FF4, 0x00470FFE};
+    const LPARAM requests[] = {3034, 3031, 213, 214, 212, 211};
+    for (int i = 0; i < 6; ++i) {
+        sim::Answer(requests[i], 0, addresses[i]);
+        bool wide = i < 4;
+        const char text[] = "Artist - Song";
+        for (std::uint32_t at = 0; at < sizeof text; ++at) {
+            char16_t unit = static_cast<unsigned char>(text[at]);
+            if (wide) sim::PutPlayerMemory(addresses[i] + 2 * at, &unit, 2);
+            else sim::PutPlayerMemory(addresses[i] + at, &text[at], 1);
+        }
+    }
+    sim::Answer(RequestVersion, 0, 0x5092);
 }
 
 enum class PlayerAtFirstLookup { Absent, Present };
@@ -171,6 +199,33 @@ const Scenario scenarios[] = {
          sim::StartPlayer("12. Artist - Song - Winamp");
          w.failingCall = sim::Call::SendMessage;
      }},
+    {"EveryTimedSendFails", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.failingCall = sim::Call::SendMessageTimeout;
+     }},
+    {"PlayerNeverAnswers", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         w.playerHangs = true;
+     }},
+    {"PlayerHoldsItsTexts", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+     }},
+    {"PlayerMemoryUnreadable", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+         w.failingCall = sim::Call::ReadProcessMemory;
+     }},
+    {"SixtyFourBitPlayer", PlayerAtFirstLookup::Present,
+     [](sim::World& w) {
+         sim::StartPlayer("12. Artist - Song - Winamp");
+         PlayerHoldsItsTexts(w);
+         w.playerIs64Bit = true;
+     }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
     {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::GetLogicalDriveStrings; }},
     {"DriveListTooLong", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListLengthOverride = 513; }},
@@ -215,7 +270,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
     for (std::size_t i = 0; i < log.size(); ++i) {
         sim::Call call = log[i].call;
         if (call == sim::Call::FindWindow) freshLookup = true;
-        if (call != sim::Call::SendMessage && call != sim::Call::ShowWindow && call != sim::Call::GetWindowText)
+        if (call != sim::Call::SendMessage && call != sim::Call::SendMessageTimeout && call != sim::Call::ShowWindow &&
+            call != sim::Call::GetWindowText && call != sim::Call::GetWindowTextW)
             continue;
         if (!freshLookup)
             return ::testing::AssertionFailure() << "row " << i << " without a lookup of its own:\n"
@@ -241,6 +297,10 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
         EXPECT_TRUE(PrintableText(output));  // no scratch, canary or uninitialised byte leaked
     }
     EXPECT_EQ(0, world.liveAllocations);
+    EXPECT_TRUE(world.openProcessHandles.empty()) << world.openProcessHandles.size() << " process handles left open";
+    if (procedures::IsQuiet(*contract.row)) {
+        EXPECT_TRUE(world.boxes.empty()) << "a quiet procedure showed \"" << world.boxes[0].text << "\"";
+    }
     for (const sim::MessageBoxRecord& box : world.boxes) {
         EXPECT_EQ(owner, box.owner);
         EXPECT_EQ(MB_OK, box.style);
@@ -310,7 +370,10 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 ASSERT_LT(failAt, enoughCalls);
                 sim::World& world = sim::TheWorld();
                 WorkingMachine(world);
-                if (playerRunning) sim::StartPlayer("12. Artist - Song - Winamp");
+                if (playerRunning) {
+                    sim::StartPlayer("12. Artist - Song - Winamp");
+                    PlayerHoldsItsTexts(world);
+                }
                 world.failAtCall = failAt;
                 world.failFromThenOn = fromThenOn;
                 Fill(buffer, "40045");

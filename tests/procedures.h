@@ -49,7 +49,7 @@ struct Procedure {
     int ordinal;
     const char* name;
     bool looksUpPlayer;
-    PlayerMessage sends[2];        // with the player running; ends at the first Message::None
+    PlayerMessage sends[4];        // with the player running and every answer 0; ends at the first Message::None
     WindowCall window;
     int notRunningBoxes;           // boxes shown with no player running
     bool readsBuffer;              // takes a number from the data text
@@ -68,6 +68,8 @@ constexpr bool TakesHostFrame(const Procedure& p) {
 }
 
 constexpr std::uint32_t NoArgument = 0;
+// wParam -666 (as 32 bits) asks requests 122 and 123 for the current value.
+constexpr std::uint32_t CurrentValue = 0xFFFFFD66;
 
 constexpr PlayerMessage CommandSent(std::uint32_t id, int repeats = 1) {
     return {Message::Command, id, NoArgument, Argument::Fixed, repeats};
@@ -136,10 +138,26 @@ inline constexpr Procedure all[] = {
     // The host's load handshake: one pointer, no result (the two results are never read). Not one of the
     // host's six-argument procedures, so whatever calls those passes it by.
     {43, "LoadDll",              false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
+    // The quiet procedures: no box, an empty text (IsPlayerRunning: 0) without a player.
+    {44, "IsPlayerRunning",      true,  {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {45, "GetVolume",            true,  {RequestSent(122, CurrentValue)},                       NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {46, "GetPanning",           true,  {RequestSent(123, CurrentValue)},                       NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {47, "GetShuffle",           true,  {RequestSent(250, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {48, "GetRepeat",            true,  {RequestSent(251, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {49, "GetTrackPosMs",        true,  {RequestSent(105, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    // Version 0 is below 0x5000: the length in seconds.
+    {50, "GetTrackLengthMs",     true,  {RequestSent(0, 0), RequestSent(105, 1)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {51, "SeekTo",               true,  {RequestOfNumber(106)},                                 NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 
 constexpr std::size_t count = sizeof all / sizeof all[0];
+
+// Quiet procedures look the player up but show no box without it: each send waits
+// about 2 s at most, and no player or no answer gives an empty text.
+constexpr bool IsQuiet(const Procedure& p) {
+    return p.looksUpPlayer && p.notRunningBoxes == 0;
+}
 
 // The row of the procedure with this name, or null.
 inline const Procedure* Named(const char* name) {

@@ -165,6 +165,12 @@ const char* CallName(Call call) {
         case Call::RegOpenKeyEx: return "RegOpenKeyExA";
         case Call::RegQueryValueEx: return "RegQueryValueExA";
         case Call::RegCloseKey: return "RegCloseKey";
+        case Call::SendMessageTimeout: return "SendMessageTimeoutA";
+        case Call::GetWindowThreadProcessId: return "GetWindowThreadProcessId";
+        case Call::OpenProcess: return "OpenProcess";
+        case Call::ReadProcessMemory: return "ReadProcessMemory";
+        case Call::CloseHandle: return "CloseHandle";
+        case Call::IsWow64Process: return "IsWow64Process";
     }
     return "?";
 }
@@ -187,6 +193,11 @@ HWND StartPlayer(const std::string& title, bool visible) {
     return OpenWindow(playerClass, title, visible);
 }
 
+void InstallPlayer(const std::string& path) {
+    world.files.push_back(path);
+    world.registry.push_back(RegistryValue{HKEY_LOCAL_MACHINE, appPathsKey, "", REG_SZ, path + '\0'});
+}
+
 HWND StartUnicodePlayer(const std::u16string& title) {
     HWND player = OpenWindow(playerClass, "", true);
     world.windows.back().wideTitle = title;
@@ -207,6 +218,20 @@ Window* FindOpenWindow(HWND handle) {
 
 void Answer(LPARAM requestCode, WPARAM argument, LRESULT answer) {
     world.answers[{requestCode, argument}] = answer;
+}
+
+void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count) {
+    const unsigned char* from = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t at = address + static_cast<std::uint32_t>(i);
+        std::vector<unsigned char>& page = world.playerPages[at - at % pageSize];
+        page.resize(pageSize);
+        page[at % pageSize] = from[i];
+    }
+}
+
+void UnmapPlayerPage(std::uint32_t address) {
+    world.playerPages.erase(address - address % pageSize);
 }
 
 std::string FormatLog(const std::vector<LogRow>& rows) {
@@ -261,6 +286,7 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
     std::string title = window->hasWideTitle ? ToAnsi(window->wideTitle) : window->title;
     std::size_t length = std::min(title.size(), static_cast<std::size_t>(capacity - 1));
     std::memcpy(text, title.data(), length);
+    if (window->titleLengthOverstatedBy != 0) return static_cast<int>(length) + window->titleLengthOverstatedBy;
     text[length] = '\0';
     return static_cast<int>(length);
 }
@@ -541,4 +567,82 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 LONG RegCloseKey(HKEY) {
     --world.openRegistryKeys;
     return ERROR_SUCCESS;
+}
+
+LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result) {
+    world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
+    if (Faulted(Call::SendMessageTimeout)) return 0;
+    Window* window = FindOpenWindow(handle);
+    if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
+    Log(Call::SendMessageTimeout, message, wParam, lParam);
+    if (world.playerHangs) return 0;  // the time ran out with no answer
+    *result = static_cast<DWORD_PTR>(PlayerHandles(*window, message, wParam, lParam));
+    return 1;
+}
+
+DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
+    if (Faulted(Call::GetWindowThreadProcessId)) return 0;
+    Window* window = FindOpenWindow(handle);
+    if (window == nullptr) return 0;
+    // Every window but the player's belongs to the calling process.
+    if (processId != nullptr) *processId = SameClass(window->className, playerClass) ? world.playerProcessId : 1;
+    return 0x77;
+}
+
+namespace {
+bool IsOpenProcessHandle(HANDLE handle) {
+    return std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle) !=
+           world.openProcessHandles.end();
+}
+}  // namespace
+
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(std::intptr_t{-1});
+}
+
+HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
+    world.openedProcessAccess = access;
+    if (Faulted(Call::OpenProcess) || processId != world.playerProcessId) return nullptr;
+    HANDLE handle = reinterpret_cast<HANDLE>(std::uintptr_t{0x6000} + 4 * ++world.processesOpened);
+    world.openProcessHandles.push_back(handle);
+    return handle;
+}
+
+BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T bytes, SIZE_T* bytesRead) {
+    std::uint64_t from = reinterpret_cast<std::uintptr_t>(address);
+    world.memoryReads.push_back(World::MemoryRead{static_cast<std::uint32_t>(from), bytes});
+    if (bytesRead != nullptr) *bytesRead = 0;
+    if (Faulted(Call::ReadProcessMemory) || !IsOpenProcessHandle(process) ||
+        (world.openedProcessAccess & PROCESS_VM_READ) == 0 || from + bytes > (std::uint64_t{1} << 32))
+        return FALSE;
+    for (std::uint64_t page = from - from % pageSize; page < from + bytes; page += pageSize)
+        if (world.playerPages.count(static_cast<std::uint32_t>(page)) == 0) return FALSE;  // ERROR_PARTIAL_COPY
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        std::uint32_t at = static_cast<std::uint32_t>(from + i);
+        to[i] = world.playerPages[at - at % pageSize][at % pageSize];
+    }
+    if (bytesRead != nullptr) *bytesRead = bytes;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    ++world.platformCalls;  // never made to fail, as HeapFree: a fault here would only leak
+    auto open = std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle);
+    if (open == world.openProcessHandles.end()) return FALSE;
+    world.openProcessHandles.erase(open);
+    return TRUE;
+}
+
+BOOL IsWow64Process(HANDLE process, BOOL* isWow64) {
+    if (Faulted(Call::IsWow64Process)) return FALSE;
+    if (process == GetCurrentProcess()) {
+        *isWow64 = world.windowsIs64Bit ? TRUE : FALSE;  // the library is 32-bit
+        return TRUE;
+    }
+    if (!IsOpenProcessHandle(process) || (world.openedProcessAccess & PROCESS_QUERY_LIMITED_INFORMATION) == 0)
+        return FALSE;  // ERROR_ACCESS_DENIED
+    *isWow64 = world.windowsIs64Bit && !world.playerIs64Bit ? TRUE : FALSE;
+    return TRUE;
 }

@@ -46,6 +46,12 @@ enum class Call {
     RegOpenKeyEx,
     RegQueryValueEx,
     RegCloseKey,
+    SendMessageTimeout,
+    GetWindowThreadProcessId,
+    OpenProcess,
+    ReadProcessMemory,
+    CloseHandle,
+    IsWow64Process,
 };
 const char* CallName(Call call);
 
@@ -67,6 +73,9 @@ struct Window {
     // A Unicode window's title; GetWindowTextA then gives it in the ANSI code page.
     std::u16string wideTitle = u"";
     bool hasWideTitle = false;
+    // A lying text handler (a window in the host's own process can have one): it
+    // copies the title without a terminator and reports this many characters more.
+    int titleLengthOverstatedBy = 0;
 };
 
 // What the user does once a message box has been read, before pressing OK.
@@ -175,13 +184,44 @@ struct World {
     Call failingCall = Call::None;
     long faultsInjected = 0;
     bool failedTitleReadWritesNothing = false;  // a faulted GetWindowTextA leaves the text as it was
+
+    // The player's process. A hung player lets every SendMessageTimeoutA run out its
+    // time; its memory is pages of pageSize bytes by address, and a read that touches
+    // a page not listed fails as a whole.
+    bool playerHangs = false;
+    struct TimedSend {
+        UINT flags;
+        UINT timeoutMs;
+    };
+    std::vector<TimedSend> timedSends;  // every SendMessageTimeoutA, in order
+    DWORD playerProcessId = 0x4A4;
+    std::map<std::uint32_t, std::vector<unsigned char>> playerPages;
+    bool windowsIs64Bit = false;
+    bool playerIs64Bit = false;  // only on 64-bit Windows
+    DWORD openedProcessAccess = 0;
+    long processesOpened = 0;
+    std::vector<HANDLE> openProcessHandles;  // opened and not yet closed
+    struct MemoryRead {
+        std::uint32_t address;
+        std::size_t bytes;
+    };
+    std::vector<MemoryRead> memoryReads;  // every ReadProcessMemory, failed ones too
 };
+
+constexpr std::uint32_t pageSize = 4096;
+// Maps the pages that count bytes at address need in the player's process (zero-filled) and writes them.
+void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count);
+void UnmapPlayerPage(std::uint32_t address);
 
 World& TheWorld();
 void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);
 HWND StartPlayer(const std::string& title = "1. Artist - Song - Winamp", bool visible = true);
+// The player's program at path, registered under the machine's App Paths key as its installer does.
+constexpr char installedPlayerPath[] = "C:\\Program Files\\Winamp\\winamp.exe";
+constexpr char appPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
+void InstallPlayer(const std::string& path = installedPlayerPath);
 // A player whose window is a Unicode window with this title.
 HWND StartUnicodePlayer(const std::u16string& title);
 void ClosePlayer();  // closes every open player window

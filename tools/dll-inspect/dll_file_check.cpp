@@ -1,12 +1,13 @@
 // Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// 42 exports of host/exports.h and the load handshake at their ordinals (as
-// host/Tinderbolt.def gives them to the linker), imports from system DLLs alone, no C
-// runtime start-up, no time stamps, the version resource, and no larger than 16 KiB.
-// The host console's version resource too.
+// exports of the procedure table (tests/procedures.h, written apart from the library's
+// own list) at their ordinals, as host/Tinderbolt.def gives them to the linker; imports
+// from system DLLs alone, no C runtime start-up, no time stamps, the version resource,
+// and no larger than 16 KiB. The host console's version resource too.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]
 #include "export_rules.h"
 #include "host/exports.h"
+#include "tests/procedures.h"
 
 #include <algorithm>
 
@@ -18,36 +19,21 @@ const char* dllPath = "";
 const char* definitionPath = "";
 const char* hostConsolePath = "";
 
-constexpr std::uint64_t kSizeLimit = 16 * 1024;
-constexpr const char* kVersion = "0.4.8.61";
-constexpr const char* kLibraryName = "Tinderbolt.dll";
-
-// Exports besides the host's six-argument procedures, with their bytes of arguments.
-struct OtherExport {
-    std::uint32_t ordinal;
-    const char* name;
-    int argumentBytes;
-};
-const OtherExport otherExports[] = {{43, "LoadDll", 4}};
+constexpr std::uint64_t sizeLimit = 16 * 1024;
+constexpr const char* libraryName = "Tinderbolt.dll";
+constexpr const char* version = "0.4.8.61";
 
 std::vector<NamedOrdinal> ExportsTable() {
-#define TINDERBOLT_TABLE_ROW(ordinal, name) {ordinal, #name},
-    std::vector<NamedOrdinal> table = {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
-#undef TINDERBOLT_TABLE_ROW
-    for (const OtherExport& other : otherExports) table.push_back({other.ordinal, other.name});
+    std::vector<NamedOrdinal> table;
+    for (const procedures::Procedure& row : procedures::all)
+        table.push_back({static_cast<std::uint32_t>(row.ordinal), row.name});
     return table;
 }
 
-int ArgumentBytes(const std::string& name) {
-    for (const OtherExport& other : otherExports)
-        if (name == other.name) return other.argumentBytes;
-    return 24;
-}
-
-// System DLLs that the host has loaded anyway; no C runtime, and nothing the toolchain
-// would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
-const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "ADVAPI32.dll"};
+// System DLLs that every Windows has; no C runtime, and nothing the toolchain would
+// have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
+const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
+                                                 "ADVAPI32.dll"};
 
 bool ReadReport(const char* path, PeReport* report) {
     std::vector<std::uint8_t> bytes;
@@ -78,16 +64,16 @@ TEST_F(DllFile, IsAStripped32BitDll) {
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
-    EXPECT_EQ(report.exportDllName, kLibraryName);
+    EXPECT_EQ(report.exportDllName, libraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
-    EXPECT_EQ(report.exports.size(), ExportsTable().size());
+    EXPECT_EQ(procedures::count, report.exports.size());
 }
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_FALSE(report.imports.empty());
-    std::vector<std::string> problems = ImportProblems(report, kAllowedImports);
+    std::vector<std::string> problems = ImportProblems(report, allowedImports);
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
@@ -98,7 +84,7 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
     for (const PeSection& section : report.sections)
         EXPECT_TRUE(section.name != ".CRT" && section.name != ".tls") << "the C runtime's section " << section.name;
     // The disassembly check (dll_registers_no_exception_handler) shows that none are.
-    EXPECT_NE(report.dllCharacteristics & kDllNoSeh, 0) << "the image is not marked NO_SEH";
+    EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
 }
 
 // Two builds of one commit give the same bytes.
@@ -112,20 +98,20 @@ TEST_F(DllFile, HoldsNoTimeStamp) {
 // What Windows shows in a file's Details, for the DLL or for the host console.
 void ExpectVersionResource(const PeReport& report, const char* fileName) {
     ASSERT_TRUE(report.hasVersionResource);
-    EXPECT_EQ(VersionText(report.version.fileVersion), kVersion);
-    EXPECT_EQ(VersionText(report.version.productVersion), kVersion);
-    const PeVersionResource& version = report.version;
-    EXPECT_EQ(VersionString(version, "FileVersion"), kVersion);
-    EXPECT_EQ(VersionString(version, "ProductVersion"), kVersion);
-    EXPECT_EQ(VersionString(version, "ProductName"), "Tinderbolt");
-    EXPECT_EQ(VersionString(version, "OriginalFilename"), fileName);
-    std::string description = VersionString(version, "FileDescription");
+    const PeVersionResource& resource = report.version;
+    EXPECT_EQ(VersionText(resource.fileVersion), version);
+    EXPECT_EQ(VersionText(resource.productVersion), version);
+    EXPECT_EQ(VersionString(resource, "FileVersion"), version);
+    EXPECT_EQ(VersionString(resource, "ProductVersion"), version);
+    EXPECT_EQ(VersionString(resource, "ProductName"), "Tinderbolt");
+    EXPECT_EQ(VersionString(resource, "OriginalFilename"), fileName);
+    EXPECT_EQ(VersionString(resource, "CompanyName"), "The Tinderbolt developers");
+    std::string description = VersionString(resource, "FileDescription");
     EXPECT_FALSE(description.empty());
     EXPECT_EQ(description.find('\n'), std::string::npos) << "a description of more than one line";
-    std::string copyright = VersionString(version, "LegalCopyright");
+    std::string copyright = VersionString(resource, "LegalCopyright");
     EXPECT_NE(copyright.find("The Tinderbolt developers"), std::string::npos) << copyright;
     EXPECT_NE(copyright.find("MIT license"), std::string::npos) << copyright;
-    EXPECT_EQ(VersionString(version, "CompanyName"), "The Tinderbolt developers");
 }
 
 TEST_F(DllFile, VersionResourceGivesTheVersionThatGetTinderboltVersionGives) {
@@ -134,7 +120,7 @@ TEST_F(DllFile, VersionResourceGivesTheVersionThatGetTinderboltVersionGives) {
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '\xCD');
     EXPECT_EQ(GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0), ReturnValue);
-    EXPECT_STREQ(buffer, kVersion);
+    EXPECT_STREQ(buffer, version);
 }
 
 TEST(HostConsoleFile, HasTheVersionResource) {
@@ -146,13 +132,13 @@ TEST(HostConsoleFile, HasTheVersionResource) {
 }
 
 TEST_F(DllFile, IsAtMost16KiB) {
-    EXPECT_LE(report.fileSize, kSizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
-                                           << report.fileSize - kSizeLimit << " over the limit of " << kSizeLimit;
+    EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
+                                           << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
 // give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure of six 32-bit arguments (name@24), LoadDll to its one (LoadDll@4).
+// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -160,11 +146,13 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<DefinitionExport> entries;
     ASSERT_TRUE(ParseModuleDefinition(std::string(bytes.begin(), bytes.end()), &library, &entries, &error))
         << definitionPath << ": " << error;
-    EXPECT_EQ(library, kLibraryName);
+    EXPECT_EQ(library, libraryName);
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
-        EXPECT_EQ(entry.internalName, entry.name + "@" + std::to_string(ArgumentBytes(entry.name)))
+        const procedures::Procedure* row = procedures::Named(entry.name.c_str());
+        if (row == nullptr) continue;  // named as a difference below
+        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
             << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
@@ -182,5 +170,13 @@ int main(int argc, char** argv) {
     dllPath = argv[1];
     definitionPath = argv[2];
     hostConsolePath = argv[3];
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(dllPath, &bytes)) {
+        std::fprintf(stderr,
+                     "dll_file_check: FAILED: cannot read the DLL '%s'; build it with scripts/build-windows "
+                     "(scripts/test-native does so itself)\n",
+                     dllPath);
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -7,30 +7,30 @@
 namespace {
 
 // Offsets and sizes of the PE format's fixed records.
-constexpr std::size_t kDosHeaderSize = 64;
-constexpr std::size_t kDosNewHeaderOffset = 0x3c;  // e_lfanew
-constexpr std::size_t kFileHeaderSize = 20;
-constexpr std::size_t kSectionHeaderSize = 40;
-constexpr std::size_t kExportDirectorySize = 40;
-constexpr std::size_t kImportDescriptorSize = 20;
-constexpr std::size_t kDelayImportDescriptorSize = 32;
-constexpr std::uint16_t kFileIsDll = 0x2000;
-constexpr std::uint16_t kMagicPe32 = 0x10b;
-constexpr std::uint16_t kMagicPe32Plus = 0x20b;
-constexpr std::uint32_t kExportDirectory = 0;
-constexpr std::uint32_t kImportDirectory = 1;
-constexpr std::uint32_t kResourceDirectory = 2;
-constexpr std::uint32_t kDebugDirectory = 6;
-constexpr std::uint32_t kTlsDirectory = 9;
-constexpr std::uint32_t kLoadConfigDirectory = 10;
-constexpr std::uint32_t kDelayImportDirectory = 13;
-constexpr std::size_t kResourceDirectorySize = 16;
-constexpr std::size_t kResourceEntrySize = 8;
-constexpr std::size_t kResourceDataEntrySize = 16;
-constexpr std::uint32_t kResourceTypeVersion = 16;
-constexpr std::uint32_t kResourceHighBit = 0x80000000u;
-constexpr std::size_t kFixedFileInfoSize = 52;
-constexpr std::uint32_t kFixedFileInfoSignature = 0xfeef04bdu;
+constexpr std::size_t dosHeaderSize = 64;
+constexpr std::size_t dosNewHeaderOffset = 0x3c;  // e_lfanew
+constexpr std::size_t fileHeaderSize = 20;
+constexpr std::size_t sectionHeaderSize = 40;
+constexpr std::size_t exportDirectorySize = 40;
+constexpr std::size_t importDescriptorSize = 20;
+constexpr std::size_t delayImportDescriptorSize = 32;
+constexpr std::uint16_t fileIsDll = 0x2000;
+constexpr std::uint16_t magicPe32 = 0x10b;
+constexpr std::uint16_t magicPe32Plus = 0x20b;
+constexpr std::uint32_t exportDirectory = 0;
+constexpr std::uint32_t importDirectory = 1;
+constexpr std::uint32_t resourceDirectory = 2;
+constexpr std::uint32_t debugDirectory = 6;
+constexpr std::uint32_t tlsDirectory = 9;
+constexpr std::uint32_t loadConfigDirectory = 10;
+constexpr std::uint32_t delayImportDirectory = 13;
+constexpr std::size_t resourceDirectorySize = 16;
+constexpr std::size_t resourceEntrySize = 8;
+constexpr std::size_t resourceDataEntrySize = 16;
+constexpr std::uint32_t resourceTypeVersion = 16;
+constexpr std::uint32_t resourceHighBit = 0x80000000u;
+constexpr std::size_t fixedFileInfoSize = 52;
+constexpr std::uint32_t fixedFileInfoSignature = 0xfeef04bdu;
 
 struct Section {
     std::uint32_t virtualAddress;
@@ -119,7 +119,7 @@ bool ReadText(const Image& image, std::uint32_t rva, const char* what, std::stri
 
 bool ReadExports(const Image& image, DataDirectory directory, PeReport* report, std::string* error) {
     std::uint64_t at = 0;
-    if (!OffsetOfRange(image, directory.address, kExportDirectorySize, &at)) {
+    if (!OffsetOfRange(image, directory.address, exportDirectorySize, &at)) {
         *error = "export directory at RVA " + Hex(directory.address) + " is outside the file";
         return false;
     }
@@ -297,7 +297,7 @@ bool ReadVersionInfo(Span span, PeVersionResource* version, std::string* error) 
         *error = "version resource starts with the key '" + root.key + "', not 'VS_VERSION_INFO'";
         return false;
     }
-    if (root.valueBytes < kFixedFileInfoSize || SpanRead32(span, root.valueAt) != kFixedFileInfoSignature) {
+    if (root.valueBytes < fixedFileInfoSize || SpanRead32(span, root.valueAt) != fixedFileInfoSignature) {
         *error = "version resource has no fixed file information with its signature 0xfeef04bd";
         return false;
     }
@@ -336,21 +336,21 @@ bool FindResourceEntry(const Image& image, std::uint32_t root, std::uint32_t off
                        std::uint32_t* target, std::string* error) {
     std::uint64_t at = 0;
     if (std::uint64_t{root} + offset > UINT32_MAX ||
-        !OffsetOfRange(image, root + offset, kResourceDirectorySize, &at)) {
+        !OffsetOfRange(image, root + offset, resourceDirectorySize, &at)) {
         *error = "resource directory at RVA " + Hex(std::uint64_t{root} + offset) + " is outside the file";
         return false;
     }
     std::uint32_t count = std::uint32_t{Read16(image, at + 12)} + Read16(image, at + 14);
-    std::uint64_t entriesRva = std::uint64_t{root} + offset + kResourceDirectorySize, entries = 0;
+    std::uint64_t entriesRva = std::uint64_t{root} + offset + resourceDirectorySize, entries = 0;
     if (entriesRva > UINT32_MAX ||
-        !OffsetOfRange(image, static_cast<std::uint32_t>(entriesRva), kResourceEntrySize * count, &entries)) {
+        !OffsetOfRange(image, static_cast<std::uint32_t>(entriesRva), resourceEntrySize * count, &entries)) {
         *error = "resource directory of " + std::to_string(count) + " entries runs past the end of the file";
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t name = Read32(image, entries + kResourceEntrySize * i);
+        std::uint32_t name = Read32(image, entries + resourceEntrySize * i);
         if (byId && name != id) continue;
-        *target = Read32(image, entries + kResourceEntrySize * i + 4);
+        *target = Read32(image, entries + resourceEntrySize * i + 4);
         return true;
     }
     *target = 0;
@@ -360,31 +360,31 @@ bool FindResourceEntry(const Image& image, std::uint32_t root, std::uint32_t off
 // The version resource: type 16, its first name, its first language. Absent is no error.
 bool ReadVersionResource(const Image& image, DataDirectory directory, PeReport* report, std::string* error) {
     std::uint64_t at = 0;
-    if (!OffsetOfRange(image, directory.address, kResourceDirectorySize, &at)) {
+    if (!OffsetOfRange(image, directory.address, resourceDirectorySize, &at)) {
         *error = "resource directory at RVA " + Hex(directory.address) + " is outside the file";
         return false;
     }
     report->resourceTimeStamp = Read32(image, at + 4);
     std::uint32_t target = 0;
-    if (!FindResourceEntry(image, directory.address, 0, true, kResourceTypeVersion, &target, error)) return false;
+    if (!FindResourceEntry(image, directory.address, 0, true, resourceTypeVersion, &target, error)) return false;
     if (target == 0) return true;
     // Below the type come the names, then the languages, then the data.
     for (int level = 0; level < 2; ++level) {
-        if ((target & kResourceHighBit) == 0) {
+        if ((target & resourceHighBit) == 0) {
             *error = "version resource directory entry points at data, not at a directory";
             return false;
         }
-        if (!FindResourceEntry(image, directory.address, target & ~kResourceHighBit, false, 0, &target, error))
+        if (!FindResourceEntry(image, directory.address, target & ~resourceHighBit, false, 0, &target, error))
             return false;
         if (target == 0) return true;
     }
-    if ((target & kResourceHighBit) != 0) {
+    if ((target & resourceHighBit) != 0) {
         *error = "version resource has a fourth directory level";
         return false;
     }
     std::uint64_t entry = 0;
     if (std::uint64_t{directory.address} + target > UINT32_MAX ||
-        !OffsetOfRange(image, directory.address + target, kResourceDataEntrySize, &entry)) {
+        !OffsetOfRange(image, directory.address + target, resourceDataEntrySize, &entry)) {
         *error = "version resource data entry is outside the file";
         return false;
     }
@@ -406,7 +406,7 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     *report = PeReport{};
     report->fileSize = size;
     Image image{data, size, 0, {}};
-    if (size < kDosHeaderSize) {
+    if (size < dosHeaderSize) {
         *error = "file of " + std::to_string(size) + " bytes is shorter than the 64-byte DOS header";
         return false;
     }
@@ -414,8 +414,8 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
         *error = "no \"MZ\" signature at the start of the file";
         return false;
     }
-    std::uint32_t peOffset = Read32(image, kDosNewHeaderOffset);
-    if (!FitsInFile(image, peOffset, 4 + kFileHeaderSize)) {
+    std::uint32_t peOffset = Read32(image, dosNewHeaderOffset);
+    if (!FitsInFile(image, peOffset, 4 + fileHeaderSize)) {
         *error = "PE header offset (e_lfanew) " + Hex(peOffset) + " leaves no room for the PE header in a file of " +
                  std::to_string(size) + " bytes";
         return false;
@@ -430,19 +430,19 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     report->timeStamp = Read32(image, fileHeader + 4);
     report->symbolCount = Read32(image, fileHeader + 12);
     std::uint16_t optionalHeaderSize = Read16(image, fileHeader + 16);
-    report->isDll = (Read16(image, fileHeader + 18) & kFileIsDll) != 0;
+    report->isDll = (Read16(image, fileHeader + 18) & fileIsDll) != 0;
 
-    std::uint64_t optionalHeader = fileHeader + kFileHeaderSize;
+    std::uint64_t optionalHeader = fileHeader + fileHeaderSize;
     if (optionalHeaderSize < 2 || !FitsInFile(image, optionalHeader, optionalHeaderSize)) {
         *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes doesn't fit in the file";
         return false;
     }
     std::uint16_t magic = Read16(image, optionalHeader);
-    if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
+    if (magic != magicPe32 && magic != magicPe32Plus) {
         *error = "optional header magic " + Hex(magic) + " is neither PE32 nor PE32+";
         return false;
     }
-    report->isPe32Plus = magic == kMagicPe32Plus;
+    report->isPe32Plus = magic == magicPe32Plus;
     std::uint64_t directoryCountField = report->isPe32Plus ? 108 : 92;
     if (optionalHeaderSize < directoryCountField + 4) {
         *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes is too short for its fields";
@@ -462,12 +462,12 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     };
 
     std::uint64_t sectionTable = optionalHeader + optionalHeaderSize;
-    if (!FitsInFile(image, sectionTable, kSectionHeaderSize * std::uint64_t{sectionCount})) {
+    if (!FitsInFile(image, sectionTable, sectionHeaderSize * std::uint64_t{sectionCount})) {
         *error = "section table of " + std::to_string(sectionCount) + " sections runs past the end of the file";
         return false;
     }
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
-        std::uint64_t header = sectionTable + kSectionHeaderSize * i;
+        std::uint64_t header = sectionTable + sectionHeaderSize * i;
         std::uint32_t virtualSize = Read32(image, header + 8);
         std::uint32_t rawSize = Read32(image, header + 16);
         std::uint32_t mapped = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
@@ -476,21 +476,21 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
         report->sections.push_back({std::string(name, strnlen(name, 8)), virtualSize, rawSize});
     }
 
-    DataDirectory exports = directory(kExportDirectory);
+    DataDirectory exports = directory(exportDirectory);
     if (exports.address != 0 && !ReadExports(image, exports, report, error)) return false;
-    DataDirectory imports = directory(kImportDirectory);
+    DataDirectory imports = directory(importDirectory);
     if (imports.address != 0 &&
-        !ReadImportNames(image, imports, kImportDescriptorSize, 12, "import", &report->imports, error))
+        !ReadImportNames(image, imports, importDescriptorSize, 12, "import", &report->imports, error))
         return false;
-    DataDirectory delayImports = directory(kDelayImportDirectory);
+    DataDirectory delayImports = directory(delayImportDirectory);
     if (delayImports.address != 0 &&
-        !ReadImportNames(image, delayImports, kDelayImportDescriptorSize, 4, "delay import", &report->delayImports,
+        !ReadImportNames(image, delayImports, delayImportDescriptorSize, 4, "delay import", &report->delayImports,
                          error))
         return false;
-    report->hasDebugDirectory = directory(kDebugDirectory).address != 0;
-    report->hasTlsDirectory = directory(kTlsDirectory).address != 0;
-    report->hasLoadConfigDirectory = directory(kLoadConfigDirectory).address != 0;
-    DataDirectory resources = directory(kResourceDirectory);
+    report->hasDebugDirectory = directory(debugDirectory).address != 0;
+    report->hasTlsDirectory = directory(tlsDirectory).address != 0;
+    report->hasLoadConfigDirectory = directory(loadConfigDirectory).address != 0;
+    DataDirectory resources = directory(resourceDirectory);
     if (resources.address != 0 && !ReadVersionResource(image, resources, report, error)) return false;
     return true;
 }
@@ -508,7 +508,7 @@ std::string VersionString(const PeVersionResource& version, const std::string& k
 
 std::string MachineName(std::uint16_t machine) {
     switch (machine) {
-        case kMachineI386: return "i386";
+        case machineI386: return "i386";
         case 0x8664: return "x86-64";
         case 0xaa64: return "arm64";
         default: return Hex(machine);
@@ -526,7 +526,7 @@ std::string FormatPeReport(const PeReport& report) {
     line("time-stamp", std::to_string(report.timeStamp));
     line("entry-point", Hex(report.entryPoint));
     line("dll-characteristics", Hex(report.dllCharacteristics));
-    line("no-seh", (report.dllCharacteristics & kDllNoSeh) != 0 ? "yes" : "no");
+    line("no-seh", (report.dllCharacteristics & dllNoSeh) != 0 ? "yes" : "no");
     line("tls-directory", report.hasTlsDirectory ? "yes" : "no");
     line("load-config-directory", report.hasLoadConfigDirectory ? "yes" : "no");
     line("debug-directory", report.hasDebugDirectory ? "yes" : "no");

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-constexpr std::uint16_t kMachineI386 = 0x014c;
+constexpr std::uint16_t machineI386 = 0x014c;
 // DllCharacteristics: the image has no exception handlers, so none may be registered.
-constexpr std::uint16_t kDllNoSeh = 0x0400;
+constexpr std::uint16_t dllNoSeh = 0x0400;
 
 struct PeSection {
     std::string name;

@@ -1,0 +1,149 @@
+// GetPlayingTitle and GetPlayingFile: the player answers with the address of a text
+// in its own memory, which is read from its process and written for the host.
+#include "host/host_buffer.h"
+#include "player/queries.h"
+#include "player/quiet.h"
+
+namespace {
+
+// Below this an answer is no address: the real player answers 1 to what it does not know.
+constexpr std::uint32_t lowestTextAddress = 0x10000;
+constexpr std::size_t longestPlayerText = 2048;  // characters; a longer text is cut there
+constexpr std::uint64_t memoryPageBytes = 4096;
+
+enum class TextOutcome { Written, NoText, NoAnswer };
+
+// A 64-bit player's answer is the low half of its address: nothing there to read.
+bool PlayerAddressesAreWhole(HANDLE process) {
+    BOOL onWow64 = FALSE;
+#ifndef _WIN64
+    BOOL libraryOnWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &libraryOnWow64)) return false;
+    if (!libraryOnWow64) return true;  // 32-bit Windows: every process is 32-bit
+#endif
+    return IsWow64Process(process, &onWow64) && onWow64;
+}
+
+bool IsZeroUnit(const unsigned char* unit, std::size_t unitBytes) {
+    for (std::size_t i = 0; i < unitBytes; ++i)
+        if (unit[i] != 0) return false;
+    return true;
+}
+
+// Reads a zero-ended text of unitBytes-wide units at address into text, in pieces that
+// end at page boundaries (a read that reaches into an unmapped page fails whole), up to
+// the terminator or longestPlayerText units. The units before the terminator, or -1.
+long ReadPlayerText(HANDLE process, std::uint64_t address, unsigned char* text, std::size_t unitBytes) {
+    const std::size_t wanted = longestPlayerText * unitBytes;
+    for (std::size_t have = 0; have < wanted;) {
+        std::size_t piece = static_cast<std::size_t>(memoryPageBytes - (address + have) % memoryPageBytes);
+        if (piece > wanted - have) piece = wanted - have;
+        SIZE_T read = 0;
+        const void* from = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address + have));
+        if (address + have + piece > (std::uint64_t{1} << 32) ||
+            !ReadProcessMemory(process, from, text + have, piece, &read) || read != piece)
+            return -1;
+        for (std::size_t at = have; at < have + piece; at += unitBytes)
+            if (IsZeroUnit(text + at, unitBytes)) return static_cast<long>(at / unitBytes);
+        have += piece;
+    }
+    return static_cast<long>(longestPlayerText);
+}
+
+// Well-formed UTF-8. A player that answers 1 to every request it does not know claims
+// to be the emulator too; its ANSI texts with letters beyond ASCII rarely pass this.
+bool IsUtf8(const unsigned char* text) {
+    while (*text != 0) {
+        unsigned lead = *text++;
+        int following = lead < 0x80 ? 0 : lead < 0xC2 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : -1;
+        if (following < 0) return false;
+        for (; following > 0; --following)
+            if ((*text++ & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+// A text cut at the limit may end inside a UTF-8 character: that character goes.
+std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t length) {
+    std::size_t lead = length;
+    while (lead > 0 && length - lead < 3 && (text[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0) return length;
+    --lead;
+    unsigned first = text[lead];
+    std::size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - lead < bytes ? lead : length;
+}
+
+enum class TextForm { Utf16, EightBit };
+
+// The text at the player's answer, written into dataBuffer for the host.
+TextOutcome WritePlayerText(char* dataBuffer, std::int32_t answer, TextForm form) {
+    std::uint32_t address = static_cast<std::uint32_t>(answer);
+    std::size_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
+    if (address < lowestTextAddress || address % unitBytes != 0) return TextOutcome::NoText;
+    DWORD processId = 0;
+    if (GetWindowThreadProcessId(playerWindow, &processId) == 0) return TextOutcome::NoText;
+    // IsWow64Process needs the query right besides the read.
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return TextOutcome::NoText;
+    union {
+        WCHAR wide[longestPlayerText + 1];
+        unsigned char bytes[longestPlayerText + 1];
+    } text;
+    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, text.bytes, unitBytes) : -1;
+    CloseHandle(process);
+    if (units <= 0) return TextOutcome::NoText;
+    std::size_t length = static_cast<std::size_t>(units);
+    if (form == TextForm::Utf16) {
+        // A text cut at the limit may end in the first half of a pair.
+        if (length == longestPlayerText && text.wide[length - 1] >= 0xD800 && text.wide[length - 1] < 0xDC00) --length;
+        WriteUtf16ForHost(dataBuffer, text.wide, length);
+        return TextOutcome::Written;
+    }
+    std::int32_t emulator = 0;
+    if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator)) return TextOutcome::NoAnswer;
+    if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
+    text.bytes[length] = 0;
+    const char* narrow = reinterpret_cast<const char*>(text.bytes);
+    if (emulator == 1 && IsUtf8(text.bytes))
+        WriteUtf8ForHost(dataBuffer, narrow);
+    else
+        WriteAnsiForHost(dataBuffer, narrow);
+    return TextOutcome::Written;
+}
+
+// Asks for a text and writes it when the player gives one.
+TextOutcome AskForText(char* dataBuffer, LPARAM requestCode, WPARAM argument, TextForm form) {
+    std::int32_t answer;
+    if (!AskPlayerQuietly(requestCode, argument, &answer)) return TextOutcome::NoAnswer;
+    return WritePlayerText(dataBuffer, answer, form);
+}
+
+// The playing entry's text from the first request that gives one: the current entry's
+// (newer players), the entry's at the playlist position in UTF-16, then in 8 bits.
+// NoText when none does; a player that stops answering ends the search.
+TextOutcome WritePlayingText(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit) {
+    std::int32_t version, position;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
+    TextOutcome outcome = TextOutcome::NoText;
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(dataBuffer, playingWide, 0, TextForm::Utf16);
+    if (outcome != TextOutcome::NoText) return outcome;
+    if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
+    outcome = AskForText(dataBuffer, entryWide, AsWParam(position), TextForm::Utf16);
+    if (outcome != TextOutcome::NoText) return outcome;
+    return AskForText(dataBuffer, entryEightBit, AsWParam(position), TextForm::EightBit);
+}
+
+}  // namespace
+
+TINDERBOLT_PROCEDURE(GetPlayingTitle) {
+    TextOutcome outcome = WritePlayingText(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle);
+    if (outcome == TextOutcome::Written) return ReturnValue;
+    if (outcome == TextOutcome::NoAnswer || !PlayerFoundQuietly()) return EmptyValue(dataBuffer);
+    return WriteTrackTitleForHost(dataBuffer, playerWindow);
+}
+
+TINDERBOLT_PROCEDURE(GetPlayingFile) {
+    TextOutcome outcome = WritePlayingText(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile);
+    return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
+}

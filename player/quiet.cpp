@@ -1,0 +1,76 @@
+// The quiet procedures that answer with a number, and the lookup they all share.
+#include "player/quiet.h"
+
+namespace {
+
+// About 2 s for any one answer; the host's thread is held no longer than that.
+constexpr UINT answerTimeoutMs = 2000;
+
+HostResult NumberValue(char* dataBuffer, std::int64_t value) {
+    FormatIntoBuffer(dataBuffer, "%I64i", value);
+    return ReturnValue;
+}
+
+HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
+    std::int32_t answer;
+    if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, answer);
+}
+
+HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
+    std::int32_t answer;
+    if (!AskPlayerQuietly(requestCode, 0, &answer)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, answer != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+bool PlayerFoundQuietly() {
+    playerWindow = FindWindowA(playerWindowClass, nullptr);
+    return playerWindow != nullptr;
+}
+
+bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    DWORD_PTR result = 0;
+    if (!PlayerFoundQuietly() || SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode,
+                                                     SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, &result) == 0)
+        return false;
+    // A 32-bit answer, whatever the width of the result on this build.
+    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+    return true;
+}
+
+HostResult EmptyValue(char* dataBuffer) {
+    dataBuffer[0] = '\0';
+    return ReturnValue;
+}
+
+TINDERBOLT_PROCEDURE(IsPlayerRunning) { return NumberValue(dataBuffer, PlayerFoundQuietly() ? 1 : 0); }
+
+// Request code, argument.
+TINDERBOLT_PROCEDURE(GetVolume)     { return QuietNumber(dataBuffer, RequestCurrentVolume,  AsWParam(volumeQuery)); }
+TINDERBOLT_PROCEDURE(GetPanning)    { return QuietNumber(dataBuffer, RequestCurrentPanning, AsWParam(volumeQuery)); }
+TINDERBOLT_PROCEDURE(GetShuffle)    { return QuietFlag(dataBuffer, RequestShuffleState); }
+TINDERBOLT_PROCEDURE(GetRepeat)     { return QuietFlag(dataBuffer, RequestRepeatState); }
+
+// -1 is the player's "no position".
+TINDERBOLT_PROCEDURE(GetTrackPosMs) {
+    std::int32_t position;
+    if (!AskPlayerQuietly(RequestTrackTime, 0, &position) || position == -1) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, position);
+}
+
+// Older players know the length in whole seconds only. A negative length is unknown
+// (a stream: -1000 from players that give ms, -1 from those that give seconds).
+TINDERBOLT_PROCEDURE(GetTrackLengthMs) {
+    std::int32_t version, length;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
+    bool inMs = version >= firstVersionWithLengthInMs;
+    if (!AskPlayerQuietly(RequestTrackTime, inMs ? 2 : 1, &length) || length < 0) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, inMs ? length : std::int64_t{length} * 1000);
+}
+
+// The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
+TINDERBOLT_PROCEDURE(SeekTo) {
+    return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
+}
