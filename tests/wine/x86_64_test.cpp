@@ -21,6 +21,35 @@ TEST_F(PlayerPresent, ThePlayerIsA32BitProcessAndTheHostA64BitOne) {
     EXPECT_FALSE(hostIsWow64);
 }
 
+// The address range of a loaded module, from its own headers.
+bool IsWithin(HMODULE module, void* address) {
+    auto base = reinterpret_cast<const unsigned char*>(module);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    auto at = static_cast<const unsigned char*>(address);
+    return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
+}
+
+// x86-64 Windows walks a thread's stack by each function's unwind table: exception
+// dispatch, debuggers and crash reports do. A walk begun in the host's own code while a
+// procedure's box is open must get through the library's frames back to the host.
+TEST_F(WineTest, AStackWalkFromInsideABoxGetsThroughTheLibraryToItsCaller) {
+    void* frames[62] = {};
+    USHORT count = 0;
+    wine_host::BoxActions().push_back([&] { count = RtlCaptureStackBackTrace(0, 62, frames, nullptr); });
+    CallResult call = CallProcedure("About");
+    EXPECT_EQ(RunCommand, call.result);
+    ASSERT_GT(count, 0) << "no box or no walk";
+    HMODULE host = GetModuleHandleA(nullptr);
+    int lastInLibrary = -1;
+    for (int i = 0; i < count; ++i)
+        if (IsWithin(tinderbolt, frames[i])) lastInLibrary = i;
+    ASSERT_GE(lastInLibrary, 0) << "the walk of " << count << " frames never reached the library";
+    ASSERT_LT(lastInLibrary + 1, count) << "the walk ended in the library";
+    // The frame after the library's is the call thunk's, in this program.
+    EXPECT_TRUE(IsWithin(host, frames[lastInLibrary + 1])) << "the walk left the library for " << frames[lastInLibrary + 1];
+}
+
 // The handshake's structure as a 64-bit host lays it out, written field by field at
 // the offsets of its natural layout rather than through the library's own type.
 struct HostLoadInfo {
