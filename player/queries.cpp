@@ -2,6 +2,7 @@
 #include "player/queries.h"
 
 #include "host/host_buffer.h"
+#include "host/version.h"
 
 #include <cstring>
 
@@ -47,7 +48,8 @@ TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuf
 TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
 
 TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
-    FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", 0, 4, 8, 61);
+    FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
+                     TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 

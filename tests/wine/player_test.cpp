@@ -25,8 +25,10 @@ const ZeroAnswerText zeroAnswerTexts[] = {
     {"GetTrackName", "Winamp"},
 };
 
+// The player procedures that tell the user when there is no player; the quiet ones
+// have tests of their own.
 bool IsPlayerProcedure(const procedures::Procedure& row) {
-    return procedures::TakesHostFrame(row) && row.looksUpPlayer;
+    return procedures::TakesHostFrame(row) && row.looksUpPlayer && !procedures::IsQuiet(row);
 }
 
 // A number for the procedures that read one: RawCommand sends it as a command id,
@@ -64,11 +66,7 @@ TEST_F(PlayerAbsent, EveryPlayerProcedureShowsTheNotRunningBoxOncePerAttempt) {
         // A text the parsing procedures would read, to show that nothing is read or sent.
         CallResult call = CallProcedure(row.name, numberText);
         EXPECT_EQ(static_cast<std::int32_t>(row.withoutPlayer), call.result);
-        if (row.withoutPlayer == procedures::ReturnValue) {
-            EXPECT_TRUE(Holds(call.buffer, ""));
-        } else {
-            EXPECT_TRUE(Unchanged(call.buffer));
-        }
+        EXPECT_TRUE(Unchanged(call.buffer));
         EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(row.notRunningBoxes)));
     }
 }
