@@ -71,8 +71,10 @@ Procedure ProcedureOf(const procedures::Procedure& row) {
 
 std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number) {
     std::vector<sim::LogRow> log;
+    bool quiet = procedures::IsQuiet(row);
     if (!playerRunning) {
         for (int box = 0; box < row.notRunningBoxes; ++box) log.insert(log.end(), {Lookup, Box});
+        if (quiet) log.push_back(Lookup);
         return log;
     }
     for (const procedures::PlayerMessage& sent : row.sends) {
@@ -82,7 +84,8 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
         if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
         sim::LogRow message = sent.kind == procedures::Message::Command
                                   ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
-                                  : Request(static_cast<LPARAM>(sent.code), value);
+                                  : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), value)
+                                          : Request(static_cast<LPARAM>(sent.code), value);
         for (int repeat = 0; repeat < sent.repeats; ++repeat) log.insert(log.end(), {Lookup, message});
     }
     switch (row.window) {
@@ -95,9 +98,13 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
     case procedures::WindowCall::ReadTitle:
         log.insert(log.end(), {Lookup, TitleRead(procedures::titleCapacity)});
         break;
+    case procedures::WindowCall::ReadWideTitle:
+        log.insert(log.end(), {Lookup, WideTitleRead(procedures::titleCapacity)});
+        break;
     case procedures::WindowCall::None:
         break;
     }
+    if (quiet && log.empty()) log.push_back(Lookup);  // the lookup alone
     return log;
 }
 
