@@ -57,23 +57,39 @@ bool CallFails(const Table& table, long callNumber) {
            (callNumber == table.failAtCall || (table.failFromThenOn && callNumber > table.failAtCall));
 }
 
+// Without a handshake the host's buffer holds 899 characters and the terminator.
+constexpr std::size_t longestReport = 899;
+
+std::string MoreDrives(std::size_t count) {
+    return "/say ...and " + std::to_string(count) + " more drives | ";
+}
+
 std::string ExpectedReport(const Table& table) {
     DWORD listLength = table.lengthOverride != 0 ? table.lengthOverride : static_cast<DWORD>(4 * table.drives.size());
     if (CallFails(table, 1) || table.listFails || listLength == 0 || listLength > 512)
         return "/say Can't GetLogicalDriveStrings";
-    std::string report = "/say My Drives | ";
+    std::vector<std::string> pieces;
     long callNumber = 1;
     for (const sim::Drive& drive : table.drives) {
-        report += "/say " + drive.root;
+        std::string piece = "/say " + drive.root;
         UINT type = CallFails(table, ++callNumber) ? 0 : drive.type;
-        if (type <= 6) report += std::string(" [Type: ") + typeTexts[type] + "] ";
+        if (type <= 6) piece += std::string(" [Type: ") + typeTexts[type] + "] ";
         if (!CallFails(table, ++callNumber) && drive.countsAvailable)
-            report += " [Disk Size: " + std::to_string(static_cast<std::int64_t>(drive.totalBytes)) +
-                      " bytes] [Free Space: " + std::to_string(static_cast<std::int64_t>(drive.totalFreeBytes)) +
-                      " bytes] ";
+            piece += " [Disk Size: " + std::to_string(static_cast<std::int64_t>(drive.totalBytes)) +
+                     " bytes] [Free Space: " + std::to_string(static_cast<std::int64_t>(drive.totalFreeBytes)) +
+                     " bytes] ";
         else
-            report += " [Unable to determine disk space availability] ";
-        report += " | ";
+            piece += " [Unable to determine disk space availability] ";
+        pieces.push_back(piece + " | ");
+    }
+    // Whole commands only: a drive goes in when it fits together with the count of
+    // the drives after it; the first that doesn't ends the report with that count.
+    std::string report = "/say My Drives | ";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::size_t after = pieces.size() - 1 - i;
+        std::size_t room = after > 0 ? MoreDrives(after).size() : 0;
+        if (report.size() + pieces[i].size() + room > longestReport) return report + MoreDrives(pieces.size() - i);
+        report += pieces[i];
     }
     return report;
 }

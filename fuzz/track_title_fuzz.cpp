@@ -1,7 +1,8 @@
 // The track-title rule on arbitrary window titles of up to 3000 bytes: the title rule
 // alone on an exactly sized copy, then GetTrackName end to end with the title on a
 // simulated player window. Both must give the reference text, which is always a
-// suffix of the title as cut at its first " - Winamp".
+// suffix of the title as cut at its first " - Winamp"; GetTrackName cuts it to
+// what the host's buffer holds.
 #include "fuzz/fuzz_input.h"
 #include "host/exports.h"
 #include "player/queries.h"
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsSuffixOf(expected, cutTitle.substr(0, cutTitle.find(" - Winamp"))),
             "the reference is a suffix of the cut title");
     CheckTitleRule(cutTitle, expected);
-    CheckGetTrackName(title, expected);
+    // Without a handshake the host's buffer holds 899 characters of one byte each (code page 1252).
+    CheckGetTrackName(title, expected.substr(0, 899));
     return 0;
 }

@@ -46,6 +46,13 @@ TEST_F(DriveReport, DriveListLongerThanItsBufferCountsAsFailed) {
     ExpectReport(failureLine);
 }
 
+TEST_F(DriveReport, DriveListOfExactlyItsBufferIsASuccess) {
+    world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 2, 3}};
+    world.driveListLengthOverride = 512;
+    ExpectReport("/say My Drives | /say C:\\ [Type: Fixed Disk]  [Disk Size: 2 bytes] [Free Space: 3 bytes]  | ");
+    EXPECT_EQ(512u, world.driveListCapacity);
+}
+
 TEST_F(DriveReport, EmptyDriveListGivesTheHeadingAlone) {
     world.driveListLengthOverride = 1;  // success, and the list's first character a terminator
     ExpectReport("/say My Drives | ");

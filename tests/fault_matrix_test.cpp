@@ -92,6 +92,7 @@ void WorkingMachine(sim::World& world) {
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
+    sim::InstallPlayer();
 }
 
 // A player on 64-bit Windows (a 32-bit process, as the real one) whose playing texts

@@ -44,6 +44,13 @@ const ParseCase parseCases[] = {
     {"12\xA0"
      "3",
      12},
+    // Control bytes other than the six are no white space either.
+    {"\x01"
+     "12",
+     0},
+    {"\x1F"
+     "12",
+     0},
 };
 
 TEST(ParseIntegerArgument, ReadsTheLeadingNumberAndWrapsWithoutNotice) {

@@ -65,13 +65,14 @@ const char launchFailureText[] =
     "do a proper escape sequence at the start of this string so he put cannot instead of can't. Lazy "
     "fucker.\n\nRun WinAmp manually.";
 
-TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenThePlayerByName) {
+TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenTheInstalledPlayerByItsFullPath) {
+    sim::InstallPlayer();
     EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
     ASSERT_EQ(1u, world.shellRequests.size());
     const sim::ShellRequest& request = world.shellRequests[0];
     EXPECT_EQ(owner, request.parent);
     EXPECT_EQ("open", request.verb);
-    EXPECT_EQ("WinAmp", request.file);
+    EXPECT_EQ("C:\\Program Files\\Winamp\\winamp.exe", request.file);
     EXPECT_EQ("", request.parameters);
     EXPECT_FALSE(request.parametersNull);
     EXPECT_EQ("", request.directory);
@@ -97,6 +98,7 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shellResult);
         sim::Reset();
+        sim::InstallPlayer();
         world.shellResult = c.shellResult;
         EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
         if (c.started) {
@@ -118,6 +120,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     HWND player = sim::StartPlayer();
     ASSERT_TRUE(LocatePlayer(owner));
     ClearLog();
+    sim::InstallPlayer();
     world.shellStartsPlayer = true;
     EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
     const sim::LogRow launchOnly[] = {Launch, End};
@@ -127,6 +130,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
 
     // Not running and the launch failing: the launch-failure text, never the not-running one.
     sim::Reset();
+    sim::InstallPlayer();
     world.shellResult = 2;
     EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
     const sim::LogRow failed[] = {Launch, Box, End};

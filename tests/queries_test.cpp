@@ -15,54 +15,52 @@ protected:
         sim::StartPlayer();
         world.defaultAnswer = 77777;  // an answer to the wrong request would show as this
     }
-    // One query with the player answering answer to {code, argument}: the text it wrote.
-    void ExpectAnswerGives(Procedure procedure, LPARAM code, WPARAM argument, std::int32_t answer,
-                           const std::string& text) {
-        SCOPED_TRACE("answer " + std::to_string(answer));
+    // One query with the player answering answer to the request of its row: the text it wrote.
+    void ExpectAnswerGives(const char* name, std::int32_t answer, const std::string& text) {
+        SCOPED_TRACE(std::string(name) + " answered " + std::to_string(answer));
+        const procedures::Procedure* row = procedures::Named(name);
+        ASSERT_NE(row, nullptr);
+        const procedures::PlayerMessage& request = row->sends[0];
+        ASSERT_EQ(procedures::Message::Request, request.kind);
         world.log.clear();
         world.answers.clear();
-        sim::Answer(code, argument, answer);
+        sim::Answer(static_cast<LPARAM>(request.code), request.argument, answer);
         Fill(buffer, "former text, longer than any answer");
-        EXPECT_EQ(ReturnValue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*row), owner, buffer));
         EXPECT_TRUE(Holds(buffer, text));
-        const sim::LogRow expected[] = {Lookup, Request(code, argument), End};
-        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(LogIs(ExpectedLog(*row, true)));
         EXPECT_TRUE(world.boxes.empty());
     }
 };
 
 struct NumberQuery {
     const char* name;
-    Procedure procedure;
-    LPARAM requestCode;
-    WPARAM argument;
     std::int32_t answer;
     const char* text;
 };
 
 const NumberQuery numberQueries[] = {
-    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 0, "0"},
-    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 255, "ff"},
-    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 256, "100"},
-    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, 0x5094, "5094"},
-    {"GetWinAmpVersion", GetWinAmpVersion, 0, 0, -1, "ffffffff"},
-    {"GetNumTracks", GetNumTracks, 124, 0, 0, "0"},
-    {"GetNumTracks", GetNumTracks, 124, 0, 12, "12"},
-    {"GetNumTracks", GetNumTracks, 124, 0, -1, "-1"},
-    {"GetNumTracks", GetNumTracks, 124, 0, INT32_MIN, "-2147483648"},
-    {"GetTrackNumber", GetTrackNumber, 125, 0, 0, "1"},
-    {"GetTrackNumber", GetTrackNumber, 125, 0, -1, "0"},
-    {"GetTrackNumber", GetTrackNumber, 125, 0, INT32_MAX, "-2147483648"},
-    {"GetSampleRate", GetSampleRate, 126, 0, 44100, "44100"},
-    {"GetBitRate", GetBitRate, 126, 1, 128, "128"},
-    {"GetNumChannels", GetNumChannels, 126, 2, 2, "2"},
-    {"GetNumChannels", GetNumChannels, 126, 2, -3, "-3"},
+    {"GetWinAmpVersion", 0, "0"},
+    {"GetWinAmpVersion", 255, "ff"},
+    {"GetWinAmpVersion", 256, "100"},
+    {"GetWinAmpVersion", 0x5094, "5094"},
+    {"GetWinAmpVersion", -1, "ffffffff"},
+    {"GetNumTracks", 0, "0"},
+    {"GetNumTracks", 12, "12"},
+    {"GetNumTracks", -1, "-1"},
+    {"GetNumTracks", INT32_MIN, "-2147483648"},
+    {"GetTrackNumber", 0, "1"},
+    {"GetTrackNumber", -1, "0"},
+    {"GetTrackNumber", INT32_MAX, "-2147483648"},
+    {"GetSampleRate", 44100, "44100"},
+    {"GetBitRate", 128, "128"},
+    {"GetNumChannels", 2, "2"},
+    {"GetNumChannels", -3, "-3"},
 };
 
 TEST_F(Queries, NumbersAreOneRequestWrittenAsText) {
     for (const NumberQuery& q : numberQueries) {
-        SCOPED_TRACE(q.name);
-        ExpectAnswerGives(q.procedure, q.requestCode, q.argument, q.answer, q.text);
+        ExpectAnswerGives(q.name, q.answer, q.text);
     }
 }
 
@@ -72,7 +70,7 @@ TEST_F(Queries, PlayStatusKnowsPlayingAndPausedAndCallsAllElseStopped) {
         const char* text;
     } cases[] = {{1, "Playing"}, {3, "Paused"}, {0, "Stopped"}, {2, "Stopped"},
                  {4, "Stopped"}, {-1, "Stopped"}, {257, "Stopped"}};
-    for (const auto& c : cases) ExpectAnswerGives(GetPlayStatus, 104, 0, c.answer, c.text);
+    for (const auto& c : cases) ExpectAnswerGives("GetPlayStatus", c.answer, c.text);
 }
 
 TEST_F(Queries, TinderboltVersionNeedsNeitherPlayerNorOwner) {
@@ -93,7 +91,7 @@ TEST_F(Queries, TrackLengthIsWholeSecondsAsMinutesAndSeconds) {
         {36000, "600:00"}, {-2, "0:-2"},         {-10, "0:-10"},     {-60, "-1:00"},
         {-61, "-1:-1"},    {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"},
     };
-    for (const auto& c : cases) ExpectAnswerGives(GetTrackLength, 105, 1, c.answer, c.text);
+    for (const auto& c : cases) ExpectAnswerGives("GetTrackLength", c.answer, c.text);
 }
 
 TEST_F(Queries, TrackPositionIsMillisecondsAsMinutesAndWholeSeconds) {
@@ -106,7 +104,7 @@ TEST_F(Queries, TrackPositionIsMillisecondsAsMinutesAndWholeSeconds) {
         {3600000, "60:00"},  {-2, "0:00"},        {-1000, "0:-1"},        {-60000, "-1:00"},
         {-61999, "-1:-1"},   {INT32_MAX, "35791:23"}, {INT32_MIN, "-35791:-23"},
     };
-    for (const auto& c : cases) ExpectAnswerGives(GetTrackPos, 105, 0, c.answer, c.text);
+    for (const auto& c : cases) ExpectAnswerGives("GetTrackPos", c.answer, c.text);
 }
 
 
@@ -118,10 +116,9 @@ TEST_F(Queries, TrackNameIsTheWindowTitleCutAtTheSuffixFromPastTheFirstDot) {
         Fill(buffer, "former text");
         EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
         EXPECT_TRUE(Holds(buffer, c.trackTitle));
-        const sim::LogRow expected[] = {Lookup, TitleRead(2048), End};
-        EXPECT_TRUE(LogIs(expected));
+        EXPECT_TRUE(LogIs(ExpectedLog(*procedures::Named("GetTrackName"), true)));
         EXPECT_TRUE(world.boxes.empty());
-        EXPECT_EQ(2048u, world.allocatedBytes);
+        EXPECT_EQ(static_cast<std::size_t>(procedures::titleCapacity), world.allocatedBytes);
         EXPECT_EQ(0, world.liveAllocations);
     }
 }
@@ -148,6 +145,16 @@ TEST_F(Queries, TrackNameExaminesOnlyTheFirst2047CharactersOfTheTitle) {
         EXPECT_TRUE(Holds(buffer, c.trackTitle));
         EXPECT_EQ(0, world.liveAllocations);
     }
+}
+
+TEST_F(Queries, TrackNameFromAWindowThatOverstatesItsTitleIsWhatTheWindowWrote) {
+    sim::Reset();
+    HWND player = sim::StartPlayer("1. Song");
+    sim::FindOpenWindow(player)->titleLengthOverstatedBy = 6;
+    Fill(buffer, "former text");
+    EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+    EXPECT_TRUE(Holds(buffer, "Song"));
+    EXPECT_EQ(0, world.liveAllocations);
 }
 
 TEST_F(Queries, TrackNameWithoutMemoryForTheTitleTellsTheUser) {
@@ -180,17 +187,22 @@ TEST_F(Queries, TrackNameOfAFailedTitleReadIsEmpty) {
 TEST_F(Queries, WithThePlayerAbsentEachTellsTheUserAndLeavesTheBuffer) {
     sim::ClosePlayer();
     world.failingCall = sim::Call::HeapAlloc;  // so that an allocation attempt would show
-    for (Procedure procedure : {GetWinAmpVersion, GetPlayStatus, GetNumTracks, GetTrackNumber, GetSampleRate,
-                                GetBitRate, GetNumChannels, GetTrackName, GetTrackLength, GetTrackPos}) {
+    int queries = 0;
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue ||
+            row.withoutPlayer != procedures::Continue)
+            continue;
+        SCOPED_TRACE(row.name);
+        ++queries;
         world.log.clear();
         world.boxes.clear();
         Fill(buffer, "former text");
-        EXPECT_EQ(Continue, Invoke(procedure, owner, buffer));
-        const sim::LogRow expected[] = {Lookup, Box, End};
-        EXPECT_TRUE(LogIs(expected));
+        EXPECT_EQ(Continue, Invoke(ProcedureOf(row), owner, buffer));
+        EXPECT_TRUE(LogIs(ExpectedLog(row, false)));
         EXPECT_TRUE(NotRunningBoxes(owner, 1));
         EXPECT_TRUE(Unchanged(buffer));
     }
+    EXPECT_EQ(10, queries);
     EXPECT_EQ(0, world.faultsInjected);
 }
 

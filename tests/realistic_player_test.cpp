@@ -460,15 +460,20 @@ TEST(RealisticPlayer, TitlesAndFilesAnswerAsTextsInTheirEncoding) {
             EXPECT_EQ(EffectNone, reply.effect) << code << " " << entry;
         }
 
-    // The playing entry: nothing before the first play, then the loaded one, stopped too.
-    EXPECT_EQ("", TextAnswer(player, 3031, 0, EncodingUtf16));
-    EXPECT_EQ("", TextAnswer(player, 3034, 0, EncodingUtf16));
+    // The current entry: the one at the playlist position until the first play, then
+    // the loaded one, stopped too; empty with no entry at all.
+    EXPECT_EQ(std::string(realisticPlaylist[0].path), TextAnswer(player, 3031, 0, EncodingUtf16));
+    Ask(player, 121, 2);
+    EXPECT_EQ("Dr. Octavia - Slow Tide", TextAnswer(player, 3034, 0, EncodingUtf16));
     Ask(player, 121, 5);
     Command(player, play);
     Ask(player, 121, 0);
     Command(player, stop);
     EXPECT_EQ(cyrillicTitle, TextAnswer(player, 3034, 0, EncodingUtf16));
     EXPECT_EQ(std::string(realisticPlaylist[5].path), TextAnswer(player, 3031, 0, EncodingUtf16));
+    RealisticPlayer empty = NewRealisticPlayer(0);
+    empty.playlistLength = 0;
+    EXPECT_EQ("", TextAnswer(empty, 3034, 0, EncodingUtf16));
 }
 
 TEST(RealisticPlayer, UnknownCommandsAnswerZeroAndChangeNothing) {

@@ -21,6 +21,8 @@ inline constexpr TitleExample titleExamples[] = {
     {" - Winamp", ""},
     {"", ""},
     {"Winamp 5.94", "4"},
+    // The cut at " - Winamp" comes before the "." is looked for.
+    {"Song - Winamp 5.9", "Song"},
     {"1. 100% %s %d - Winamp", "100% %s %d"},
     {"5. Caf\xE9 \xC0 l'\xE9t\xE9 - Winamp", "Caf\xE9 \xC0 l'\xE9t\xE9"},
     // The first "." as the last character: nothing after it is the title.

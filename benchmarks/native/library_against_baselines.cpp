@@ -6,6 +6,7 @@
 #include "host/exports.h"
 #include "player/queries.h"
 #include "platform/simulated/world.h"
+#include "tests/procedures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr std::size_t bufferCapacity = 4096;  // the longest output, the 26-drive report, is 3241
+
+struct Pair;
 
 // ---------------------------------------------------------------------------------------
 // Inputs, cycled through so that no side is timed on one constant the compiler could fold.
@@ -44,53 +47,53 @@ const char reportPrefix[] = "/say My Drives | /say C:\\";
 // ---------------------------------------------------------------------------------------
 // Formatting: FormatIntoBuffer against snprintf with the same format and values.
 
-const char* LibraryDecimal(char* out, std::size_t i) {
+const char* LibraryDecimal(const Pair&, char* out, std::size_t i) {
     FormatIntoBuffer(out, "%i", integers[Cycle(i)]);
     return out;
 }
-const char* SnprintfDecimal(char* out, std::size_t i) {
+const char* SnprintfDecimal(const Pair&, char* out, std::size_t i) {
     std::snprintf(out, bufferCapacity, "%i", integers[Cycle(i)]);
     return out;
 }
 
-const char* LibraryHexadecimal(char* out, std::size_t i) {
+const char* LibraryHexadecimal(const Pair&, char* out, std::size_t i) {
     FormatIntoBuffer(out, "%x", integers[Cycle(i)]);
     return out;
 }
-const char* SnprintfHexadecimal(char* out, std::size_t i) {
+const char* SnprintfHexadecimal(const Pair&, char* out, std::size_t i) {
     std::snprintf(out, bufferCapacity, "%x", static_cast<unsigned>(integers[Cycle(i)]));
     return out;
 }
 
-const char* LibraryTime(char* out, std::size_t i) {
+const char* LibraryTime(const Pair&, char* out, std::size_t i) {
     FormatIntoBuffer(out, "%i:%02i", minutesAndSeconds[Cycle(i)][0], minutesAndSeconds[Cycle(i)][1]);
     return out;
 }
-const char* SnprintfTime(char* out, std::size_t i) {
+const char* SnprintfTime(const Pair&, char* out, std::size_t i) {
     std::snprintf(out, bufferCapacity, "%i:%02i", minutesAndSeconds[Cycle(i)][0], minutesAndSeconds[Cycle(i)][1]);
     return out;
 }
 
 // snprintf can't read the buffer it writes, so its self-append finds the end and writes there.
-const char* LibraryTypePiece(char* out, std::size_t i) {
+const char* LibraryTypePiece(const Pair&, char* out, std::size_t i) {
     out[sizeof reportPrefix - 1] = '\0';
     FormatIntoBuffer(out, "%s [Type: %s] ", out, driveTypeTexts[i % 7]);
     return out;
 }
-const char* SnprintfTypePiece(char* out, std::size_t i) {
+const char* SnprintfTypePiece(const Pair&, char* out, std::size_t i) {
     out[sizeof reportPrefix - 1] = '\0';
     std::size_t length = std::strlen(out);
     std::snprintf(out + length, bufferCapacity - length, " [Type: %s] ", driveTypeTexts[i % 7]);
     return out;
 }
 
-const char* LibrarySpacePiece(char* out, std::size_t i) {
+const char* LibrarySpacePiece(const Pair&, char* out, std::size_t i) {
     out[sizeof reportPrefix - 1] = '\0';
     FormatIntoBuffer(out, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ", out, diskCounts[Cycle(i)][0],
                      diskCounts[Cycle(i)][1]);
     return out;
 }
-const char* SnprintfSpacePiece(char* out, std::size_t i) {
+const char* SnprintfSpacePiece(const Pair&, char* out, std::size_t i) {
     out[sizeof reportPrefix - 1] = '\0';
     std::size_t length = std::strlen(out);
     std::snprintf(out + length, bufferCapacity - length, " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
@@ -105,13 +108,13 @@ void PrepareReportPrefix(char* out) {
 // ---------------------------------------------------------------------------------------
 // Parsing: ParseIntegerArgument against strtol, all eight texts per iteration.
 
-const char* LibraryParse(char* out, std::size_t) {
+const char* LibraryParse(const Pair&, char* out, std::size_t) {
     std::int32_t sum = 0;
     for (const char* text : integerTexts) sum += ParseIntegerArgument(text);
     std::snprintf(out, bufferCapacity, "%" PRId32, sum);  // outside the loop: the same on both sides
     return out;
 }
-const char* StrtolParse(char* out, std::size_t) {
+const char* StrtolParse(const Pair&, char* out, std::size_t) {
     std::int32_t sum = 0;
     for (const char* text : integerTexts) sum += static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
     std::snprintf(out, bufferCapacity, "%" PRId32, sum);
@@ -156,16 +159,16 @@ const char* PlainTitleCut(LongTitle& title) {
 }
 // The checks compare each result from where it starts to the title's end, so equal
 // texts mean the two sides picked the same start.
-const char* LibraryNumberedTitle(char*, std::size_t) {
+const char* LibraryNumberedTitle(const Pair&, char*, std::size_t) {
     return LibraryTitleRule(numberedTitle);
 }
-const char* PlainNumberedTitle(char*, std::size_t) {
+const char* PlainNumberedTitle(const Pair&, char*, std::size_t) {
     return PlainTitleCut(numberedTitle);
 }
-const char* LibraryUndottedTitle(char*, std::size_t) {
+const char* LibraryUndottedTitle(const Pair&, char*, std::size_t) {
     return LibraryTitleRule(undottedTitle);
 }
-const char* PlainUndottedTitle(char*, std::size_t) {
+const char* PlainUndottedTitle(const Pair&, char*, std::size_t) {
     return PlainTitleCut(undottedTitle);
 }
 
@@ -185,11 +188,11 @@ void PrepareTwentySixDrives() {
     }
 }
 
-const char* LibraryDriveReport(char* out, std::size_t) {
+const char* LibraryDriveReport(const Pair&, char* out, std::size_t) {
     ::Test(nullptr, 0, out, 0, 0, 0);
     return out;
 }
-const char* SnprintfDriveReport(char* out, std::size_t) {
+const char* SnprintfDriveReport(const Pair&, char* out, std::size_t) {
     char list[512 + 2] = {};
     char* end = out + bufferCapacity;
     char* at = out;
@@ -222,6 +225,20 @@ const char* SnprintfDriveReport(char* out, std::size_t) {
 typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
                                       UnusedHostArgument);
 
+struct Export {
+    const char* name;
+    Procedure procedure;
+};
+#define BENCHMARK_EXPORT_ROW(ordinal, name) {#name, name},
+const Export exports[] = {TINDERBOLT_EXPORTS(BENCHMARK_EXPORT_ROW)};
+#undef BENCHMARK_EXPORT_ROW
+
+Procedure ExportNamed(const char* name) {
+    for (const Export& e : exports)
+        if (std::strcmp(e.name, name) == 0) return e.procedure;
+    return nullptr;
+}
+
 const char shortTitle[] = "12. Artist - Song - Winamp";
 
 void PrepareRunningPlayer() {
@@ -239,82 +256,99 @@ void PrepareRunningPlayer() {
     sim::TheWorld().log.reserve(64);
 }
 
-template <Procedure procedure>
-const char* CallProcedure(char* out, std::size_t) {
-    sim::TheWorld().log.clear();
-    procedure(nullptr, 0, out, 0, 0, 0);
-    return out;
-}
+// One message of a query, as its row of the procedure table gives it.
+struct BareMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
 
-template <LPARAM requestCode, WPARAM argument>
-const char* BareRequest(char*, std::size_t) {
-    sim::TheWorld().log.clear();
-    HWND player = FindWindowA("WinAmp v1.x", nullptr);
-    benchmark::DoNotOptimize(SendMessageA(player, WM_USER, argument, requestCode));
-    return nullptr;
-}
-
-const char* BareTitleRead(char*, std::size_t) {
-    sim::TheWorld().log.clear();
-    HWND player = FindWindowA("WinAmp v1.x", nullptr);
-    char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, windowTitleCapacity));
-    benchmark::DoNotOptimize(GetWindowTextA(player, title, windowTitleCapacity));
-    benchmark::DoNotOptimize(title[0]);
-    HeapFree(GetProcessHeap(), 0, title);
-    return nullptr;
-}
-
-const char* SnprintfVersion(char* out, std::size_t) {
+const char* SnprintfVersion(const Pair&, char* out, std::size_t) {
     std::snprintf(out, bufferCapacity, "%i.%i.%i.%i", 0, 4, 8, 61);
     return out;
 }
 
 // ---------------------------------------------------------------------------------------
 
-typedef const char* (*Work)(char* out, std::size_t round);
+typedef const char* (*Work)(const Pair& pair, char* out, std::size_t round);
 
 struct Pair {
-    const char* name;
+    std::string name;
     Work library;
     const char* baselineName;
     Work baseline;
     void (*prepareWorld)();           // null: the world is not used
     void (*prepareBuffer)(char* out); // null: the buffer's text on entry does not matter
+    // A query from the procedure table: the export, and the messages it sends after a lookup each.
+    Procedure procedure = nullptr;
+    std::vector<BareMessage> messages = {};
+    bool readsTitle = false;
 };
 
-const Pair pairs[] = {
-    {"FormatIntoBuffer \"%i\"", LibraryDecimal, "snprintf", SnprintfDecimal, nullptr, nullptr},
-    {"FormatIntoBuffer \"%x\"", LibraryHexadecimal, "snprintf", SnprintfHexadecimal, nullptr, nullptr},
-    {"FormatIntoBuffer \"%i:%02i\"", LibraryTime, "snprintf", SnprintfTime, nullptr, nullptr},
-    {"FormatIntoBuffer type piece, self-append", LibraryTypePiece, "strlen+snprintf", SnprintfTypePiece, nullptr,
-     PrepareReportPrefix},
-    {"FormatIntoBuffer space piece, self-append", LibrarySpacePiece, "strlen+snprintf", SnprintfSpacePiece, nullptr,
-     PrepareReportPrefix},
-    {"ParseIntegerArgument, 8 texts", LibraryParse, "strtol", StrtolParse, nullptr, nullptr},
-    {"title rule, 2047 chars, numbered", LibraryNumberedTitle, "strstr+strchr", PlainNumberedTitle, nullptr, nullptr},
-    {"title rule, 2047 chars, no \".\"", LibraryUndottedTitle, "strstr+strchr", PlainUndottedTitle, nullptr, nullptr},
-    {"Test, 26 drives", LibraryDriveReport, "snprintf report", SnprintfDriveReport, PrepareTwentySixDrives, nullptr},
-    {"GetTinderboltVersion", CallProcedure<GetTinderboltVersion>, "snprintf", SnprintfVersion, nullptr, nullptr},
-    {"GetWinAmpVersion", CallProcedure<GetWinAmpVersion>, "bare calls", BareRequest<RequestVersion, 0>,
-     PrepareRunningPlayer, nullptr},
-    {"GetPlayStatus", CallProcedure<GetPlayStatus>, "bare calls", BareRequest<RequestPlayStatus, 0>,
-     PrepareRunningPlayer, nullptr},
-    {"GetNumTracks", CallProcedure<GetNumTracks>, "bare calls", BareRequest<RequestPlaylistLength, 0>,
-     PrepareRunningPlayer, nullptr},
-    {"GetTrackNumber", CallProcedure<GetTrackNumber>, "bare calls", BareRequest<RequestPlaylistPosition, 0>,
-     PrepareRunningPlayer, nullptr},
-    {"GetSampleRate", CallProcedure<GetSampleRate>, "bare calls", BareRequest<RequestTrackInfo, 0>,
-     PrepareRunningPlayer, nullptr},
-    {"GetBitRate", CallProcedure<GetBitRate>, "bare calls", BareRequest<RequestTrackInfo, 1>, PrepareRunningPlayer,
-     nullptr},
-    {"GetNumChannels", CallProcedure<GetNumChannels>, "bare calls", BareRequest<RequestTrackInfo, 2>,
-     PrepareRunningPlayer, nullptr},
-    {"GetTrackLength", CallProcedure<GetTrackLength>, "bare calls", BareRequest<RequestTrackTime, 1>,
-     PrepareRunningPlayer, nullptr},
-    {"GetTrackPos", CallProcedure<GetTrackPos>, "bare calls", BareRequest<RequestTrackTime, 0>, PrepareRunningPlayer,
-     nullptr},
-    {"GetTrackName", CallProcedure<GetTrackName>, "bare calls", BareTitleRead, PrepareRunningPlayer, nullptr},
-};
+const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
+    sim::TheWorld().log.clear();
+    pair.procedure(nullptr, 0, out, 0, 0, 0);
+    return out;
+}
+
+// The procedure's platform calls made directly: a lookup before each message, and
+// for the title FindWindowA, HeapAlloc, GetWindowTextA and HeapFree.
+const char* BareCalls(const Pair& pair, char*, std::size_t) {
+    sim::TheWorld().log.clear();
+    for (const BareMessage& message : pair.messages) {
+        HWND player = FindWindowA("WinAmp v1.x", nullptr);
+        benchmark::DoNotOptimize(SendMessageA(player, message.message, message.wParam, message.lParam));
+    }
+    if (pair.readsTitle) {
+        HWND player = FindWindowA("WinAmp v1.x", nullptr);
+        char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
+        benchmark::DoNotOptimize(GetWindowTextA(player, title, procedures::titleCapacity));
+        benchmark::DoNotOptimize(title[0]);
+        HeapFree(GetProcessHeap(), 0, title);
+    }
+    return nullptr;
+}
+
+// The library's routines beside plain code, then every query of the procedure table
+// (a procedure that looks the player up and returns a value) beside its bare calls.
+std::vector<Pair> MakePairs() {
+    std::vector<Pair> pairs = {
+        {"FormatIntoBuffer \"%i\"", LibraryDecimal, "snprintf", SnprintfDecimal, nullptr, nullptr},
+        {"FormatIntoBuffer \"%x\"", LibraryHexadecimal, "snprintf", SnprintfHexadecimal, nullptr, nullptr},
+        {"FormatIntoBuffer \"%i:%02i\"", LibraryTime, "snprintf", SnprintfTime, nullptr, nullptr},
+        {"FormatIntoBuffer type piece, self-append", LibraryTypePiece, "strlen+snprintf", SnprintfTypePiece, nullptr,
+         PrepareReportPrefix},
+        {"FormatIntoBuffer space piece, self-append", LibrarySpacePiece, "strlen+snprintf", SnprintfSpacePiece,
+         nullptr, PrepareReportPrefix},
+        {"ParseIntegerArgument, 8 texts", LibraryParse, "strtol", StrtolParse, nullptr, nullptr},
+        {"title rule, 2047 chars, numbered", LibraryNumberedTitle, "strstr+strchr", PlainNumberedTitle, nullptr,
+         nullptr},
+        {"title rule, 2047 chars, no \".\"", LibraryUndottedTitle, "strstr+strchr", PlainUndottedTitle, nullptr,
+         nullptr},
+        {"Test, 26 drives", LibraryDriveReport, "snprintf report", SnprintfDriveReport, PrepareTwentySixDrives,
+         nullptr},
+        {"GetTinderboltVersion", CallProcedure, "snprintf", SnprintfVersion, nullptr, nullptr,
+         ExportNamed("GetTinderboltVersion")},
+    };
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
+            continue;
+        Pair pair{row.name, CallProcedure, "bare calls", BareCalls, PrepareRunningPlayer, nullptr,
+                  ExportNamed(row.name)};
+        for (const procedures::PlayerMessage& sent : row.sends) {
+            if (sent.kind == procedures::Message::None) break;
+            BareMessage message = sent.kind == procedures::Message::Command
+                                      ? BareMessage{WM_COMMAND, sent.code, 0}
+                                      : BareMessage{WM_USER, sent.argument, static_cast<LPARAM>(sent.code)};
+            pair.messages.insert(pair.messages.end(), static_cast<std::size_t>(sent.repeats), message);
+        }
+        pair.readsTitle = row.window == procedures::WindowCall::ReadTitle;
+        pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+const std::vector<Pair> pairs = MakePairs();
 
 // What one run of a side leaves behind: its text (if it writes one) and its platform calls.
 struct Trace {
@@ -329,7 +363,7 @@ Trace TraceOne(const Pair& pair, Work work, std::size_t round) {
     if (pair.prepareWorld != nullptr) pair.prepareWorld();
     if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
     long callsBefore = sim::TheWorld().platformCalls;
-    const char* text = work(out, round);
+    const char* text = work(pair, out, round);
     Trace trace{text != nullptr ? text : "", text != nullptr, sim::TheWorld().log, 0};
     trace.platformCalls = sim::TheWorld().platformCalls - callsBefore;
     return trace;
@@ -375,7 +409,7 @@ void RunSide(benchmark::State& state, const Pair& pair, Work work) {
     if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
     std::size_t round = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(work(out, round++));
+        benchmark::DoNotOptimize(work(pair, out, round++));
         benchmark::ClobberMemory();
     }
 }
@@ -403,10 +437,10 @@ public:
 };
 
 std::string LibraryBenchmarkName(const Pair& pair) {
-    return std::string(pair.name) + "/library";
+    return pair.name + "/library";
 }
 std::string BaselineBenchmarkName(const Pair& pair) {
-    return std::string(pair.name) + "/" + pair.baselineName;
+    return pair.name + "/" + pair.baselineName;
 }
 
 void PrintRatioTable(const RatioCollector& collector) {
@@ -416,7 +450,7 @@ void PrintRatioTable(const RatioCollector& collector) {
         auto library = collector.nanoseconds.find(LibraryBenchmarkName(pair));
         auto baseline = collector.nanoseconds.find(BaselineBenchmarkName(pair));
         if (library == collector.nanoseconds.end() || baseline == collector.nanoseconds.end()) continue;
-        std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f |\n", pair.name, library->second, pair.baselineName,
+        std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f |\n", pair.name.c_str(), library->second, pair.baselineName,
                     baseline->second, library->second - baseline->second, library->second / baseline->second);
     }
     std::printf("\nratio = library time / baseline time per call (medians when repeated), both measured in this run;\n"

@@ -12,6 +12,7 @@
 // Before timing, one call of each procedure and one run of its bare calls go to a
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
 // case's table row, the program stops, since the pair would not measure the same thing.
+#include "tests/procedures.h"
 #include "tests/wine/wine_host.h"
 
 #include <windows.h>
@@ -28,11 +29,10 @@ namespace {
 
 const char playerClass[] = "WinAmp v1.x";
 const char playerTitle[] = "12. Artist - Song - Winamp";
-constexpr int titleCapacity = 2048;
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { End, Command, Request, TitleRead, Show };
+enum StepKind { Command, Request, TitleRead, Show };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam; Show: ShowWindow with wParam as the show command.
@@ -44,76 +44,60 @@ struct Step {
 
 struct Case {
     const char* procedure;
-    const char* dataText;  // what the script passes; read by four procedures only
-    Step steps[6];         // ended by End
+    const char* dataText;  // what the script passes; read by the procedures that take a number
+    std::vector<Step> steps;
 };
 
-const Case cases[] = {
-    // Queries
-    {"GetWinAmpVersion", "", {{Request, 0, 0}}},
-    {"GetPlayStatus", "", {{Request, 0, 104}}},
-    {"GetNumTracks", "", {{Request, 0, 124}}},
-    {"GetTrackNumber", "", {{Request, 0, 125}}},
-    {"GetSampleRate", "", {{Request, 0, 126}}},
-    {"GetBitRate", "", {{Request, 1, 126}}},
-    {"GetNumChannels", "", {{Request, 2, 126}}},
-    {"GetTrackLength", "", {{Request, 1, 105}}},
-    {"GetTrackPos", "", {{Request, 0, 105}}},
-    {"GetTrackName", "", {{TitleRead, 0, 0}}},
-    // Transport commands
-    {"Play", "", {{Command, 40045, 0}}},
-    {"Stop", "", {{Command, 40047, 0}}},
-    {"Pause", "", {{Command, 40046, 0}}},
-    {"Prev", "", {{Command, 40044, 0}}},
-    {"Next", "", {{Command, 40048, 0}}},
-    {"VolUp", "", {{Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}, {Command, 40058, 0}}},
-    {"VolDown", "", {{Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}, {Command, 40059, 0}}},
-    {"FastForward", "", {{Command, 40148, 0}, {Command, 40148, 0}}},
-    {"Rewind", "", {{Command, 40144, 0}, {Command, 40144, 0}}},
-    {"FadeAndStop", "", {{Command, 40147, 0}}},
-    {"PlayCD", "", {{Command, 40323, 0}}},
-    {"CloseWinAmp", "", {{Command, 40001, 0}}},  // the stand-in acts on no command, so it stays
-    {"RawCommand", "40045", {{Command, 40045, 0}}},
-    {"OpenLocation", "", {{Command, 40155, 0}}},
-    {"OpenJumpToTime", "", {{Command, 40193, 0}}},
-    {"OpenJumpToFile", "", {{Command, 40194, 0}}},
-    {"OpenSkinSelector", "", {{Command, 40219, 0}}},
-    // Playlist and mode settings
-    {"Restart", "", {{Request, 0, 135}}},
-    {"SetVolume", "128", {{Request, 128, 122}}},
-    {"SetPanning", "-20", {{Request, static_cast<WPARAM>(static_cast<std::uint32_t>(-20)), 123}}},
-    {"PlayTrack", "3", {{Request, 2, 121}, {Command, 40045, 0}}},
-    {"ShuffleOn", "", {{Request, 1, 252}}},
-    {"ShuffleOff", "", {{Request, 0, 252}}},
-    {"RepeatOn", "", {{Request, 1, 253}}},
-    {"RepeatOff", "", {{Request, 0, 253}}},
-    // The player's window
-    {"Show", "", {{Show, SW_SHOWNORMAL, 0}}},
-    {"Hide", "", {{Show, SW_HIDE, 0}}},
-};
+// The number given to the procedures that read one. As a command id (RawCommand) the
+// scripted stand-in takes it and does nothing.
+const char dataText[] = "3";
+constexpr std::uint32_t dataNumber = 3;
+
+// Every procedure of the procedure table that looks the player up and, with the player
+// there, shows no box: its messages and window calls, in order, from its row.
+std::vector<Case> MakeCases() {
+    std::vector<Case> cases;
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer) continue;
+        Case c{row.name, row.readsBuffer ? dataText : "", {}};
+        for (const procedures::PlayerMessage& sent : row.sends) {
+            if (sent.kind == procedures::Message::None) break;
+            std::uint32_t value = sent.argument;
+            if (sent.from == procedures::Argument::Number) value = dataNumber;
+            if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
+            Step step = sent.kind == procedures::Message::Command
+                            ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
+                            : Step{Request, value, static_cast<LPARAM>(sent.code)};
+            c.steps.insert(c.steps.end(), static_cast<std::size_t>(sent.repeats), step);
+        }
+        if (row.window == procedures::WindowCall::Show) c.steps.push_back({Show, procedures::showNormal, 0});
+        if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
+        if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
+        cases.push_back(c);
+    }
+    return cases;
+}
 
 volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
 
 void MakeBareCalls(const Case& c) {
-    for (const Step* step = c.steps; step->kind != End; ++step) {
+    for (const Step& step : c.steps) {
         HWND player = FindWindowA(playerClass, nullptr);
-        switch (step->kind) {
+        switch (step.kind) {
         case Command:
-            SendMessageA(player, WM_COMMAND, step->wParam, 0);
+            SendMessageA(player, WM_COMMAND, step.wParam, 0);
             break;
         case Request:
-            sink = SendMessageA(player, WM_USER, step->wParam, step->lParam);
+            sink = SendMessageA(player, WM_USER, step.wParam, step.lParam);
             break;
         case TitleRead: {
-            char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, titleCapacity));
-            sink = GetWindowTextA(player, title, titleCapacity);
+            char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
+            sink = GetWindowTextA(player, title, procedures::titleCapacity);
             HeapFree(GetProcessHeap(), 0, title);
             break;
         }
         case Show:
-            ShowWindow(player, static_cast<int>(step->wParam));
-            break;
-        case End:
+            ShowWindow(player, static_cast<int>(step.wParam));
             break;
         }
     }
@@ -122,19 +106,17 @@ void MakeBareCalls(const Case& c) {
 // The messages of a case's steps, in order, as the stand-in logs them.
 std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
     std::vector<wine_host::PlayerMessage> messages;
-    for (const Step* step = c.steps; step->kind != End; ++step) {
-        if (step->kind == Command)
-            messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step->wParam), 0});
-        else if (step->kind == Request)
-            messages.push_back({WM_USER, static_cast<std::uint32_t>(step->wParam), static_cast<std::uint32_t>(step->lParam)});
+    for (const Step& step : c.steps) {
+        if (step.kind == Command)
+            messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
+        else if (step.kind == Request)
+            messages.push_back({WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
     }
     return messages;
 }
 
 int PlatformCallsOf(const Case& c) {
-    int calls = 0;
-    for (const Step* step = c.steps; step->kind != End; ++step) calls += 2;
-    return calls;
+    return 2 * static_cast<int>(c.steps.size());
 }
 
 // ---- The stand-in --------------------------------------------------------------------
@@ -257,6 +239,7 @@ int main(int argc, char** argv) {
 
     HMODULE library = wine_host::LoadTinderbolt(dllPath);
     if (library == nullptr) return Fail("cannot load " + dllPath);
+    const std::vector<Case> cases = MakeCases();
     std::vector<Procedure> procedures;
     for (const Case& c : cases) {
         Procedure procedure = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, c.procedure)));

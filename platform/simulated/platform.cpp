@@ -193,6 +193,11 @@ HWND StartPlayer(const std::string& title, bool visible) {
     return OpenWindow(playerClass, title, visible);
 }
 
+void InstallPlayer(const std::string& path) {
+    world.files.push_back(path);
+    world.registry.push_back(RegistryValue{HKEY_LOCAL_MACHINE, appPathsKey, "", REG_SZ, path + '\0'});
+}
+
 HWND StartUnicodePlayer(const std::u16string& title) {
     HWND player = OpenWindow(playerClass, "", true);
     world.windows.back().wideTitle = title;
@@ -281,6 +286,7 @@ int GetWindowTextA(HWND handle, char* text, int capacity) {
     std::string title = window->hasWideTitle ? ToAnsi(window->wideTitle) : window->title;
     std::size_t length = std::min(title.size(), static_cast<std::size_t>(capacity - 1));
     std::memcpy(text, title.data(), length);
+    if (window->titleLengthOverstatedBy != 0) return static_cast<int>(length) + window->titleLengthOverstatedBy;
     text[length] = '\0';
     return static_cast<int>(length);
 }

@@ -73,6 +73,9 @@ struct Window {
     // A Unicode window's title; GetWindowTextA then gives it in the ANSI code page.
     std::u16string wideTitle = u"";
     bool hasWideTitle = false;
+    // A lying text handler (a window in the host's own process can have one): it
+    // copies the title without a terminator and reports this many characters more.
+    int titleLengthOverstatedBy = 0;
 };
 
 // What the user does once a message box has been read, before pressing OK.
@@ -215,6 +218,10 @@ void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);
 HWND StartPlayer(const std::string& title = "1. Artist - Song - Winamp", bool visible = true);
+// The player's program at path, registered under the machine's App Paths key as its installer does.
+constexpr char installedPlayerPath[] = "C:\\Program Files\\Winamp\\winamp.exe";
+constexpr char appPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
+void InstallPlayer(const std::string& path = installedPlayerPath);
 // A player whose window is a Unicode window with this title.
 HWND StartUnicodePlayer(const std::u16string& title);
 void ClosePlayer();  // closes every open player window

@@ -10,12 +10,12 @@ TEST_F(WineTest, BoxCaptureReadsTextCaptionOwnerAndStyle) {
     for (UINT style : styles) {
         SCOPED_TRACE(style);
         wine_host::ClearBoxes();
-        EXPECT_EQ(MessageBoxA(ownerWindow, "first line\n\nthird line", "Some caption", style), IDOK);
-        ASSERT_EQ(wine_host::CapturedBoxes().size(), 1u);
+        EXPECT_EQ(IDOK, MessageBoxA(ownerWindow, "first line\n\nthird line", "Some caption", style));
+        ASSERT_EQ(1u, wine_host::CapturedBoxes().size());
         const wine_host::CapturedBox& box = wine_host::CapturedBoxes()[0];
-        EXPECT_EQ(box.text, "first line\n\nthird line");
-        EXPECT_EQ(box.caption, "Some caption");
-        EXPECT_EQ(box.owner, ownerWindow);
+        EXPECT_EQ("first line\n\nthird line", box.text);
+        EXPECT_EQ("Some caption", box.caption);
+        EXPECT_EQ(ownerWindow, box.owner);
         EXPECT_EQ(box.style, style);
     }
 }
@@ -29,10 +29,10 @@ TEST_F(WineTest, BoxCaptureRunsEachActionWhileItsBoxIsOpen) {
     MessageBoxA(nullptr, "one", "Numbered", MB_OK);
     MessageBoxA(nullptr, "two", "Numbered", MB_OK);
     MessageBoxA(nullptr, "three", "Numbered", MB_OK);  // no action of its own
-    EXPECT_EQ(boxOpenDuringAction, std::vector<bool>({true, true}));
-    ASSERT_EQ(wine_host::CapturedBoxes().size(), 3u);
-    EXPECT_EQ(wine_host::CapturedBoxes()[2].text, "three");
-    EXPECT_EQ(wine_host::CapturedBoxes()[2].owner, nullptr);
+    EXPECT_EQ(std::vector<bool>({true, true}), boxOpenDuringAction);
+    ASSERT_EQ(3u, wine_host::CapturedBoxes().size());
+    EXPECT_EQ("three", wine_host::CapturedBoxes()[2].text);
+    EXPECT_EQ(nullptr, wine_host::CapturedBoxes()[2].owner);
 }
 
 }  // namespace

@@ -5,30 +5,22 @@
 
 namespace {
 
-struct Export {
-    int ordinal;
-    const char* name;
-};
-
-#define EXPORT_ROW(ordinal, name) {ordinal, #name},
-const Export exports[] = {TINDERBOLT_EXPORTS(EXPORT_ROW)};
-#undef EXPORT_ROW
-
+// Every row of the table written from the description, not the library's own list.
 TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
-    ASSERT_EQ(sizeof exports / sizeof exports[0], 42u);
-    std::set<FARPROC> procedures;
-    for (const Export& e : exports) {
-        SCOPED_TRACE(e.name);
-        FARPROC byName = wine_host::ExportByName(tinderbolt, e.name);
-        ASSERT_NE(byName, nullptr);
-        EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, e.ordinal), byName);
-        procedures.insert(byName);
+    std::set<FARPROC> found;
+    for (const procedures::Procedure& row : procedures::all) {
+        SCOPED_TRACE(row.name);
+        FARPROC byName = wine_host::ExportByName(tinderbolt, row.name);
+        ASSERT_NE(nullptr, byName);
+        EXPECT_EQ(byName, wine_host::ExportByOrdinal(tinderbolt, row.ordinal));
+        found.insert(byName);
         // Undecorated only: the stdcall decoration is not exported.
-        EXPECT_EQ(wine_host::ExportByName(tinderbolt, (std::string(e.name) + "@24").c_str()), nullptr);
-        EXPECT_EQ(wine_host::ExportByName(tinderbolt, ("_" + std::string(e.name) + "@24").c_str()), nullptr);
+        const std::string decoration = "@" + std::to_string(row.argumentBytes);
+        EXPECT_EQ(nullptr, wine_host::ExportByName(tinderbolt, (row.name + decoration).c_str()));
+        EXPECT_EQ(nullptr, wine_host::ExportByName(tinderbolt, ("_" + std::string(row.name) + decoration).c_str()));
     }
-    EXPECT_EQ(procedures.size(), 42u);
-    EXPECT_EQ(wine_host::ExportByOrdinal(tinderbolt, 43), nullptr);
+    EXPECT_EQ(procedures::count, found.size());
+    EXPECT_EQ(nullptr, wine_host::ExportByOrdinal(tinderbolt, static_cast<int>(procedures::count) + 1));
 }
 
 // Callees of known conventions, to show that the frame check sees what it should.
@@ -74,9 +66,9 @@ TEST(FrameCheck, SeesArgumentsLeftOrOverRemovedAndBrokenRegisters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.callee);
         wine_host::CallOutcome outcome = wine_host::CallWithArguments(c.procedure, arguments);
-        EXPECT_EQ(outcome.result, c.result);
-        EXPECT_EQ(outcome.stackOffset, c.stackOffset);
-        EXPECT_EQ(outcome.calleeSavedRegistersKept, c.kept);
+        EXPECT_EQ(c.result, outcome.result);
+        EXPECT_EQ(c.stackOffset, outcome.stackOffset);
+        EXPECT_EQ(c.kept, outcome.calleeSavedRegistersKept);
     }
 }
 
@@ -84,16 +76,17 @@ TEST(FrameCheck, SeesArgumentsLeftOrOverRemovedAndBrokenRegisters) {
 // stack is where the caller had it before the six pushes, the callee-saved registers
 // are kept, and the result is 1, 2 or 3.
 void CallEveryExportByOrdinal() {
-    for (const Export& e : exports) {
-        SCOPED_TRACE(e.name);
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row)) continue;
+        SCOPED_TRACE(row.name);
         DataBuffer buffer = MakeDataBuffer("1");
-        wine_host::CallOutcome outcome = wine_host::CallLikeHost(wine_host::ExportByOrdinal(tinderbolt, e.ordinal),
+        wine_host::CallOutcome outcome = wine_host::CallLikeHost(wine_host::ExportByOrdinal(tinderbolt, row.ordinal),
                                                                  ownerWindow, buffer.bytes.data());
-        EXPECT_EQ(outcome.stackOffset, 0);
+        EXPECT_EQ(0, outcome.stackOffset);
         EXPECT_TRUE(outcome.calleeSavedRegistersKept);
         EXPECT_TRUE(outcome.result >= 1 && outcome.result <= 3) << "returned " << outcome.result;
         if (outcome.result == Continue) {
-            EXPECT_TRUE(Untouched(buffer));
+            EXPECT_TRUE(Unchanged(buffer));
         }
     }
 }
@@ -116,9 +109,10 @@ struct Observation {
 
 TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
     const std::uint32_t zeros[4] = {0, 0, 0, 0};
-    for (const Export& e : exports) {
-        if (std::string(e.name) == "Test") continue;  // free space may move between the two calls
-        SCOPED_TRACE(e.name);
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row)) continue;
+        if (std::string(row.name) == "Test") continue;  // free space may move between the two calls
+        SCOPED_TRACE(row.name);
         Observation seen[2];
         for (int run = 0; run < 2; ++run) {
             const std::uint32_t* unread = run == 0 ? zeros : wine_host::junkArguments;
@@ -129,7 +123,7 @@ TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
                                                 unread[0],
                                                 static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(buffer.bytes.data())),
                                                 unread[1], unread[2], unread[3]};
-            wine_host::CallOutcome outcome = wine_host::CallWithArguments(wine_host::ExportByName(tinderbolt, e.name), arguments);
+            wine_host::CallOutcome outcome = wine_host::CallWithArguments(wine_host::ExportByName(tinderbolt, row.name), arguments);
             seen[run].result = outcome.result;
             seen[run].buffer.assign(buffer.bytes.begin(), buffer.bytes.end());
             seen[run].log = Log();
@@ -137,7 +131,7 @@ TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
         }
         EXPECT_EQ(seen[0].result, seen[1].result);
         EXPECT_TRUE(seen[0].buffer == seen[1].buffer);
-        EXPECT_TRUE(LogIs(seen[1].log, seen[0].log));
+        EXPECT_TRUE(LogIs(seen[0].log, seen[1].log));
         EXPECT_EQ(seen[0].boxes, seen[1].boxes);
     }
     ShowWindow(standin.window, SW_HIDE);

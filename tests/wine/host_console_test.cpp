@@ -20,9 +20,9 @@ void RunConsoleCases(const std::vector<ConsoleCase>& cases) {
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.arguments);
         wine_host::ProgramRun run = wine_host::RunProgram(HostConsole() + " " + c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
         if (c.output != nullptr) {
-            EXPECT_EQ(run.output, c.output);
+            EXPECT_EQ(c.output, run.output);
         }
     }
 }
@@ -65,7 +65,7 @@ TEST_F(PlayerPresent, HostConsoleDrivesTheRunningPlayer) {
         {"GetPlayStatus", "GetPlayStatus -> ReturnValue \"Playing\"\n", 0},
         {"PlayTrack 3", "PlayTrack \"3\" -> Continue \"3\"\n", 0},
     });
-    EXPECT_TRUE(LogIs(Log(), {Request(104, 0), Request(121, 2), Command(40045)}));
+    EXPECT_TRUE(LogIs({Request(104, 0), Request(121, 2), Command(40045)}, Log()));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
 }
 

@@ -36,7 +36,7 @@ std::string TextOf(const DataBuffer& buffer) {
     return std::string(buffer.bytes.data(), end);
 }
 
-::testing::AssertionResult Untouched(const DataBuffer& buffer) {
+::testing::AssertionResult Unchanged(const DataBuffer& buffer) {
     DataBuffer entry = MakeDataBuffer(buffer.entryText);
     for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
         if (buffer.bytes[i] != entry.bytes[i])
@@ -47,23 +47,26 @@ std::string TextOf(const DataBuffer& buffer) {
 
 ::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text) {
     std::string actual = TextOf(buffer);
+    if (actual.size() == buffer.bytes.size()) return ::testing::AssertionFailure() << "no terminator in the data buffer";
     if (actual != text)
         return ::testing::AssertionFailure() << "data buffer holds \"" << actual << "\" (" << actual.size()
                                              << " bytes), expected \"" << text << "\" (" << text.size() << " bytes)";
-    std::size_t covered = std::max(text.size(), buffer.entryText.size()) + 1;
-    for (std::size_t i = covered; i < buffer.bytes.size(); ++i)
-        if (buffer.bytes[i] != DataBuffer::marker)
-            return ::testing::AssertionFailure() << "data buffer byte " << i << " past the text was written";
+    // Every byte past the terminator as it was on entry: the entry text's own bytes too.
+    DataBuffer entry = MakeDataBuffer(buffer.entryText);
+    for (std::size_t i = actual.size() + 1; i < buffer.bytes.size(); ++i)
+        if (buffer.bytes[i] != entry.bytes[i])
+            return ::testing::AssertionFailure() << "data buffer byte " << i << " past the terminator (at "
+                                                 << actual.size() << ") was written";
     return ::testing::AssertionSuccess();
 }
 
 CallResult CallProcedure(const char* name, const std::string& dataText, HWND owner) {
     CallResult call{0, MakeDataBuffer(dataText)};
     FARPROC procedure = wine_host::ExportByName(tinderbolt, name);
-    EXPECT_NE(procedure, nullptr) << name;
+    EXPECT_NE(nullptr, procedure) << name;
     if (procedure == nullptr) return call;
     wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure, owner, call.buffer.bytes.data());
-    EXPECT_EQ(outcome.stackOffset, 0) << name << " left the stack pointer off by " << outcome.stackOffset;
+    EXPECT_EQ(0, outcome.stackOffset) << name << " left the stack pointer off by " << outcome.stackOffset;
     EXPECT_TRUE(outcome.calleeSavedRegistersKept) << name;
     call.result = outcome.result;
     return call;
@@ -101,15 +104,38 @@ void PlayerAbsent::SetUp() {
     ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
 }
 
-::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& actual,
-                                 const std::vector<wine_host::PlayerMessage>& expected) {
-    for (std::size_t row = 0; row < std::max(actual.size(), expected.size()); ++row) {
-        if (row < actual.size() && row < expected.size() && actual[row] == expected[row]) continue;
-        return ::testing::AssertionFailure() << "player log differs at row " << row << "\nexpected:\n"
-                                             << wine_host::FormatPlayerLog(expected) << "actual:\n"
-                                             << wine_host::FormatPlayerLog(actual);
+namespace {
+
+std::string MessageText(const wine_host::PlayerMessage& row) {
+    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : "?") + " " +
+           std::to_string(row.wParam) + " " + std::to_string(row.lParam);
+}
+
+const char* DifferingField(const wine_host::PlayerMessage& expected, const wine_host::PlayerMessage& actual) {
+    if (expected.message != actual.message) return "message";
+    if (expected.wParam != actual.wParam) return "wParam";
+    if (expected.lParam != actual.lParam) return "lParam";
+    return nullptr;
+}
+
+}  // namespace
+
+::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& expected,
+                                 const std::vector<wine_host::PlayerMessage>& actual) {
+    std::string difference;
+    for (std::size_t row = 0; row < std::max(actual.size(), expected.size()) && difference.empty(); ++row) {
+        if (row >= actual.size())
+            difference = "row " + std::to_string(row) + ": expected " + MessageText(expected[row]) + ", the log ended";
+        else if (row >= expected.size())
+            difference = "row " + std::to_string(row) + ": expected the end, got " + MessageText(actual[row]);
+        else if (const char* field = DifferingField(expected[row], actual[row]))
+            difference = "row " + std::to_string(row) + ": " + field + " differs: expected " +
+                         MessageText(expected[row]) + ", got " + MessageText(actual[row]);
     }
-    return ::testing::AssertionSuccess();
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "player log " << difference << "\nexpected:\n"
+                                         << wine_host::FormatPlayerLog(expected) << "log:\n"
+                                         << wine_host::FormatPlayerLog(actual);
 }
 
 ::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner) {
@@ -133,6 +159,21 @@ wine_host::PlayerMessage Command(std::uint32_t id) {
 
 wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument) {
     return {WM_USER, argument, code};
+}
+
+std::vector<wine_host::PlayerMessage> MessagesOf(const procedures::Procedure& row, std::int32_t number) {
+    std::vector<wine_host::PlayerMessage> messages;
+    for (const procedures::PlayerMessage& sent : row.sends) {
+        if (sent.kind == procedures::Message::None) break;
+        std::uint32_t value = sent.argument;
+        if (sent.from == procedures::Argument::Number) value = static_cast<std::uint32_t>(number);
+        if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
+        wine_host::PlayerMessage message = sent.kind == procedures::Message::Command
+                                               ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
+                                               : Request(sent.code, value);
+        messages.insert(messages.end(), static_cast<std::size_t>(sent.repeats), message);
+    }
+    return messages;
 }
 
 namespace {

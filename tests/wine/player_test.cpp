@@ -3,6 +3,7 @@
 #include "tests/title_examples.h"
 #include "tests/wine/suite.h"
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -11,94 +12,76 @@ namespace {
 
 using wine_host::PlayerMessage;
 
-// What each player procedure sends with the player present (answers all 0, the
-// data buffer empty) and how many not-running boxes it shows with the player absent.
-struct PlayerProcedure {
+// What each query leaves in the buffer with every answer 0 and the window titled
+// "Winamp"; what is sent and returned comes from the procedure table.
+struct ZeroAnswerText {
     const char* name;
-    std::vector<PlayerMessage> sends;
-    std::int32_t presentResult;
-    const char* presentText;  // nullptr: the buffer stays as it was
-    std::size_t notRunningBoxes;
+    const char* text;
+};
+const ZeroAnswerText zeroAnswerTexts[] = {
+    {"GetWinAmpVersion", "0"}, {"GetPlayStatus", "Stopped"}, {"GetNumTracks", "0"},
+    {"GetTrackNumber", "1"},   {"GetSampleRate", "0"},       {"GetBitRate", "0"},
+    {"GetNumChannels", "0"},   {"GetTrackLength", "0:00"},   {"GetTrackPos", "0:00"},
+    {"GetTrackName", "Winamp"},
 };
 
-const std::vector<PlayerProcedure> playerProcedures = {
-    {"Play", {Command(40045)}, Continue, nullptr, 1},
-    {"Stop", {Command(40047)}, Continue, nullptr, 1},
-    {"Pause", {Command(40046)}, Continue, nullptr, 1},
-    {"Prev", {Command(40044)}, Continue, nullptr, 1},
-    {"Next", {Command(40048)}, Continue, nullptr, 1},
-    {"VolUp", std::vector<PlayerMessage>(5, Command(40058)), Continue, nullptr, 5},
-    {"VolDown", std::vector<PlayerMessage>(5, Command(40059)), Continue, nullptr, 5},
-    {"FastForward", std::vector<PlayerMessage>(2, Command(40148)), Continue, nullptr, 2},
-    {"Rewind", std::vector<PlayerMessage>(2, Command(40144)), Continue, nullptr, 2},
-    {"FadeAndStop", {Command(40147)}, Continue, nullptr, 1},
-    {"PlayCD", {Command(40323)}, Continue, nullptr, 1},
-    {"CloseWinAmp", {Command(40001)}, Continue, nullptr, 1},
-    {"OpenLocation", {Command(40155)}, Continue, nullptr, 1},
-    {"OpenJumpToFile", {Command(40194)}, Continue, nullptr, 1},
-    {"OpenJumpToTime", {Command(40193)}, Continue, nullptr, 1},
-    {"OpenSkinSelector", {Command(40219)}, Continue, nullptr, 1},
-    {"Restart", {Request(135, 0)}, Continue, nullptr, 1},
-    {"SetVolume", {Request(122, 0)}, Continue, nullptr, 1},
-    {"SetPanning", {Request(123, 0)}, Continue, nullptr, 1},
-    {"PlayTrack", {Request(121, 0xFFFFFFFF), Command(40045)}, Continue, nullptr, 1},
-    {"ShuffleOn", {Request(252, 1)}, Continue, nullptr, 1},
-    {"ShuffleOff", {Request(252, 0)}, Continue, nullptr, 1},
-    {"RepeatOn", {Request(253, 1)}, Continue, nullptr, 1},
-    {"RepeatOff", {Request(253, 0)}, Continue, nullptr, 1},
-    {"Show", {}, Continue, nullptr, 1},
-    {"Hide", {}, Continue, nullptr, 1},
-    {"GetWinAmpVersion", {Request(0, 0)}, ReturnValue, "0", 1},
-    {"GetPlayStatus", {Request(104, 0)}, ReturnValue, "Stopped", 1},
-    {"GetNumTracks", {Request(124, 0)}, ReturnValue, "0", 1},
-    {"GetTrackNumber", {Request(125, 0)}, ReturnValue, "1", 1},
-    {"GetSampleRate", {Request(126, 0)}, ReturnValue, "0", 1},
-    {"GetBitRate", {Request(126, 1)}, ReturnValue, "0", 1},
-    {"GetNumChannels", {Request(126, 2)}, ReturnValue, "0", 1},
-    {"GetTrackLength", {Request(105, 1)}, ReturnValue, "0:00", 1},
-    {"GetTrackPos", {Request(105, 0)}, ReturnValue, "0:00", 1},
-    // The title is read with GetWindowTextA, which is no message of the player's interface.
-    {"GetTrackName", {}, ReturnValue, "Winamp", 1},
-};
+bool IsPlayerProcedure(const procedures::Procedure& row) {
+    return procedures::TakesHostFrame(row) && row.looksUpPlayer;
+}
+
+// A number for the procedures that read one: RawCommand sends it as a command id,
+// which the scripted stand-in takes and does nothing with.
+const char numberText[] = "7";
+constexpr std::int32_t number = 7;
 
 TEST_F(PlayerPresent, EveryPlayerProcedureSendsItsMessagesAndNoBox) {
-    for (const PlayerProcedure& procedure : playerProcedures) {
-        SCOPED_TRACE(procedure.name);
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!IsPlayerProcedure(row)) continue;
+        SCOPED_TRACE(row.name);
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         wine_host::ClearBoxes();
-        CallResult call = CallProcedure(procedure.name, "");
-        EXPECT_EQ(call.result, procedure.presentResult);
-        if (procedure.presentText == nullptr) {
-            EXPECT_TRUE(Untouched(call.buffer));
+        CallResult call = CallProcedure(row.name, numberText);
+        EXPECT_EQ(static_cast<std::int32_t>(row.withPlayer), call.result);
+        if (row.writesBuffer) {
+            const char* text = nullptr;
+            for (const ZeroAnswerText& zero : zeroAnswerTexts)
+                if (std::strcmp(zero.name, row.name) == 0) text = zero.text;
+            if (text == nullptr) ADD_FAILURE() << row.name << " has no text for answers of 0 in zeroAnswerTexts";
+            else EXPECT_TRUE(Holds(call.buffer, text));
         } else {
-            EXPECT_TRUE(Holds(call.buffer, procedure.presentText));
+            EXPECT_TRUE(Unchanged(call.buffer));
         }
-        EXPECT_TRUE(LogIs(Log(), procedure.sends));
+        EXPECT_TRUE(LogIs(MessagesOf(row, number), Log()));
         EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
     }
 }
 
 TEST_F(PlayerAbsent, EveryPlayerProcedureShowsTheNotRunningBoxOncePerAttempt) {
-    for (const PlayerProcedure& procedure : playerProcedures) {
-        SCOPED_TRACE(procedure.name);
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!IsPlayerProcedure(row)) continue;
+        SCOPED_TRACE(row.name);
         wine_host::ClearBoxes();
         // A text the parsing procedures would read, to show that nothing is read or sent.
-        CallResult call = CallProcedure(procedure.name, "7");
-        EXPECT_EQ(call.result, Continue);
-        EXPECT_TRUE(Untouched(call.buffer));
-        EXPECT_TRUE(ErrorBoxes(notRunningText, procedure.notRunningBoxes));
+        CallResult call = CallProcedure(row.name, numberText);
+        EXPECT_EQ(static_cast<std::int32_t>(row.withoutPlayer), call.result);
+        if (row.withoutPlayer == procedures::ReturnValue) {
+            EXPECT_TRUE(Holds(call.buffer, ""));
+        } else {
+            EXPECT_TRUE(Unchanged(call.buffer));
+        }
+        EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(row.notRunningBoxes)));
     }
 }
 
 TEST_F(PlayerAbsent, NotRunningTextIsByteForByte) {
     CallResult call = CallProcedure("Play");
-    ASSERT_EQ(wine_host::CapturedBoxes().size(), 1u);
+    ASSERT_EQ(1u, wine_host::CapturedBoxes().size());
     const std::string& text = wine_host::CapturedBoxes()[0].text;
     // Wine, like Windows, keeps the bare line feeds of a box's text as they were given.
-    EXPECT_EQ(text.size(), 123u);
-    EXPECT_EQ(text, notRunningText);
-    EXPECT_EQ(text.find('\r'), std::string::npos);
-    EXPECT_EQ(wine_host::CapturedBoxes()[0].caption, "Error");
+    EXPECT_EQ(123u, text.size());
+    EXPECT_EQ(notRunningText, text);
+    EXPECT_EQ(std::string::npos, text.find('\r'));
+    EXPECT_EQ("Error", wine_host::CapturedBoxes()[0].caption);
 }
 
 // The data texts that reach the player as wParam.
@@ -129,9 +112,9 @@ TEST_F(PlayerPresent, DataTextsBecomeTheWParamThePlayerReceives) {
         SCOPED_TRACE(std::string(c.procedure) + " \"" + c.dataText + "\"");
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         CallResult call = CallProcedure(c.procedure, c.dataText);
-        EXPECT_EQ(call.result, Continue);
-        EXPECT_TRUE(Untouched(call.buffer));
-        EXPECT_TRUE(LogIs(Log(), c.sends));
+        EXPECT_EQ(Continue, call.result);
+        EXPECT_TRUE(Unchanged(call.buffer));
+        EXPECT_TRUE(LogIs(c.sends, Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
@@ -141,22 +124,22 @@ TEST_F(PlayerPresent, RawCommandWithoutANumberShowsItsBoxAndSendsNothing) {
         SCOPED_TRACE(text);
         wine_host::ClearBoxes();
         CallResult call = CallProcedure("RawCommand", text);
-        EXPECT_EQ(call.result, Continue);
-        EXPECT_TRUE(Untouched(call.buffer));
+        EXPECT_EQ(Continue, call.result);
+        EXPECT_TRUE(Unchanged(call.buffer));
         EXPECT_TRUE(ErrorBoxes(rawCommandText, 1));
     }
-    EXPECT_TRUE(LogIs(Log(), {}));
+    EXPECT_TRUE(LogIs({}, Log()));
 }
 
 TEST_F(PlayerAbsent, RawCommandLooksForThePlayerOnlyWithANumber) {
     CallResult call = CallProcedure("RawCommand", "letters");
-    EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_EQ(Continue, call.result);
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(rawCommandText, 1));
     wine_host::ClearBoxes();
     call = CallProcedure("RawCommand", "40045");
-    EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_EQ(Continue, call.result);
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
 }
 
@@ -200,16 +183,16 @@ TEST_F(PlayerPresent, QueriesTurnTheAnswersIntoText) {
                                                            std::to_string(c.argument) + " " + std::to_string(c.answer)));
         // The entry text is longer than most answers: none of it may survive after the terminator's place is taken.
         CallResult call = CallProcedure(c.procedure, "former text of the buffer");
-        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, c.text));
-        EXPECT_TRUE(LogIs(Log(), {Request(c.code, c.argument)}));
+        EXPECT_TRUE(LogIs({Request(c.code, c.argument)}, Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
 TEST_F(PlayerAbsent, TinderboltVersionNeedsNoPlayerAndNoOwner) {
     CallResult call = CallProcedure("GetTinderboltVersion", "x", nullptr);
-    EXPECT_EQ(call.result, ReturnValue);
+    EXPECT_EQ(ReturnValue, call.result);
     EXPECT_TRUE(Holds(call.buffer, "0.4.8.61"));
     EXPECT_TRUE(ErrorBoxes("", 0));
 }
@@ -237,26 +220,26 @@ TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
         SCOPED_TRACE("title of " + std::to_string(c.windowTitle.size()) + " characters: " + c.windowTitle.substr(0, 40));
         ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + c.windowTitle));
         CallResult call = CallProcedure("GetTrackName", "former");
-        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, c.trackName));
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
-    EXPECT_TRUE(LogIs(Log(), {}));
+    EXPECT_TRUE(LogIs({}, Log()));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
 TEST_F(PlayerPresent, ShowAndHideChangeTheWindowsRealVisibility) {
     ShowWindow(standin.window, SW_HIDE);
     ASSERT_FALSE(IsWindowVisible(standin.window));
-    EXPECT_EQ(CallProcedure("Show").result, Continue);
+    EXPECT_EQ(Continue, CallProcedure("Show").result);
     EXPECT_TRUE(IsWindowVisible(standin.window));
-    EXPECT_EQ(CallProcedure("Hide").result, Continue);
+    EXPECT_EQ(Continue, CallProcedure("Hide").result);
     EXPECT_FALSE(IsWindowVisible(standin.window));
-    EXPECT_EQ(CallProcedure("Show").result, Continue);
+    EXPECT_EQ(Continue, CallProcedure("Show").result);
     EXPECT_TRUE(IsWindowVisible(standin.window));
-    EXPECT_EQ(CallProcedure("Hide").result, Continue);
+    EXPECT_EQ(Continue, CallProcedure("Hide").result);
     EXPECT_FALSE(IsWindowVisible(standin.window));
-    EXPECT_TRUE(LogIs(Log(), {}));
+    EXPECT_TRUE(LogIs({}, Log()));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -265,9 +248,9 @@ TEST_F(PlayerAbsent, PlayerStartedWhileTheFirstBoxIsOpenGetsTheRemainingAttempts
     wine_host::Standin standin;
     wine_host::BoxActions().push_back([&standin] { ASSERT_TRUE(wine_host::StartStandin(standin)); });
     CallResult call = CallProcedure("VolUp");
-    EXPECT_EQ(call.result, Continue);
+    EXPECT_EQ(Continue, call.result);
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
-    EXPECT_TRUE(LogIs(wine_host::ReadPlayerLog(standin), std::vector<PlayerMessage>(4, Command(40058))));
+    EXPECT_TRUE(LogIs(std::vector<PlayerMessage>(4, Command(40058)), wine_host::ReadPlayerLog(standin)));
     wine_host::StopStandin(standin);
 }
 
@@ -278,15 +261,15 @@ TEST_F(PlayerAbsent, PlayerGoneBetweenPlayTracksRequestAndItsPlayCommand) {
     ASSERT_TRUE(wine_host::StartStandin(first));
     ASSERT_TRUE(wine_host::ControlStandin(first, "close-after 1"));
     wine_host::BoxActions().push_back([&second] {
-        EXPECT_EQ(wine_host::FindPlayerWindow(), nullptr);
+        EXPECT_EQ(nullptr, wine_host::FindPlayerWindow());
         ASSERT_TRUE(wine_host::StartStandin(second));
     });
     CallResult call = CallProcedure("PlayTrack", "3");
-    EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_EQ(Continue, call.result);
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
-    EXPECT_TRUE(LogIs(wine_host::ReadPlayerLog(first), {Request(121, 2)}));
-    EXPECT_TRUE(LogIs(wine_host::ReadPlayerLog(second), {}));
+    EXPECT_TRUE(LogIs({Request(121, 2)}, wine_host::ReadPlayerLog(first)));
+    EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(second)));
     wine_host::StopStandin(first);
     wine_host::StopStandin(second);
 }
@@ -297,12 +280,12 @@ TEST_F(PlayerAbsent, PlayerClosedWhileABoxIsOpenIsMissedByTheNextLookup) {
     wine_host::Standin standin;
     ASSERT_TRUE(wine_host::StartStandin(standin));
     wine_host::BoxActions().push_back([&standin] { ASSERT_TRUE(wine_host::ControlStandin(standin, "quit")); });
-    EXPECT_EQ(CallProcedure("RawCommand", "").result, Continue);
-    EXPECT_EQ(CallProcedure("Play").result, Continue);
-    ASSERT_EQ(wine_host::CapturedBoxes().size(), 2u);
-    EXPECT_EQ(wine_host::CapturedBoxes()[0].text, rawCommandText);
-    EXPECT_EQ(wine_host::CapturedBoxes()[1].text, notRunningText);
-    EXPECT_TRUE(LogIs(wine_host::ReadPlayerLog(standin), {}));
+    EXPECT_EQ(Continue, CallProcedure("RawCommand", "").result);
+    EXPECT_EQ(Continue, CallProcedure("Play").result);
+    ASSERT_EQ(2u, wine_host::CapturedBoxes().size());
+    EXPECT_EQ(rawCommandText, wine_host::CapturedBoxes()[0].text);
+    EXPECT_EQ(notRunningText, wine_host::CapturedBoxes()[1].text);
+    EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(standin)));
     wine_host::StopStandin(standin);
 }
 

@@ -49,7 +49,7 @@ protected:
 void Control(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
     EXPECT_EQ(call.result, Continue) << name;
-    EXPECT_TRUE(Untouched(call.buffer)) << name;
+    EXPECT_TRUE(Unchanged(call.buffer)) << name;
 }
 
 // A query: the text that the script receives.
@@ -64,7 +64,7 @@ TEST_F(RealisticStandin, IsFoundUnderThePlayersOwnSpellingOfTheClass) {
     GetClassNameA(standin.window, className, sizeof className);
     EXPECT_STREQ(className, "Winamp v1.x");
     EXPECT_EQ(Value("GetWinAmpVersion"), "5092");
-    EXPECT_EQ(Value("GetNumTracks"), "5");
+    EXPECT_EQ(Value("GetNumTracks"), "7");
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -83,7 +83,6 @@ TEST_F(RealisticStandin, TrackNameAtStartUpAndWhilePlayingPausedAndStopped) {
         {"Next", "Stopped", "2. The Fenwicks - Paper Kites - Winamp [Stopped]", "The Fenwicks - Paper Kites"},
         {"Next", "Stopped", "3. Dr. Octavia - Slow Tide - Winamp [Stopped]", "Dr. Octavia - Slow Tide"},
         {"Play", "Playing", "3. Dr. Octavia - Slow Tide - Winamp", "Dr. Octavia - Slow Tide"},
-        {"Restart", "Stopped", "Winamp 5.9.2 Build 10042", ".2 Build 10042"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.procedure == nullptr ? "start-up" : step.procedure);
@@ -108,23 +107,26 @@ TEST_F(RealisticStandin, TrackNumberGivenToPlayTrackPlaysTheSameEntry) {
     EXPECT_EQ(Value("GetTrackName"), "Dr. Octavia - Slow Tide");
     EXPECT_EQ(Value("GetPlayStatus"), "Playing");
 
-    // The player clamps what PlayTrack sends into its playlist.
+    // The player clamps what PlayTrack sends into its playlist; the last entry's
+    // title is Japanese, so only its number is compared here.
     struct Case {
         const char* text;
         const char* number;
-        const char* trackName;
+        const char* trackName;  // nullptr: not compared
     };
     const Case cases[] = {
         {"0", "1", "Marla Quinn - Harbour Lights"},
-        {"99", "5", "Ada Blum - Mono Study"},
+        {"99", "7", nullptr},
         {"", "1", "Marla Quinn - Harbour Lights"},
-        {"-2147483648", "5", "Ada Blum - Mono Study"},  // 1 less wraps to the largest entry
+        {"-2147483648", "7", nullptr},  // 1 less wraps to the largest entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Control("PlayTrack", c.text);
         EXPECT_EQ(Value("GetTrackNumber"), c.number);
-        EXPECT_EQ(Value("GetTrackName"), c.trackName);
+        if (c.trackName != nullptr) {
+            EXPECT_EQ(Value("GetTrackName"), c.trackName);
+        }
     }
 }
 
@@ -161,7 +163,8 @@ TEST_F(RealisticStandin, StreamFactsInKilohertzAndKbpsOutlastAStop) {
     EXPECT_EQ(Value("GetSampleRate"), "0");
     EXPECT_EQ(Value("GetBitRate"), "0");
     EXPECT_EQ(Value("GetNumChannels"), "0");
-    EXPECT_EQ(Value("GetTrackLength"), "0:0");
+    // Stopped, even before the first play: the length of the entry at the playlist position.
+    EXPECT_EQ(Value("GetTrackLength"), "4:05");
     Control("Play");
     EXPECT_EQ(Value("GetSampleRate"), "44");
     EXPECT_EQ(Value("GetBitRate"), "192");
@@ -179,31 +182,130 @@ TEST_F(RealisticStandin, StreamFactsInKilohertzAndKbpsOutlastAStop) {
     EXPECT_EQ(Value("GetTrackLength"), "0:0");
 }
 
-TEST_F(RealisticStandin, SeekingMovesThePositionOnlyWhilePlaying) {
+int SecondsOf(const std::string& position) {
+    int minutes = -1, seconds = -1;
+    EXPECT_EQ(std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds), 2) << position;
+    return minutes * 60 + seconds;
+}
+
+TEST_F(RealisticStandin, SeekingMovesThePositionWhilePlayingOrPaused) {
     Control("FastForward");
     EXPECT_EQ(Value("GetTrackPos"), "0:0");
     Control("Play");
     Control("FastForward");
     Control("Pause");
-    int minutes = -1, seconds = -1;
-    std::string position = Value("GetTrackPos");
-    ASSERT_EQ(std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds), 2) << position;
     // Two steps of 5 s, and whatever time passed between Play and Pause.
-    EXPECT_EQ(minutes, 0);
+    int seconds = SecondsOf(Value("GetTrackPos"));
     EXPECT_GE(seconds, 10);
     EXPECT_LT(seconds, 15);
     Control("Rewind");
-    EXPECT_EQ(Value("GetTrackPos"), position);
+    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), seconds - 10);
+    EXPECT_EQ(Value("GetPlayStatus"), "Paused");
+    // Play resumes the pause where it was.
+    Control("Play");
+    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    EXPECT_LT(SecondsOf(Value("GetTrackPos")) - (seconds - 10), 2);
 }
 
-TEST_F(RealisticStandin, FadeAndStopReturnsOnlyAfterTheFade) {
+TEST_F(RealisticStandin, FadeAndStopReturnsOnlyAfterTheFadeAndOnlyFadesWhilePlaying) {
+    // Stopped: nothing happens, not even the start-up title goes.
+    Control("FadeAndStop");
+    EXPECT_EQ(WindowTitle(), "Winamp 5.9.2 Build 10042");
     Control("Play");
     DWORD before = GetTickCount();
     Control("FadeAndStop");
     DWORD waited = GetTickCount() - before;
-    EXPECT_GE(waited, 1000u) << "FadeAndStop returned after " << waited << " ms";
+    // 256 sleeps of 8 ms and one of 100 ms; less one tick of the clock that measures.
+    EXPECT_GE(waited, 2148u - 16) << "FadeAndStop returned after " << waited << " ms";
     EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
     EXPECT_EQ(Value("GetTrackName"), "Marla Quinn - Harbour Lights");
+}
+
+TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp) {
+    HWND before = standin.window;
+    Control("Play");
+    Control("Restart");
+    EXPECT_FALSE(IsWindow(before));
+    standin.window = wine_host::WaitForPlayerWindow(5000);
+    ASSERT_NE(standin.window, nullptr) << "no window came back";
+    EXPECT_NE(standin.window, before);
+    EXPECT_EQ(WindowTitle(), "Winamp 5.9.2 Build 10042");
+    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+    EXPECT_EQ(Value("GetTrackName"), ".2 Build 10042");
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+TEST_F(RealisticStandin, RawCommandIdsCountByTheirLowSixteenBits) {
+    Control("RawCommand", "105581");  // 0x19C6D: Play in the low word
+    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+}
+
+// A window of the stand-in's process with this title, other than its main window.
+bool StandinHasWindow(const wine_host::Standin& standin, const char* title) {
+    for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, title); window != nullptr;
+         window = FindWindowExA(nullptr, window, nullptr, title)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == standin.process.dwProcessId && window != standin.window) return true;
+    }
+    return false;
+}
+
+TEST_F(RealisticStandin, JumpAndSkinWindowsOpenWithoutHoldingTheCall) {
+    Control("OpenJumpToFile");
+    EXPECT_TRUE(StandinHasWindow(standin, "Jump to file"));
+    Control("OpenSkinSelector");
+    EXPECT_TRUE(StandinHasWindow(standin, "Skin selector"));
+    // Jump-to-time only while a seekable track plays.
+    Control("OpenJumpToTime");
+    EXPECT_FALSE(StandinHasWindow(standin, "Jump to time"));
+    Control("Play");
+    Control("OpenJumpToTime");
+    EXPECT_TRUE(StandinHasWindow(standin, "Jump to time"));
+}
+
+DWORD WINAPI OpenLocationFromAnotherThread(LPVOID window) {
+    SendMessageA(static_cast<HWND>(window), WM_COMMAND, 40155, 0);
+    return 0;
+}
+
+int CountOpenDialogs(DWORD processId) {
+    int count = 0;
+    for (HWND dialog = FindWindowExA(nullptr, nullptr, "#32770", nullptr); dialog != nullptr;
+         dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(dialog, &process);
+        if (process == processId) ++count;
+    }
+    return count;
+}
+
+TEST_F(RealisticStandin, OpenLocationOpensNoSecondDialogWhileOneIsOpen) {
+    HANDLE first = CreateThread(nullptr, 0, OpenLocationFromAnotherThread, standin.window, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    for (int tries = 0; tries < 200 && CountOpenDialogs(standin.process.dwProcessId) == 0; ++tries) Sleep(10);
+    ASSERT_EQ(CountOpenDialogs(standin.process.dwProcessId), 1);
+    // The second request comes back while the first dialog still holds its sender.
+    Control("OpenLocation");
+    EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(CountOpenDialogs(standin.process.dwProcessId), 1);
+    EXPECT_EQ(WaitForSingleObject(first, 5000), WAIT_OBJECT_0);
+    CloseHandle(first);
+}
+
+TEST_F(RealisticStandin, TitleOptionsAsTheUserSetsThem) {
+    Control("Play");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering off"));
+    EXPECT_EQ(WindowTitle(), "Marla Quinn - Harbour Lights - Winamp");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering on"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling on"));
+    const std::string caption = "1. Marla Quinn - Harbour Lights - Winamp";
+    const std::string scrolled = WindowTitle();
+    ASSERT_GE(scrolled.size(), caption.size() + 5) << scrolled;
+    EXPECT_EQ(scrolled.substr(scrolled.size() - caption.size() - 5), " *** " + caption);
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling off"));
+    EXPECT_EQ(WindowTitle(), caption);
+    EXPECT_FALSE(wine_host::ControlStandin(standin, "scrolling sideways"));
 }
 
 TEST_F(RealisticStandin, OpenLocationWaitsForItsDialogToClose) {
@@ -220,8 +322,73 @@ TEST_F(RealisticStandin, CloseWinAmpEndsThePlayer) {
     EXPECT_EQ(WaitForSingleObject(standin.process.hProcess, 5000), WAIT_OBJECT_0);
     CallResult call = CallProcedure("GetPlayStatus", "kept");
     EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
 }
 
 }  // namespace
+
+namespace {
+
+// Reads a text that the player answered as a pointer into its memory, a character at
+// a time up to the terminator, as another process has to.
+template <typename Character>
+std::basic_string<Character> ReadPlayerText(const wine_host::Standin& standin, LRESULT pointer) {
+    std::basic_string<Character> text;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        Character character = 0;
+        SIZE_T read = 0;
+        const auto* at = reinterpret_cast<const Character*>(pointer) + i;
+        if (!ReadProcessMemory(standin.process.hProcess, at, &character, sizeof character, &read) || character == 0)
+            break;
+        text.push_back(character);
+    }
+    return text;
+}
+
+LRESULT Ask(const wine_host::Standin& standin, std::uint32_t code, std::uint32_t argument = 0) {
+    return SendMessageA(standin.window, WM_USER, argument, code);
+}
+
+const wchar_t cyrillicTitle[] = L"\x041C\x0438\x0440\x0430 \x0421\x043E\x043A\x043E\x043B\x043E\x0432\x0430 - "
+                                L"\x0411\x0435\x043B\x044B\x0435 \x043D\x043E\x0447\x0438";
+const wchar_t japaneseFile[] = L"C:\\Music\\\x9752\x8449\x30DF\x30CA\\\x590F\x306E\x96E8.flac";
+
+}  // namespace
+
+TEST_F(RealisticStandin, TitlesAndFilesAnswerAsPointersIntoThePlayersMemory) {
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 213, 5)), cyrillicTitle);
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 214, 6)), japaneseFile);
+    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 211, 0)), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
+    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 212, 2)), "Dr. Octavia - Slow Tide");
+    // 8-bit: what the ANSI code page makes of a Cyrillic title.
+    char ansi[128] = {};
+    WideCharToMultiByte(CP_ACP, 0, cyrillicTitle, -1, ansi, sizeof ansi, nullptr, nullptr);
+    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 212, 5)), ansi);
+    for (std::uint32_t code : {211u, 212u, 213u, 214u}) EXPECT_EQ(Ask(standin, code, 7), 0) << code;
+
+    // The current entry: before the first play, the one at the playlist position.
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), L"Marla Quinn - Harbour Lights");
+    Control("PlayTrack", "6");
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), cyrillicTitle);
+    Control("PlayTrack", "7");
+    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3031)), japaneseFile);
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+TEST_F(RealisticStandin, AnswersTheQueriesThatScriptsOnTimersUse) {
+    struct Case { std::uint32_t code, argument; LRESULT answer; };
+    const Case startup[] = {
+        {122, static_cast<std::uint32_t>(-666), 200}, {123, static_cast<std::uint32_t>(-666), 0}, {250, 0, 0},
+        {251, 0, 0}, {105, 2, 245000}, {106, 1000, -1}, {126, 5, 0}, {3035, 0, 1},
+    };
+    for (const Case& c : startup) EXPECT_EQ(Ask(standin, c.code, c.argument), c.answer) << c.code;
+    Control("Play");
+    Control("ShuffleOn");
+    Control("SetVolume", "77");
+    const Case playing[] = {
+        {122, static_cast<std::uint32_t>(-666), 77}, {250, 0, 1}, {106, 60000, 0}, {126, 5, 44100},
+    };
+    for (const Case& c : playing) EXPECT_EQ(Ask(standin, c.code, c.argument), c.answer) << c.code;
+    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), 60);
+}

@@ -30,56 +30,26 @@ const char* const answerTable[] = {
     "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
 };
 
-// The four procedures that read a number get a different one each round.
-enum class Argument { None, Volume, Panning, Track, CommandId };
-
+// What a procedure's call is checked against: its row of the procedure table gives
+// the messages, the result and the window; the text comes from the answers above.
 enum class Expect {
-    Untouched,     // Continue, the buffer as it was
+    Unchanged,     // Continue, the buffer as it was
     Text,          // ReturnValue with exactly the text
     DriveReport,   // RunCommand with the text, free-space counts aside
-    WindowShown,   // Continue, untouched, and the player's window visible afterwards
-    WindowHidden,  // the same, hidden
 };
 
 struct SoakProcedure {
-    const char* name;
-    Argument argument;
+    const procedures::Procedure* row;
+    FARPROC procedure;
     Expect expect;
     std::string text;
-    std::vector<PlayerMessage> sends;  // for the number readers, filled in per round
 };
 
-std::int32_t NumberOf(Argument argument, std::uint32_t round) {
-    switch (argument) {
-    case Argument::Volume:
-        return static_cast<std::int32_t>(round % 256);
-    case Argument::Panning:
-        return static_cast<std::int32_t>(round % 255) - 127;
-    case Argument::Track:
-        return static_cast<std::int32_t>(round % 50) + 1;
-    case Argument::CommandId:
-        return 40001 + static_cast<std::int32_t>(round % 1000);  // never 0, which is the box
-    case Argument::None:
-        break;
-    }
-    return 0;
-}
-
-std::vector<PlayerMessage> SendsOf(const SoakProcedure& procedure, std::uint32_t round) {
-    std::uint32_t number = static_cast<std::uint32_t>(NumberOf(procedure.argument, round));
-    switch (procedure.argument) {
-    case Argument::Volume:
-        return {Request(122, number)};
-    case Argument::Panning:
-        return {Request(123, number)};
-    case Argument::Track:
-        return {Request(121, number - 1), Command(40045)};
-    case Argument::CommandId:
-        return {Command(number)};
-    case Argument::None:
-        break;
-    }
-    return procedure.sends;
+// The number given to the procedures that read one: a different one each round,
+// either sign, never 0 (RawCommand's box).
+std::int32_t NumberOf(std::uint32_t round) {
+    std::int32_t size = static_cast<std::int32_t>(1 + round % 1000);
+    return round % 2 == 0 ? size : -size;
 }
 
 // The drive report with every free-space count replaced by "#": other programs
@@ -221,59 +191,38 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
     const std::uint64_t callLimit = SettingOr("TINDERBOLT_SOAK_CALLS", 20000);
     const std::uint64_t secondsLimit = SettingOr("TINDERBOLT_SOAK_SECONDS", 12);
 
-    std::vector<SoakProcedure> rotation = {
-        {"Play", Argument::None, Expect::Untouched, "", {Command(40045)}},
-        {"Stop", Argument::None, Expect::Untouched, "", {Command(40047)}},
-        {"Pause", Argument::None, Expect::Untouched, "", {Command(40046)}},
-        {"Prev", Argument::None, Expect::Untouched, "", {Command(40044)}},
-        {"Next", Argument::None, Expect::Untouched, "", {Command(40048)}},
-        {"VolUp", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(5, Command(40058))},
-        {"VolDown", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(5, Command(40059))},
-        {"FastForward", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(2, Command(40148))},
-        {"Rewind", Argument::None, Expect::Untouched, "", std::vector<PlayerMessage>(2, Command(40144))},
-        {"FadeAndStop", Argument::None, Expect::Untouched, "", {Command(40147)}},
-        {"PlayCD", Argument::None, Expect::Untouched, "", {Command(40323)}},
-        // The scripted stand-in acts on no command and answers requests from its table,
-        // so closing and restarting leave it where it is.
-        {"CloseWinAmp", Argument::None, Expect::Untouched, "", {Command(40001)}},
-        {"Restart", Argument::None, Expect::Untouched, "", {Request(135, 0)}},
-        {"OpenLocation", Argument::None, Expect::Untouched, "", {Command(40155)}},
-        {"OpenJumpToFile", Argument::None, Expect::Untouched, "", {Command(40194)}},
-        {"OpenJumpToTime", Argument::None, Expect::Untouched, "", {Command(40193)}},
-        {"OpenSkinSelector", Argument::None, Expect::Untouched, "", {Command(40219)}},
-        {"RawCommand", Argument::CommandId, Expect::Untouched, "", {}},
-        {"SetVolume", Argument::Volume, Expect::Untouched, "", {}},
-        {"SetPanning", Argument::Panning, Expect::Untouched, "", {}},
-        {"PlayTrack", Argument::Track, Expect::Untouched, "", {}},
-        {"ShuffleOn", Argument::None, Expect::Untouched, "", {Request(252, 1)}},
-        {"ShuffleOff", Argument::None, Expect::Untouched, "", {Request(252, 0)}},
-        {"RepeatOn", Argument::None, Expect::Untouched, "", {Request(253, 1)}},
-        {"RepeatOff", Argument::None, Expect::Untouched, "", {Request(253, 0)}},
-        {"Show", Argument::None, Expect::WindowShown, "", {}},
-        {"Hide", Argument::None, Expect::WindowHidden, "", {}},
-        {"GetWinAmpVersion", Argument::None, Expect::Text, "5092", {Request(0, 0)}},
-        {"GetPlayStatus", Argument::None, Expect::Text, "Playing", {Request(104, 0)}},
-        {"GetNumTracks", Argument::None, Expect::Text, "42", {Request(124, 0)}},
-        {"GetTrackNumber", Argument::None, Expect::Text, "7", {Request(125, 0)}},
-        {"GetSampleRate", Argument::None, Expect::Text, "44", {Request(126, 0)}},
-        {"GetBitRate", Argument::None, Expect::Text, "192", {Request(126, 1)}},
-        {"GetNumChannels", Argument::None, Expect::Text, "2", {Request(126, 2)}},
-        {"GetTrackLength", Argument::None, Expect::Text, "4:05", {Request(105, 1)}},
-        {"GetTrackPos", Argument::None, Expect::Text, "3:07", {Request(105, 0)}},
-        {"GetTrackName", Argument::None, Expect::Text, soakTrackName, {}},
-        {"GetTinderboltVersion", Argument::None, Expect::Text, "0.4.8.61", {}},
-        {"Test", Argument::None, Expect::DriveReport, WithoutFreeSpace(DriveReportFromTheSystem()), {}},
+    // The texts that the answers above give; Test's is the system's drive report.
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"GetWinAmpVersion", "5092"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
+        {"GetTrackNumber", "7"},      {"GetSampleRate", "44"},      {"GetBitRate", "192"},
+        {"GetNumChannels", "2"},      {"GetTrackLength", "4:05"},   {"GetTrackPos", "3:07"},
+        {"GetTrackName", soakTrackName}, {"GetTinderboltVersion", "0.4.8.61"},
+        {"Test", WithoutFreeSpace(DriveReportFromTheSystem())},
     };
     std::string address;
-    if (AddressFromTheResolver(address))
-        rotation.push_back({"GetIPAddress", Argument::None, Expect::Text, address, {}});
-    else
-        std::printf("Soak: the resolver finds no address for this host, so GetIPAddress (a box) is left out\n");
+    if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
 
-    std::vector<FARPROC> procedures;
-    for (const SoakProcedure& procedure : rotation) {
-        procedures.push_back(wine_host::ExportByName(tinderbolt, procedure.name));
-        ASSERT_NE(procedures.back(), nullptr) << procedure.name;
+    // Every procedure of the host's frame but the two that stop for the user each
+    // time: About's box and OpenWinAmp's launch.
+    std::vector<SoakProcedure> rotation;
+    for (const procedures::Procedure& row : procedures::all) {
+        const std::string name = row.name;
+        if (!procedures::TakesHostFrame(row) || name == "About" || name == "OpenWinAmp") continue;
+        SoakProcedure procedure{&row, wine_host::ExportByName(tinderbolt, row.name), Expect::Unchanged, ""};
+        ASSERT_NE(nullptr, procedure.procedure) << row.name;
+        if (row.withPlayer != procedures::Continue) {
+            const std::pair<std::string, std::string>* text = nullptr;
+            for (const auto& known : texts)
+                if (known.first == name) text = &known;
+            if (text == nullptr && name == "GetIPAddress") {
+                std::printf("Soak: the resolver finds no address for this host, so GetIPAddress (a box) is left out\n");
+                continue;
+            }
+            ASSERT_NE(nullptr, text) << row.name << " has no expected text in the soak";
+            procedure.expect = row.withPlayer == procedures::RunCommand ? Expect::DriveReport : Expect::Text;
+            procedure.text = text->second;
+        }
+        rotation.push_back(procedure);
     }
 
     // Every fault is counted; the first few are told in full.
@@ -289,23 +238,19 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
     for (;; ++round) {
         if (round == warmUpRounds) warm = TakeReading();
         std::vector<PlayerMessage> expectedLog;
-        for (std::size_t i = 0; i < rotation.size(); ++i) {
-            const SoakProcedure& procedure = rotation[i];
-            std::string where = std::string(procedure.name) + " in round " + std::to_string(round) + ": ";
-            std::string dataText = procedure.argument == Argument::None
-                                       ? entryText
-                                       : std::to_string(NumberOf(procedure.argument, round));
-            DataBuffer buffer = MakeDataBuffer(dataText);
-            wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedures[i], ownerWindow, buffer.bytes.data());
+        for (const SoakProcedure& procedure : rotation) {
+            const procedures::Procedure& row = *procedure.row;
+            std::string where = std::string(row.name) + " in round " + std::to_string(round) + ": ";
+            const std::int32_t number = NumberOf(round);
+            DataBuffer buffer = MakeDataBuffer(row.readsBuffer ? std::to_string(number) : entryText);
+            wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
                 fault(where + "broke the stdcall frame (stack off by " + std::to_string(outcome.stackOffset) + ")");
-            std::vector<PlayerMessage> sends = SendsOf(procedure, round);
+            std::vector<PlayerMessage> sends = MessagesOf(row, number);
             expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
 
-            HostResult expectedResult = procedure.expect == Expect::Text          ? ReturnValue
-                                        : procedure.expect == Expect::DriveReport ? RunCommand
-                                                                                  : Continue;
+            const std::int32_t expectedResult = static_cast<std::int32_t>(row.withPlayer);
             if (outcome.result != expectedResult)
                 fault(where + "returned " + std::to_string(outcome.result) + ", expected " +
                       std::to_string(expectedResult));
@@ -319,20 +264,18 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
                 if (text && WithoutFreeSpace(TextOf(buffer)) != procedure.text)
                     text = ::testing::AssertionFailure() << "drive report \"" << TextOf(buffer) << "\"";
                 break;
-            case Expect::Untouched:
-            case Expect::WindowShown:
-            case Expect::WindowHidden:
-                text = Untouched(buffer);
+            case Expect::Unchanged:
+                text = Unchanged(buffer);
                 break;
             }
             if (!text) fault(where + text.message());
             bool visible = IsWindowVisible(standin.window) != FALSE;
-            if ((procedure.expect == Expect::WindowShown && !visible) ||
-                (procedure.expect == Expect::WindowHidden && visible))
+            if ((row.window == procedures::WindowCall::Show && !visible) ||
+                (row.window == procedures::WindowCall::Hide && visible))
                 fault(where + "left the player's window " + (visible ? "visible" : "hidden"));
         }
         // The batch: exactly this round's messages reached the player, and nobody saw a box.
-        ::testing::AssertionResult log = LogIs(Log(), expectedLog);
+        ::testing::AssertionResult log = LogIs(expectedLog, Log());
         if (!log) fault("the player's log after round " + std::to_string(round) + ": " + log.message());
         if (!wine_host::CapturedBoxes().empty())
             fault(std::to_string(wine_host::CapturedBoxes().size()) + " message boxes in round " +
@@ -351,7 +294,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
                 end.heapInUse, warm.privateBytes, end.privateBytes, warm.workingSet, end.workingSet);
     std::fflush(stdout);
 
-    EXPECT_EQ(faults, 0u) << "faults in all";
+    EXPECT_EQ(0u, faults) << "faults in all";
     ASSERT_GT(warm.handles, 0) << "the process's handles could not be counted";
     EXPECT_LE(end.handles, warm.handles + handleTolerance) << "handles grew over the soak";
     EXPECT_LE(end.heapInUse, warm.heapInUse + heapTolerance) << "the process heap grew over the soak";

@@ -100,6 +100,7 @@ TEST_F(StandinWindow, HangAnswersThenLeavesEveryMessageUnansweredForItsTime) {
     EXPECT_NE(SendMessageTimeoutA(standin.window, WM_USER, 0, 104, SMTO_BLOCK, 10000, &answer), 0);
     EXPECT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_FALSE(wine_host::ControlStandin(standin, "hang soon"));
+    EXPECT_FALSE(wine_host::ControlStandin(standin, "hang -1"));
 }
 
 }  // namespace

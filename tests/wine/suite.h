@@ -2,7 +2,8 @@
 // a data buffer with a canary, and the texts that the library shows.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
+#include "tests/procedures.h"
 #include "tests/wine/wine_host.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ struct DataBuffer {
 DataBuffer MakeDataBuffer(const std::string& text);
 std::string TextOf(const DataBuffer& buffer);
 // After Continue: every byte as it was on entry.
-::testing::AssertionResult Untouched(const DataBuffer& buffer);
-// After a written result: the text, and nothing past what the text and the entry text covered.
+::testing::AssertionResult Unchanged(const DataBuffer& buffer);
+// After a written result: the text, and every byte past its terminator as it was on entry.
 ::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text);
 
 struct CallResult {
@@ -63,8 +64,10 @@ protected:
     void SetUp() override;
 };
 
-::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& actual,
-                                 const std::vector<wine_host::PlayerMessage>& expected);
+// The stand-in's log against expected; names the first row and field that differ and
+// prints both logs whole when they do.
+::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& expected,
+                                 const std::vector<wine_host::PlayerMessage>& actual);
 // Every captured box is the error box with this text, owned by owner, and there are count of them.
 ::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner = ownerWindow);
 
@@ -73,3 +76,6 @@ std::string DriveReportFromTheSystem();
 
 wine_host::PlayerMessage Command(std::uint32_t id);
 wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument);
+// The messages that a row's procedure sends to a player that stays, from the row
+// alone; number is the data text's number, for the rows that read one.
+std::vector<wine_host::PlayerMessage> MessagesOf(const procedures::Procedure& row, std::int32_t number = 0);

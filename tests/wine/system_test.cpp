@@ -56,11 +56,11 @@ TEST_F(PlayerAbsent, TestReportsTheDrivesAsTheSystemDoes) {
     std::string before = DriveReportFromTheSystem();
     CallResult call = CallProcedure("Test", "former text that must go", nullptr);
     std::string after = DriveReportFromTheSystem();
-    ASSERT_EQ(call.result, RunCommand);
+    ASSERT_EQ(RunCommand, call.result);
     std::string report = TextOf(call.buffer);
     EXPECT_TRUE(Holds(call.buffer, report));
-    EXPECT_EQ(report.rfind("/say My Drives | /say ", 0), 0u) << "Wine always has at least C: and Z:";
-    EXPECT_EQ(report.find("former"), std::string::npos);
+    EXPECT_EQ(0u, report.rfind("/say My Drives | /say ", 0)) << "Wine always has at least C: and Z:";
+    EXPECT_EQ(std::string::npos, report.find("former"));
     EXPECT_TRUE(ErrorBoxes("", 0, nullptr));
     if (report == before || report == after) return;
     // Other programs on this machine write while the report is made, so free space
@@ -109,11 +109,11 @@ TEST_F(PlayerAbsent, GetIPAddressGivesTheResolversFirstAddress) {
     ExpectedAddress expected = AddressFromTheResolver();
     CallResult call = CallProcedure("GetIPAddress", "former text");
     if (expected.errorText != nullptr) {
-        EXPECT_EQ(call.result, Continue);
-        EXPECT_TRUE(Untouched(call.buffer));
+        EXPECT_EQ(Continue, call.result);
+        EXPECT_TRUE(Unchanged(call.buffer));
         EXPECT_TRUE(ErrorBoxes(expected.errorText, 1));
     } else {
-        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, expected.address));
         EXPECT_TRUE(ErrorBoxes("", 0));
     }
@@ -130,31 +130,31 @@ TEST_F(PlayerAbsent, AboutShowsItsBoxFirstThenLeavesItsLine) {
     wine_host::BoxActions().push_back([&] { textWhileBoxOpen = TextOf(buffer); });
     wine_host::CallOutcome outcome =
         wine_host::CallLikeHost(wine_host::ExportByName(tinderbolt, "About"), ownerWindow, buffer.bytes.data());
-    EXPECT_EQ(outcome.result, RunCommand);
-    EXPECT_EQ(outcome.stackOffset, 0);
-    EXPECT_EQ(textWhileBoxOpen, buffer.entryText);
+    EXPECT_EQ(RunCommand, outcome.result);
+    EXPECT_EQ(0, outcome.stackOffset);
+    EXPECT_EQ(buffer.entryText, textWhileBoxOpen);
     EXPECT_TRUE(Holds(buffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
-    ASSERT_EQ(wine_host::CapturedBoxes().size(), 1u);
+    ASSERT_EQ(1u, wine_host::CapturedBoxes().size());
     const wine_host::CapturedBox& box = wine_host::CapturedBoxes()[0];
-    EXPECT_EQ(box.text, "Tinderbolt by Orrin Pellwyn");
-    EXPECT_EQ(box.caption, "quietRiver");
-    EXPECT_EQ(box.owner, ownerWindow);
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK));
+    EXPECT_EQ("Tinderbolt by Orrin Pellwyn", box.text);
+    EXPECT_EQ("quietRiver", box.caption);
+    EXPECT_EQ(ownerWindow, box.owner);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), box.style);
 }
 
 TEST_F(PlayerAbsent, OpenWinAmpWithNoProgramOfThatNameShowsTheLaunchFailure) {
     CallResult call = CallProcedure("OpenWinAmp", "7");
-    EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_EQ(Continue, call.result);
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
-    EXPECT_EQ(wine_host::FindPlayerWindow(), nullptr);
+    EXPECT_EQ(nullptr, wine_host::FindPlayerWindow());
 }
 
 TEST_F(PlayerPresent, OpenWinAmpLaunchesEvenWhenThePlayerRunsAndNeverLooksItUp) {
     // Still no program named WinAmp: the running player does not stop the launch.
-    EXPECT_EQ(CallProcedure("OpenWinAmp").result, Continue);
+    EXPECT_EQ(Continue, CallProcedure("OpenWinAmp").result);
     EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
-    EXPECT_TRUE(LogIs(Log(), {}));
+    EXPECT_TRUE(LogIs({}, Log()));
 }
 
 // The stand-in installed as a program that the shell knows by the name "WinAmp".
@@ -167,7 +167,7 @@ protected:
     void SetUp() override {
         PlayerAbsent::SetUp();
         char windowsDirectory[MAX_PATH] = {};
-        ASSERT_NE(GetWindowsDirectoryA(windowsDirectory, MAX_PATH), 0u);
+        ASSERT_NE(0u, GetWindowsDirectoryA(windowsDirectory, MAX_PATH));
         program = std::string(windowsDirectory) + "\\WinAmp.exe";
         ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE)) << "a WinAmp.exe is there already";
     }
@@ -191,16 +191,16 @@ protected:
 
 TEST_F(StandinInstalled, OpenWinAmpStartsTheProgramWithoutABox) {
     CallResult call = CallProcedure("OpenWinAmp");
-    EXPECT_EQ(call.result, Continue);
-    EXPECT_TRUE(Untouched(call.buffer));
+    EXPECT_EQ(Continue, call.result);
+    EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes("", 0));
     HWND player = wine_host::WaitForPlayerWindow(10000);
-    ASSERT_NE(player, nullptr) << "no player window appeared";
+    ASSERT_NE(nullptr, player) << "no player window appeared";
     // The window exists a moment before the program shows it.
     for (int tries = 0; tries < 500 && !IsWindowVisible(player); ++tries) Sleep(10);
     EXPECT_TRUE(IsWindowVisible(player)) << "the launch asks for SW_SHOWNORMAL";
     // The launched player answers the next procedure's lookup.
-    EXPECT_EQ(CallProcedure("GetPlayStatus").result, ReturnValue);
+    EXPECT_EQ(ReturnValue, CallProcedure("GetPlayStatus").result);
     EXPECT_TRUE(ErrorBoxes("", 0));
 }
 

@@ -1,10 +1,11 @@
 // Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// 42 exports of host/exports.h and the load handshake at their ordinals (as host/Tinderbolt.def gives them to
-// the linker), imports from system DLLs alone, and no larger than 20 KiB.
+// exports of the procedure table (tests/procedures.h, written apart from the library's
+// own list) at their ordinals, as host/Tinderbolt.def gives them to the linker; imports
+// from system DLLs alone, and no larger than 20 KiB.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]
 #include "export_rules.h"
-#include "host/exports.h"
+#include "tests/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,20 @@ namespace {
 const char* dllPath = "";
 const char* definitionPath = "";
 
-constexpr std::uint64_t kSizeLimit = 20 * 1024;
-constexpr const char* kLibraryName = "Tinderbolt.dll";
-
-// Exports besides the host's six-argument procedures, with their bytes of arguments.
-struct OtherExport {
-    std::uint32_t ordinal;
-    const char* name;
-    int argumentBytes;
-};
-const OtherExport otherExports[] = {{43, "LoadDll", 4}};
+constexpr std::uint64_t sizeLimit = 20 * 1024;
+constexpr const char* libraryName = "Tinderbolt.dll";
 
 std::vector<NamedOrdinal> ExportsTable() {
-#define TINDERBOLT_TABLE_ROW(ordinal, name) {ordinal, #name},
-    std::vector<NamedOrdinal> table = {TINDERBOLT_EXPORTS(TINDERBOLT_TABLE_ROW)};
-#undef TINDERBOLT_TABLE_ROW
-    for (const OtherExport& other : otherExports) table.push_back({other.ordinal, other.name});
+    std::vector<NamedOrdinal> table;
+    for (const procedures::Procedure& row : procedures::all)
+        table.push_back({static_cast<std::uint32_t>(row.ordinal), row.name});
     return table;
-}
-
-int ArgumentBytes(const std::string& name) {
-    for (const OtherExport& other : otherExports)
-        if (name == other.name) return other.argumentBytes;
-    return 24;
 }
 
 // The host loads these, and the C runtime that every Windows has; nothing the
 // toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
-const std::vector<std::string> kAllowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "ADVAPI32.dll", "msvcrt.dll"};
+const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
+                                                  "msvcrt.dll"};
 
 class DllFile : public testing::Test {
 protected:
@@ -63,27 +49,27 @@ TEST_F(DllFile, IsAStripped32BitDll) {
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
-    EXPECT_EQ(report.exportDllName, kLibraryName);
+    EXPECT_EQ(report.exportDllName, libraryName);
     EXPECT_EQ(report.ordinalBase, 1u);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
-    EXPECT_EQ(report.exports.size(), ExportsTable().size());
+    EXPECT_EQ(procedures::count, report.exports.size());
 }
 
 TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_FALSE(report.imports.empty());
-    std::vector<std::string> problems = ImportProblems(report, kAllowedImports);
+    std::vector<std::string> problems = ImportProblems(report, allowedImports);
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
 TEST_F(DllFile, IsAtMost20KiB) {
-    EXPECT_LE(report.fileSize, kSizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
-                                           << report.fileSize - kSizeLimit << " over the limit of " << kSizeLimit;
+    EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
+                                           << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
 // give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure of six 32-bit arguments (name@24), LoadDll to its one (LoadDll@4).
+// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -91,11 +77,13 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<DefinitionExport> entries;
     ASSERT_TRUE(ParseModuleDefinition(std::string(bytes.begin(), bytes.end()), &library, &entries, &error))
         << definitionPath << ": " << error;
-    EXPECT_EQ(library, kLibraryName);
+    EXPECT_EQ(library, libraryName);
     std::vector<NamedOrdinal> listed;
     for (const DefinitionExport& entry : entries) {
         listed.push_back({entry.ordinal, entry.name});
-        EXPECT_EQ(entry.internalName, entry.name + "@" + std::to_string(ArgumentBytes(entry.name)))
+        const procedures::Procedure* row = procedures::Named(entry.name.c_str());
+        if (row == nullptr) continue;  // named as a difference below
+        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
             << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
@@ -112,5 +100,13 @@ int main(int argc, char** argv) {
     }
     dllPath = argv[1];
     definitionPath = argv[2];
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(dllPath, &bytes)) {
+        std::fprintf(stderr,
+                     "dll_file_check: FAILED: cannot read the DLL '%s'; build it with scripts/build-windows "
+                     "(scripts/test-native does so itself)\n",
+                     dllPath);
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

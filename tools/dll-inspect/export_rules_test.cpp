@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::vector<NamedOrdinal> kExpected = {{1, "About"}, {2, "OpenWinAmp"}, {3, "Play"}};
+const std::vector<NamedOrdinal> expectedExports = {{1, "About"}, {2, "OpenWinAmp"}, {3, "Play"}};
 
 struct ListCase {
     const char* what;
@@ -16,7 +16,7 @@ struct ListCase {
 
 TEST(ExportRules, CompareExportListsNamesEachDifference) {
     const ListCase cases[] = {
-        {"identical", kExpected, {}},
+        {"identical", expectedExports, {}},
         {"same entries in another order", {{3, "Play"}, {1, "About"}, {2, "OpenWinAmp"}}, {}},
         {"gap", {{1, "About"}, {3, "Play"}}, {"ordinal 2: missing, expected 'OpenWinAmp'"}},
         {"renamed", {{1, "About"}, {2, "OpenWinamp"}, {3, "Play"}},
@@ -33,7 +33,7 @@ TEST(ExportRules, CompareExportListsNamesEachDifference) {
           "ordinal 3: exported as 'OpenWinAmp', expected 'Play'", "ordinal 4: unexpected export 'Play'"}},
     };
     for (const ListCase& listCase : cases)
-        EXPECT_EQ(CompareExportLists(listCase.actual, kExpected), listCase.problems) << listCase.what;
+        EXPECT_EQ(CompareExportLists(listCase.actual, expectedExports), listCase.problems) << listCase.what;
 }
 
 PeReport ReportWith(std::vector<PeExport> exports) {
@@ -46,7 +46,7 @@ PeReport ReportWith(std::vector<PeExport> exports) {
 
 TEST(ExportRules, SoundTableHasNoProblems) {
     PeReport report = ReportWith({{1, "About", 0x1010, ""}, {2, "OpenWinAmp", 0x1020, ""}, {3, "Play", 0x1030, ""}});
-    EXPECT_EQ(ExportTableProblems(report, kExpected), std::vector<std::string>{});
+    EXPECT_EQ(ExportTableProblems(report, expectedExports), std::vector<std::string>{});
 }
 
 TEST(ExportRules, ForwardedDecoratedNamelessAndSharedExportsAreReported) {
@@ -55,7 +55,7 @@ TEST(ExportRules, ForwardedDecoratedNamelessAndSharedExportsAreReported) {
                                   {3, "Play", 0x1010, ""},
                                   {4, "_Stop@24", 0x1040, ""},
                                   {5, "", 0x1050, ""}});
-    EXPECT_EQ(ExportTableProblems(report, kExpected),
+    EXPECT_EQ(ExportTableProblems(report, expectedExports),
               (std::vector<std::string>{"ordinal 4: unexpected export '_Stop@24'",
                                         "ordinal 5: unexpected export ''",
                                         "ordinal 2 'OpenWinAmp': forwarded to 'OTHER.OpenWinAmp'",
@@ -73,7 +73,7 @@ TEST(ExportRules, DecorationIsCaughtEvenWhereTheNameIsExpected) {
 
 TEST(ExportRules, NoExportDirectoryIsAProblem) {
     PeReport report;
-    EXPECT_EQ(ExportTableProblems(report, kExpected), std::vector<std::string>{"the file has no export directory"});
+    EXPECT_EQ(ExportTableProblems(report, expectedExports), std::vector<std::string>{"the file has no export directory"});
 }
 
 TEST(ExportRules, ImportsAreComparedWithoutCase) {

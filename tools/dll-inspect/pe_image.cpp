@@ -7,19 +7,19 @@
 namespace {
 
 // Offsets and sizes of the PE format's fixed records.
-constexpr std::size_t kDosHeaderSize = 64;
-constexpr std::size_t kDosNewHeaderOffset = 0x3c;  // e_lfanew
-constexpr std::size_t kFileHeaderSize = 20;
-constexpr std::size_t kSectionHeaderSize = 40;
-constexpr std::size_t kExportDirectorySize = 40;
-constexpr std::size_t kImportDescriptorSize = 20;
-constexpr std::size_t kDelayImportDescriptorSize = 32;
-constexpr std::uint16_t kFileIsDll = 0x2000;
-constexpr std::uint16_t kMagicPe32 = 0x10b;
-constexpr std::uint16_t kMagicPe32Plus = 0x20b;
-constexpr std::uint32_t kExportDirectory = 0;
-constexpr std::uint32_t kImportDirectory = 1;
-constexpr std::uint32_t kDelayImportDirectory = 13;
+constexpr std::size_t dosHeaderSize = 64;
+constexpr std::size_t dosNewHeaderOffset = 0x3c;  // e_lfanew
+constexpr std::size_t fileHeaderSize = 20;
+constexpr std::size_t sectionHeaderSize = 40;
+constexpr std::size_t exportDirectorySize = 40;
+constexpr std::size_t importDescriptorSize = 20;
+constexpr std::size_t delayImportDescriptorSize = 32;
+constexpr std::uint16_t fileIsDll = 0x2000;
+constexpr std::uint16_t magicPe32 = 0x10b;
+constexpr std::uint16_t magicPe32Plus = 0x20b;
+constexpr std::uint32_t exportDirectory = 0;
+constexpr std::uint32_t importDirectory = 1;
+constexpr std::uint32_t delayImportDirectory = 13;
 
 struct Section {
     std::uint32_t virtualAddress;
@@ -108,7 +108,7 @@ bool ReadText(const Image& image, std::uint32_t rva, const char* what, std::stri
 
 bool ReadExports(const Image& image, DataDirectory directory, PeReport* report, std::string* error) {
     std::uint64_t at = 0;
-    if (!OffsetOfRange(image, directory.address, kExportDirectorySize, &at)) {
+    if (!OffsetOfRange(image, directory.address, exportDirectorySize, &at)) {
         *error = "export directory at RVA " + Hex(directory.address) + " is outside the file";
         return false;
     }
@@ -191,7 +191,7 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     *report = PeReport{};
     report->fileSize = size;
     Image image{data, size, 0, {}};
-    if (size < kDosHeaderSize) {
+    if (size < dosHeaderSize) {
         *error = "file of " + std::to_string(size) + " bytes is shorter than the 64-byte DOS header";
         return false;
     }
@@ -199,8 +199,8 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
         *error = "no \"MZ\" signature at the start of the file";
         return false;
     }
-    std::uint32_t peOffset = Read32(image, kDosNewHeaderOffset);
-    if (!FitsInFile(image, peOffset, 4 + kFileHeaderSize)) {
+    std::uint32_t peOffset = Read32(image, dosNewHeaderOffset);
+    if (!FitsInFile(image, peOffset, 4 + fileHeaderSize)) {
         *error = "PE header offset (e_lfanew) " + Hex(peOffset) + " leaves no room for the PE header in a file of " +
                  std::to_string(size) + " bytes";
         return false;
@@ -214,19 +214,19 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     std::uint16_t sectionCount = Read16(image, fileHeader + 2);
     report->symbolCount = Read32(image, fileHeader + 12);
     std::uint16_t optionalHeaderSize = Read16(image, fileHeader + 16);
-    report->isDll = (Read16(image, fileHeader + 18) & kFileIsDll) != 0;
+    report->isDll = (Read16(image, fileHeader + 18) & fileIsDll) != 0;
 
-    std::uint64_t optionalHeader = fileHeader + kFileHeaderSize;
+    std::uint64_t optionalHeader = fileHeader + fileHeaderSize;
     if (optionalHeaderSize < 2 || !FitsInFile(image, optionalHeader, optionalHeaderSize)) {
         *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes doesn't fit in the file";
         return false;
     }
     std::uint16_t magic = Read16(image, optionalHeader);
-    if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
+    if (magic != magicPe32 && magic != magicPe32Plus) {
         *error = "optional header magic " + Hex(magic) + " is neither PE32 nor PE32+";
         return false;
     }
-    report->isPe32Plus = magic == kMagicPe32Plus;
+    report->isPe32Plus = magic == magicPe32Plus;
     std::uint64_t directoryCountField = report->isPe32Plus ? 108 : 92;
     if (optionalHeaderSize < directoryCountField + 4) {
         *error = "optional header of " + std::to_string(optionalHeaderSize) + " bytes is too short for its fields";
@@ -244,27 +244,27 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
     };
 
     std::uint64_t sectionTable = optionalHeader + optionalHeaderSize;
-    if (!FitsInFile(image, sectionTable, kSectionHeaderSize * std::uint64_t{sectionCount})) {
+    if (!FitsInFile(image, sectionTable, sectionHeaderSize * std::uint64_t{sectionCount})) {
         *error = "section table of " + std::to_string(sectionCount) + " sections runs past the end of the file";
         return false;
     }
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
-        std::uint64_t header = sectionTable + kSectionHeaderSize * i;
+        std::uint64_t header = sectionTable + sectionHeaderSize * i;
         std::uint32_t virtualSize = Read32(image, header + 8);
         std::uint32_t rawSize = Read32(image, header + 16);
         std::uint32_t mapped = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
         image.sections.push_back({Read32(image, header + 12), mapped, Read32(image, header + 20)});
     }
 
-    DataDirectory exports = directory(kExportDirectory);
+    DataDirectory exports = directory(exportDirectory);
     if (exports.address != 0 && !ReadExports(image, exports, report, error)) return false;
-    DataDirectory imports = directory(kImportDirectory);
+    DataDirectory imports = directory(importDirectory);
     if (imports.address != 0 &&
-        !ReadImportNames(image, imports, kImportDescriptorSize, 12, "import", &report->imports, error))
+        !ReadImportNames(image, imports, importDescriptorSize, 12, "import", &report->imports, error))
         return false;
-    DataDirectory delayImports = directory(kDelayImportDirectory);
+    DataDirectory delayImports = directory(delayImportDirectory);
     if (delayImports.address != 0 &&
-        !ReadImportNames(image, delayImports, kDelayImportDescriptorSize, 4, "delay import", &report->delayImports,
+        !ReadImportNames(image, delayImports, delayImportDescriptorSize, 4, "delay import", &report->delayImports,
                          error))
         return false;
     return true;
@@ -272,7 +272,7 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
 
 std::string MachineName(std::uint16_t machine) {
     switch (machine) {
-        case kMachineI386: return "i386";
+        case machineI386: return "i386";
         case 0x8664: return "x86-64";
         case 0xaa64: return "arm64";
         default: return Hex(machine);

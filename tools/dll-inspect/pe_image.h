@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t kMachineI386 = 0x014c;
+constexpr std::uint16_t machineI386 = 0x014c;
 
 struct PeExport {
     std::uint32_t ordinal;

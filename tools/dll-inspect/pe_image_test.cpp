@@ -22,18 +22,18 @@ struct ImagePlan {
 };
 
 // Where the fields that the corruption table changes sit in a built image.
-constexpr std::size_t kNewHeaderField = 0x3c;
-constexpr std::size_t kPeHeader = 0x40;
-constexpr std::size_t kSectionCountField = kPeHeader + 6;
-constexpr std::size_t kOptionalHeaderSizeField = kPeHeader + 20;
-constexpr std::size_t kOptionalHeader = kPeHeader + 24;
-constexpr std::size_t kDirectoryCountField = kOptionalHeader + 92;
-constexpr std::size_t kExportDirectoryField = kOptionalHeader + 96;
-constexpr std::size_t kSectionHeader = kOptionalHeader + 224;
-constexpr std::size_t kSectionData = 0x200;
-constexpr std::uint32_t kSectionAddress = 0x1000;
-constexpr std::size_t kExportNamesCountField = kSectionData + 24;
-constexpr std::size_t kExportFunctionsCountField = kSectionData + 20;
+constexpr std::size_t newHeaderField = 0x3c;
+constexpr std::size_t peHeader = 0x40;
+constexpr std::size_t sectionCountField = peHeader + 6;
+constexpr std::size_t optionalHeaderSizeField = peHeader + 20;
+constexpr std::size_t optionalHeader = peHeader + 24;
+constexpr std::size_t directoryCountField = optionalHeader + 92;
+constexpr std::size_t exportDirectoryField = optionalHeader + 96;
+constexpr std::size_t sectionHeader = optionalHeader + 224;
+constexpr std::size_t sectionData = 0x200;
+constexpr std::uint32_t sectionAddress = 0x1000;
+constexpr std::size_t exportNamesCountField = sectionData + 24;
+constexpr std::size_t exportFunctionsCountField = sectionData + 20;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     if (bytes.size() < at + 2) bytes.resize(at + 2);
@@ -59,22 +59,22 @@ std::uint32_t Read32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 // A 32-bit DLL with one section that holds the export directory, then the import
 // descriptors and their DLL names; the last import name's zero byte ends the file.
 std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
-    std::vector<std::uint8_t> bytes(kSectionData, 0);
+    std::vector<std::uint8_t> bytes(sectionData, 0);
     bytes[0] = 'M';
     bytes[1] = 'Z';
-    Put32(bytes, kNewHeaderField, kPeHeader);
-    PutText(bytes, kPeHeader, "PE");
-    Put16(bytes, kPeHeader + 4, 0x014c);
-    Put16(bytes, kSectionCountField, 1);
-    Put16(bytes, kOptionalHeaderSizeField, 224);
-    Put16(bytes, kPeHeader + 22, 0x2102);  // DLL, 32-bit machine, executable
-    Put16(bytes, kOptionalHeader, 0x10b);
-    Put32(bytes, kOptionalHeader + 60, kSectionData);  // SizeOfHeaders
-    Put32(bytes, kDirectoryCountField, 16);
+    Put32(bytes, newHeaderField, peHeader);
+    PutText(bytes, peHeader, "PE");
+    Put16(bytes, peHeader + 4, 0x014c);
+    Put16(bytes, sectionCountField, 1);
+    Put16(bytes, optionalHeaderSizeField, 224);
+    Put16(bytes, peHeader + 22, 0x2102);  // DLL, 32-bit machine, executable
+    Put16(bytes, optionalHeader, 0x10b);
+    Put32(bytes, optionalHeader + 60, sectionData);  // SizeOfHeaders
+    Put32(bytes, directoryCountField, 16);
 
-    // Section contents, laid out as RVAs from kSectionAddress.
+    // Section contents, laid out as RVAs from sectionAddress.
     std::vector<std::uint8_t> data;
-    auto rva = [](std::size_t at) { return static_cast<std::uint32_t>(kSectionAddress + at); };
+    auto rva = [](std::size_t at) { return static_cast<std::uint32_t>(sectionAddress + at); };
     std::uint32_t slots = 0;
     std::vector<const PlannedExport*> named;
     for (const PlannedExport& entry : plan.exports) {
@@ -105,14 +105,14 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
         Put32(data, functions + 4 * entry.slot, address);
     }
-    Put32(bytes, kExportDirectoryField, kSectionAddress);
-    Put32(bytes, kExportDirectoryField + 4, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, exportDirectoryField, sectionAddress);
+    Put32(bytes, exportDirectoryField + 4, static_cast<std::uint32_t>(data.size()));
 
     if (!plan.imports.empty()) {
         std::size_t descriptors = data.size();
         data.resize(descriptors + 20 * (plan.imports.size() + 1));
-        Put32(bytes, kExportDirectoryField + 8, rva(descriptors));
-        Put32(bytes, kExportDirectoryField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
+        Put32(bytes, exportDirectoryField + 8, rva(descriptors));
+        Put32(bytes, exportDirectoryField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
         for (std::size_t i = 0; i < plan.imports.size(); ++i) {
             Put32(data, descriptors + 20 * i + 12, rva(data.size()));
             Put32(data, descriptors + 20 * i + 16, 0x3000);  // FirstThunk: any non-zero RVA
@@ -120,16 +120,16 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
     }
 
-    PutText(bytes, kSectionHeader, ".edata");
-    Put32(bytes, kSectionHeader + 8, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, kSectionHeader + 12, kSectionAddress);
-    Put32(bytes, kSectionHeader + 16, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, kSectionHeader + 20, kSectionData);
+    PutText(bytes, sectionHeader, ".edata");
+    Put32(bytes, sectionHeader + 8, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionHeader + 12, sectionAddress);
+    Put32(bytes, sectionHeader + 16, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionHeader + 20, sectionData);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
 
-const ImagePlan kSample = {5,
+const ImagePlan sample = {5,
                            {{0, "Alpha", ""}, {1, "", ""}, {3, "Delta", "OTHER.Thing"}, {4, "Echo", ""}},
                            {"KERNEL32.dll", "libgcc_s_dw2-1.dll"}};
 
@@ -138,7 +138,7 @@ bool Read(const std::vector<std::uint8_t>& bytes, PeReport* report, std::string*
 }
 
 TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
-    std::vector<std::uint8_t> bytes = BuildImage(kSample);
+    std::vector<std::uint8_t> bytes = BuildImage(sample);
     PeReport report;
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
@@ -162,22 +162,22 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
 }
 
 TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
-    std::vector<std::uint8_t> bytes = BuildImage(kSample);
-    Put32(bytes, kDirectoryCountField, 1);  // the export directory only
+    std::vector<std::uint8_t> bytes = BuildImage(sample);
+    Put32(bytes, directoryCountField, 1);  // the export directory only
     PeReport report;
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     EXPECT_EQ(report.exports.size(), 4u);
     EXPECT_TRUE(report.imports.empty());
 
-    Put32(bytes, kDirectoryCountField, 0);
+    Put32(bytes, directoryCountField, 0);
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     EXPECT_FALSE(report.hasExportDirectory);
     EXPECT_TRUE(report.exports.empty());
 }
 
 TEST(PeImage, EveryTruncationIsAnError) {
-    std::vector<std::uint8_t> whole = BuildImage(kSample);
+    std::vector<std::uint8_t> whole = BuildImage(sample);
     for (std::size_t length = 0; length < whole.size(); ++length) {
         // Exactly sized, so that a sanitizer sees any read past the end.
         std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
@@ -196,32 +196,32 @@ struct Corruption {
     const char* errorFragment;
 };
 
-constexpr std::size_t kImportTerminator = static_cast<std::size_t>(-1);
+constexpr std::size_t importTerminator = static_cast<std::size_t>(-1);
 
-const Corruption kCorruptions[] = {
+const Corruption corruptions[] = {
     {"no MZ", 0, 'X', 2, "\"MZ\""},
-    {"e_lfanew past the end", kNewHeaderField, 0x10000, 4, "e_lfanew"},
-    {"e_lfanew near 4 GiB", kNewHeaderField, 0xfffffff0u, 4, "e_lfanew"},
-    {"no PE signature", kPeHeader, 'X', 2, "\"PE\" signature"},
-    {"optional header larger than the file", kOptionalHeaderSizeField, 0xffff, 2, "optional header of 65535"},
-    {"optional header too short", kOptionalHeaderSizeField, 64, 2, "too short"},
-    {"unknown optional header magic", kOptionalHeader, 0x999, 2, "magic 0x999"},
-    {"section count past the end", kSectionCountField, 0xffff, 2, "section table of 65535"},
-    {"section data past the end", kSectionHeader + 20, 0x7fffffff, 4, "export directory at RVA 0x1000"},
-    {"export directory in no section", kExportDirectoryField, 0x9000, 4, "export directory at RVA 0x9000"},
-    {"address table larger than the file", kExportFunctionsCountField, 0x40000000, 4, "export address table"},
-    {"name count near 4 Gi", kExportNamesCountField, 0xffffffffu, 4, "export name tables"},
-    {"export DLL name outside", kSectionData + 12, 0x7fffffff, 4, "export DLL name at RVA 0x7fffffff"},
-    {"import list without its zero entry", kImportTerminator, 0x1, 4, "has no DLL name"},
+    {"e_lfanew past the end", newHeaderField, 0x10000, 4, "e_lfanew"},
+    {"e_lfanew near 4 GiB", newHeaderField, 0xfffffff0u, 4, "e_lfanew"},
+    {"no PE signature", peHeader, 'X', 2, "\"PE\" signature"},
+    {"optional header larger than the file", optionalHeaderSizeField, 0xffff, 2, "optional header of 65535"},
+    {"optional header too short", optionalHeaderSizeField, 64, 2, "too short"},
+    {"unknown optional header magic", optionalHeader, 0x999, 2, "magic 0x999"},
+    {"section count past the end", sectionCountField, 0xffff, 2, "section table of 65535"},
+    {"section data past the end", sectionHeader + 20, 0x7fffffff, 4, "export directory at RVA 0x1000"},
+    {"export directory in no section", exportDirectoryField, 0x9000, 4, "export directory at RVA 0x9000"},
+    {"address table larger than the file", exportFunctionsCountField, 0x40000000, 4, "export address table"},
+    {"name count near 4 Gi", exportNamesCountField, 0xffffffffu, 4, "export name tables"},
+    {"export DLL name outside", sectionData + 12, 0x7fffffff, 4, "export DLL name at RVA 0x7fffffff"},
+    {"import list without its zero entry", importTerminator, 0x1, 4, "has no DLL name"},
 };
 
 TEST(PeImage, CorruptedFieldsAreErrors) {
-    for (const Corruption& corruption : kCorruptions) {
-        std::vector<std::uint8_t> bytes = BuildImage(kSample);
+    for (const Corruption& corruption : corruptions) {
+        std::vector<std::uint8_t> bytes = BuildImage(sample);
         std::size_t offset = corruption.offset;
-        if (offset == kImportTerminator) {
-            std::uint32_t importRva = Read32At(bytes, kExportDirectoryField + 8);
-            offset = kSectionData + (importRva - kSectionAddress) + 20 * kSample.imports.size();
+        if (offset == importTerminator) {
+            std::uint32_t importRva = Read32At(bytes, exportDirectoryField + 8);
+            offset = sectionData + (importRva - sectionAddress) + 20 * sample.imports.size();
         }
         if (corruption.width == 2)
             Put16(bytes, offset, corruption.value);
@@ -237,17 +237,17 @@ TEST(PeImage, CorruptedFieldsAreErrors) {
 
 TEST(PeImage, NameTablesPointingOutOfRangeAreErrors) {
     // The first name's ordinal index, then its name pointer.
-    std::vector<std::uint8_t> bytes = BuildImage(kSample);
-    std::uint32_t ordinalsRva = Read32At(bytes, kSectionData + 36);
-    Put16(bytes, kSectionData + (ordinalsRva - kSectionAddress), 0x100);
+    std::vector<std::uint8_t> bytes = BuildImage(sample);
+    std::uint32_t ordinalsRva = Read32At(bytes, sectionData + 36);
+    Put16(bytes, sectionData + (ordinalsRva - sectionAddress), 0x100);
     PeReport report;
     std::string error;
     EXPECT_FALSE(Read(bytes, &report, &error));
     EXPECT_NE(error.find("refers to entry 256 of an address table of 5"), std::string::npos) << error;
 
-    bytes = BuildImage(kSample);
-    std::uint32_t namesRva = Read32At(bytes, kSectionData + 32);
-    Put32(bytes, kSectionData + (namesRva - kSectionAddress), 0xfffffff0u);
+    bytes = BuildImage(sample);
+    std::uint32_t namesRva = Read32At(bytes, sectionData + 32);
+    Put32(bytes, sectionData + (namesRva - sectionAddress), 0xfffffff0u);
     EXPECT_FALSE(Read(bytes, &report, &error));
     EXPECT_NE(error.find("export name at RVA 0xfffffff0 is outside the file"), std::string::npos) << error;
 }
@@ -282,7 +282,7 @@ CommandRun RunOnBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(DllInspectCommand, PrintsTheReportOfASoundFile) {
-    std::vector<std::uint8_t> bytes = BuildImage(kSample);
+    std::vector<std::uint8_t> bytes = BuildImage(sample);
     PeReport report;
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error));
@@ -299,8 +299,8 @@ TEST(DllInspectCommand, MalformedFilesExitWith2AndSayWhy) {
     EXPECT_NE(fewBytes.err.find("file of 3 bytes is shorter than the 64-byte DOS header"), std::string::npos)
         << fewBytes.err;
 
-    std::vector<std::uint8_t> badOffset = BuildImage(kSample);
-    Put32(badOffset, kNewHeaderField, 0x7ffffff0);
+    std::vector<std::uint8_t> badOffset = BuildImage(sample);
+    Put32(badOffset, newHeaderField, 0x7ffffff0);
     CommandRun badRun = RunOnBytes(badOffset);
     EXPECT_EQ(badRun.exitCode, 2);
     EXPECT_EQ(badRun.out, "");

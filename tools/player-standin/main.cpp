@@ -2,9 +2,9 @@
 //
 // It creates one top-level Unicode window of the player's class, "WinAmp v1.x", in
 // its own process (registered with RegisterClassW and titled with SetWindowTextW in
-// every mode, as the real player's window is), answers the player's WM_USER requests, and logs every WM_COMMAND and
-// WM_USER message that the window receives, in order, one line each, flushed as it
-// is written:
+// every mode, as the real player's window is), answers the player's WM_USER
+// requests, and logs every WM_COMMAND and WM_USER message that the window
+// receives, in order, one line each, flushed as it is written:
 //
 //   WM_COMMAND <wParam> <lParam>
 //   WM_USER <wParam> <lParam>
@@ -14,7 +14,7 @@
 //
 // Usage:
 //   winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE]
-//                  [--answer CODE ARG VALUE]... [--mode scripted|realistic]
+//                  [--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator]
 //   winamp-standin --send COMMAND
 //
 // --hidden starts the window hidden; otherwise it is shown as the starter asked
@@ -28,8 +28,9 @@
 // value and does nothing on a command, so a test sees exactly what it set up.
 // "realistic" behaves as the real player does (realistic.h): its own playlist,
 // titles and answers, a fade that holds the sender; it ignores the answer table and
-// keeps the title to itself. A mode is one PlayerBehaviour row (standin.h) in a
-// source file of its own.
+// keeps the title to itself. "emulator" answers as the Winamp-compatibility
+// component of another player does (emulator.h), with that component's own faults.
+// A mode is one PlayerBehaviour row (standin.h) in a source file of its own.
 #include "tools/player-standin/control.h"
 #include "tools/player-standin/standin.h"
 
@@ -43,7 +44,7 @@ namespace {
 const char playerClass[] = "WinAmp v1.x";
 const char utf8TitleVerb[] = "title-utf8";
 
-const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour};
+const PlayerBehaviour* const behaviours[] = {&scriptedBehaviour, &realisticBehaviour, &emulatorBehaviour};
 
 StandinState state;
 const PlayerBehaviour* behaviour = &scriptedBehaviour;
@@ -112,7 +113,7 @@ bool RunControlCommand(HWND window, const std::string& command) {
     if (verb == "hang") {
         bool ok;
         std::uint32_t milliseconds = ParseNumber(rest, ok);
-        if (!ok) return false;
+        if (!ok || rest[0] == '-') return false;  // a negative time would be a hang for ever
         Hang(milliseconds);
         return true;
     }
@@ -296,7 +297,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
             if (behaviour == nullptr) return Fail("unknown --mode");
         } else {
             return Fail("usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
-                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic] | --send COMMAND");
+                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator] | --send COMMAND");
         }
     }
     if (!OpenLog()) return Fail("cannot open the log file");

@@ -389,8 +389,10 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
     }
     case RequestPlayingFile:
     case RequestPlayingTitle: {
-        // Before anything was loaded there is no playing entry: an empty text.
+        // Before anything was loaded the player has set up the entry at the playlist
+        // position as its current one, as its song ticker shows; with no entry, empty.
         const RealisticTrack* track = LoadedTrack(player);
+        if (track == nullptr) track = EntryAt(player, static_cast<std::uint32_t>(player.cursor));
         const char* text = track == nullptr ? "" : code == RequestPlayingFile ? track->path : track->title;
         return AnswerText(text, EncodingUtf16);
     }

@@ -77,6 +77,7 @@ struct RealisticPlayer {
     std::int32_t playlistLength = realisticPlaylistLength;
     std::int32_t cursor = 0;   // the playlist position of request 125, set by 121 alone or by a track change
     std::int32_t loaded = -1;  // the entry in the title, in 3031 and 3034; -1 until the first play or change
+                               // (3031 and 3034 then answer the cursor's)
     std::int32_t status = RealisticStopped;
     std::int32_t positionMs = 0;  // within the loaded entry, as of clockMs
     std::uint32_t clockMs = 0;

@@ -51,3 +51,5 @@ struct PlayerBehaviour {
 extern const PlayerBehaviour scriptedBehaviour;
 // Behaves as the real player does, with a built-in playlist (realistic.h).
 extern const PlayerBehaviour realisticBehaviour;
+// Another player's Winamp-compatibility component, faults and all (emulator.h).
+extern const PlayerBehaviour emulatorBehaviour;

@@ -1,0 +1,201 @@
+// What a script gets from the real DLL when the window of the player's class belongs
+// to another player's Winamp-compatibility component: the stand-in in its emulator
+// mode, started afresh for every test.
+#include "tests/wine/suite.h"
+
+#include <cstdio>
+
+namespace {
+
+class EmulatorStandin : public WineTest {
+protected:
+    wine_host::Standin standin;
+
+    void SetUp() override {
+        WineTest::SetUp();
+        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+        std::string commandLine = "\"" + wine_host::standinProgram + "\" --hidden --mode emulator";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &standin.process));
+        standin.window = wine_host::WaitForPlayerWindow(5000);
+        ASSERT_NE(standin.window, nullptr) << "the emulator stand-in did not start";
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    }
+
+    void TearDown() override {
+        wine_host::StopStandin(standin);
+        WineTest::TearDown();
+    }
+
+    std::wstring WideTitle() const {
+        wchar_t title[512] = {};
+        GetWindowTextW(standin.window, title, 512);
+        return title;
+    }
+
+    LRESULT Ask(std::uint32_t code, std::uint32_t argument = 0) const {
+        return SendMessageA(standin.window, WM_USER, argument, code);
+    }
+};
+
+void Control(const char* name, const std::string& text = "") {
+    CallResult call = CallProcedure(name, text);
+    EXPECT_EQ(call.result, Continue) << name;
+    EXPECT_TRUE(Unchanged(call.buffer)) << name;
+}
+
+std::string Value(const char* name, const std::string& text = "") {
+    CallResult call = CallProcedure(name, text);
+    EXPECT_EQ(call.result, ReturnValue) << name;
+    return TextOf(call.buffer);
+}
+
+int SecondsOf(const std::string& position) {
+    int minutes = -1, seconds = -1;
+    EXPECT_EQ(std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds), 2) << position;
+    return minutes * 60 + seconds;
+}
+
+TEST_F(EmulatorStandin, SameClassAnotherVersionAndAUnicodeNumberedTitle) {
+    char className[64] = {};
+    GetClassNameA(standin.window, className, sizeof className);
+    EXPECT_STREQ(className, "Winamp v1.x");
+    EXPECT_TRUE(IsWindowUnicode(standin.window));
+    EXPECT_EQ(WideTitle(), L"1. Marla Quinn - Harbour Lights - Winamp");
+    EXPECT_EQ(Value("GetWinAmpVersion"), "2080");
+    EXPECT_EQ(Ask(0xF00B), 1);
+    EXPECT_EQ(Ask(3034), 0);  // unknown requests answer 0, not Winamp's 1
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+TEST_F(EmulatorStandin, QueriesGiveWhatThatPlayerAnswers) {
+    struct Step {
+        const char* control;  // nullptr: as the player started
+        const char* status;
+        const char* trackName;
+        const char* number;
+        const char* length;
+        const char* sampleRate;
+        const char* bitRate;
+        const char* channels;
+    };
+    const Step steps[] = {
+        {nullptr, "Stopped", "Marla Quinn - Harbour Lights", "1", "4:05", "0", "0", "0"},
+        {"Play", "Playing", "Marla Quinn - Harbour Lights", "1", "4:05", "44", "192", "2"},
+        {"Pause", "Paused", "Marla Quinn - Harbour Lights", "1", "4:05", "44", "192", "2"},
+        {"Next", "Playing", "The Fenwicks - Paper Kites", "2", "3:07", "48", "256", "2"},
+        // Stopped: the last played track's facts stay, as with Winamp.
+        {"Stop", "Stopped", "The Fenwicks - Paper Kites", "2", "3:07", "48", "256", "2"},
+        {"Next", "Stopped", "Dr. Octavia - Slow Tide", "3", "5:02", "48", "256", "2"},
+        {"Prev", "Stopped", "The Fenwicks - Paper Kites", "2", "3:07", "48", "256", "2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.control == nullptr ? "start-up" : step.control);
+        if (step.control != nullptr) Control(step.control);
+        EXPECT_EQ(Value("GetPlayStatus"), step.status);
+        EXPECT_EQ(Value("GetTrackName"), step.trackName);
+        EXPECT_EQ(Value("GetTrackNumber"), step.number);
+        EXPECT_EQ(Value("GetTrackLength"), step.length);
+        EXPECT_EQ(Value("GetSampleRate"), step.sampleRate);
+        EXPECT_EQ(Value("GetBitRate"), step.bitRate);
+        EXPECT_EQ(Value("GetNumChannels"), step.channels);
+    }
+    EXPECT_EQ(Value("GetNumTracks"), "7");
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
+    Control("PlayTrack", "5");
+    EXPECT_EQ(Value("GetTrackName"), "Ada Blum - Mono Study");
+    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    Control("FastForward");
+    Control("Pause");
+    int seconds = SecondsOf(Value("GetTrackPos"));
+    EXPECT_GE(seconds, 10);
+    EXPECT_LT(seconds, 15);
+    Control("Rewind");
+    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), seconds - 10);
+    // Its fade is a plain stop, at once.
+    Control("Play");
+    Control("FadeAndStop");
+    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+
+    struct Volume { const char* procedure; const char* text; LRESULT volume; };
+    const Volume volumes[] = {{"VolDown", "", 235}, {"SetVolume", "300", 44}, {"VolUp", "", 64}};
+    for (const Volume& v : volumes) {
+        SCOPED_TRACE(v.procedure);
+        Control(v.procedure, v.text);
+        EXPECT_EQ(Ask(122, static_cast<std::uint32_t>(-666)), v.volume);
+    }
+    // Panning is nothing it knows: the call goes through and changes nothing.
+    Control("SetPanning", "-50");
+    EXPECT_EQ(Ask(123, static_cast<std::uint32_t>(-666)), 0);
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+TEST_F(EmulatorStandin, ShuffleOffAndRepeatOffTurnTheModeOn) {
+    struct Step { const char* procedure; LRESULT shuffle, repeat; };
+    const Step steps[] = {
+        {"ShuffleOff", 1, 0},
+        {"RepeatOff", 0, 1},  // one playback order: repeat takes shuffle's place
+        {"ShuffleOn", 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.procedure);
+        Control(step.procedure);
+        EXPECT_EQ(Ask(250), step.shuffle);
+        EXPECT_EQ(Ask(251), step.repeat);
+    }
+}
+
+TEST_F(EmulatorStandin, DialogsRestartAndCdDoNothingAndReturnAtOnce) {
+    Control("Play");
+    for (const char* procedure : {"OpenLocation", "OpenJumpToFile", "OpenJumpToTime", "OpenSkinSelector", "PlayCD",
+                                  "Restart"}) {
+        SCOPED_TRACE(procedure);
+        Control(procedure);
+        EXPECT_TRUE(IsWindow(standin.window));
+        EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    }
+    Control("RawCommand", "40047");
+    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+    Control("CloseWinAmp");
+    EXPECT_EQ(WaitForSingleObject(standin.process.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+// An 8-bit text that the player answered as a pointer into its memory.
+std::string ReadPlayerText(const wine_host::Standin& standin, LRESULT pointer) {
+    std::string text;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        char character = 0;
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(standin.process.hProcess, reinterpret_cast<const char*>(pointer) + i, &character, 1,
+                               &read) ||
+            character == 0)
+            break;
+        text.push_back(character);
+    }
+    return text;
+}
+
+TEST_F(EmulatorStandin, FileAndTitleOfTheCurrentEntryInUtf8) {
+    Control("PlayTrack", "7");
+    const std::string japaneseTitle = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
+    for (std::uint32_t index : {0u, 6u, 1000u}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ReadPlayerText(standin, Ask(211, index)),
+                  "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac");
+        EXPECT_EQ(ReadPlayerText(standin, Ask(212, index)), japaneseTitle);
+    }
+    EXPECT_EQ(WideTitle(), L"7. \x9752\x8449\x30DF\x30CA - \x590F\x306E\x96E8 - Winamp");
+    // 106: refused below the length in seconds, done at or above it.
+    EXPECT_EQ(Ask(106, 100), 1);
+    EXPECT_EQ(Ask(106, 60000), 0);
+    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), 60);
+    EXPECT_EQ(Ask(105, 2), 0);
+}
+
+}  // namespace
