@@ -27,7 +27,7 @@ std::vector<NamedOrdinal> ExportsTable() {
 // The host loads these, and the C runtime that every Windows has; nothing the
 // toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
 const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "msvcrt.dll"};
+                                                  "ADVAPI32.dll", "msvcrt.dll"};
 
 class DllFile : public testing::Test {
 protected:
