@@ -23,6 +23,10 @@ const ZeroAnswerText zeroAnswerTexts[] = {
     {"GetTrackNumber", "1"},   {"GetSampleRate", "0"},       {"GetBitRate", "0"},
     {"GetNumChannels", "0"},   {"GetTrackLength", "0:00"},   {"GetTrackPos", "0:00"},
     {"GetTrackName", "Winamp"},
+    {"IsPlayerRunning", "1"},  {"GetVolume", "0"},           {"GetPanning", "0"},
+    {"GetShuffle", "0"},       {"GetRepeat", "0"},           {"GetTrackPosMs", "0"},
+    {"GetTrackLengthMs", "0"}, {"SeekTo", "0"},              {"GetPlayingTitle", "Winamp"},
+    {"GetPlayingFile", ""},
 };
 
 bool IsPlayerProcedure(const procedures::Procedure& row) {
@@ -65,7 +69,8 @@ TEST_F(PlayerAbsent, EveryPlayerProcedureShowsTheNotRunningBoxOncePerAttempt) {
         CallResult call = CallProcedure(row.name, numberText);
         EXPECT_EQ(static_cast<std::int32_t>(row.withoutPlayer), call.result);
         if (row.withoutPlayer == procedures::ReturnValue) {
-            EXPECT_TRUE(Holds(call.buffer, ""));
+            // The quiet procedures' empty text; IsPlayerRunning's "no".
+            EXPECT_TRUE(Holds(call.buffer, std::strcmp(row.name, "IsPlayerRunning") == 0 ? "0" : ""));
         } else {
             EXPECT_TRUE(Unchanged(call.buffer));
         }

@@ -39,7 +39,7 @@ TEST_F(PlayerPresent, QuietProceduresSendTheirRequestsAndShowNoBox) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         CallResult call = CallProcedure(p->name, quietEntryText);
         EXPECT_EQ(call.result, ReturnValue);
-        EXPECT_TRUE(LogIs(Log(), SendsOf(*p)));
+        EXPECT_TRUE(LogIs(SendsOf(*p), Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
@@ -222,6 +222,60 @@ TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
     HostHandshake(6, 32);
     Control("Prev");
     EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+}
+
+// The emulator knows neither 3034 nor 213 and answers 0 to what it does not know; its
+// 8-bit texts are UTF-8, which it says by answering 1 to 0xF00B.
+TEST_F(QuietAgainstAPlayer, TheEmulatorsTextsComeFromItsEightBitAnswersInUtf8) {
+    Start("emulator");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetPlayingTitle"), "Marla Quinn - Harbour Lights");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(213, 0), Request(212, 0), Request(0xF00B, 0)},
+                      wine_host::ReadPlayerLog(standin)));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetPlayingFile"), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(214, 0), Request(211, 0), Request(0xF00B, 0)},
+                      wine_host::ReadPlayerLog(standin)));
+    Control("PlayTrack", "6");
+    EXPECT_EQ(Value("GetPlayingTitle"), cyrillicTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), cyrillicFile);
+    Control("Next");
+    EXPECT_EQ(Value("GetPlayingTitle"), japaneseTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), japaneseFile);
+    HostHandshake(6, 32);
+    Control("Prev");
+    EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+}
+
+TEST_F(QuietAgainstAPlayer, TheEmulatorsNumbersTimesAndSeeks) {
+    Start("emulator");
+    EXPECT_EQ(Value("IsPlayerRunning"), "1");
+    Control("SetVolume", "100");
+    EXPECT_EQ(Value("GetVolume"), "100");
+    EXPECT_EQ(Value("GetPanning"), "0");  // it does not know 123
+    // Version 0x2080: the length in seconds, times 1000.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetTrackLengthMs"), "245000");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(105, 1)}, wine_host::ReadPlayerLog(standin)));
+    EXPECT_EQ(Value("GetTrackPosMs"), "");
+    EXPECT_EQ(Value("SeekTo", "61000"), "-1");  // stopped
+    Control("Play");
+    // Its own check is the wrong way round: a number below the length in seconds fails.
+    EXPECT_EQ(Value("SeekTo", "100"), "1");
+    EXPECT_EQ(Value("SeekTo", "61000"), "0");
+    int position = std::atoi(Value("GetTrackPosMs").c_str());
+    EXPECT_GE(position, 61000);
+    EXPECT_LT(position, 71000);
+    Control("PlayTrack", "4");  // a stream
+    EXPECT_EQ(Value("GetTrackLengthMs"), "");
+    EXPECT_EQ(Value("GetPlayingFile"), "http://radio.tinderbolt.example:8000/live");
+    // 252 and 253 turn the mode on whatever their argument.
+    EXPECT_EQ(Value("GetShuffle"), "0");
+    EXPECT_EQ(Value("GetRepeat"), "0");
+    Control("ShuffleOff");
+    EXPECT_EQ(Value("GetShuffle"), "1");
+    Control("RepeatOff");
+    EXPECT_EQ(Value("GetRepeat"), "1");
 }
 
 }  // namespace

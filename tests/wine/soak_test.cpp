@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +29,29 @@ const char* const answerTable[] = {
     "answer 105 0 187250",  // position in ms
     "answer 105 1 245",     // length in s
     "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
+    "answer 122 -666 200",   // the current volume
+    "answer 123 -666 -20",   // the current panning
+    "answer 250 0 1", "answer 251 0 1",
+    "answer 105 2 245000",  // length in ms
 };
+
+// Procedures whose messages follow the answers above (version 0x5092, no text at any
+// address) rather than the table's, which are those of a player that answers 0.
+struct AnswerDependentSends {
+    const char* name;
+    std::vector<PlayerMessage> sends;
+};
+const AnswerDependentSends answerDependentSends[] = {
+    {"GetTrackLengthMs", {Request(0, 0), Request(105, 2)}},
+    {"GetPlayingTitle", {Request(0, 0), Request(3034, 0), Request(125, 0), Request(213, 6), Request(212, 6)}},
+    {"GetPlayingFile", {Request(0, 0), Request(3031, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
+};
+
+std::vector<PlayerMessage> SoakMessagesOf(const procedures::Procedure& row, std::int32_t number) {
+    for (const AnswerDependentSends& known : answerDependentSends)
+        if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    return MessagesOf(row, number);
+}
 
 // What a procedure's call is checked against: its row of the procedure table gives
 // the messages, the result and the window; the text comes from the answers above.
@@ -198,6 +221,10 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetNumChannels", "2"},      {"GetTrackLength", "4:05"},   {"GetTrackPos", "3:07"},
         {"GetTrackName", soakTrackName}, {"GetTinderboltVersion", "0.4.8.61"},
         {"Test", WithoutFreeSpace(DriveReportFromTheSystem())},
+        {"IsPlayerRunning", "1"},     {"GetVolume", "200"},         {"GetPanning", "-20"},
+        {"GetShuffle", "1"},          {"GetRepeat", "1"},           {"GetTrackPosMs", "187250"},
+        {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            {"GetPlayingTitle", soakTrackName},
+        {"GetPlayingFile", ""},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
@@ -247,7 +274,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
                 fault(where + "broke the stdcall frame (stack off by " + std::to_string(outcome.stackOffset) + ")");
-            std::vector<PlayerMessage> sends = MessagesOf(row, number);
+            std::vector<PlayerMessage> sends = SoakMessagesOf(row, number);
             expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
 
             const std::int32_t expectedResult = static_cast<std::int32_t>(row.withPlayer);
@@ -301,6 +328,28 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
     // Working set moves with paging and is reported, not held; committed private
     // memory catches a leak outside the process heap (another heap, VirtualAlloc).
     EXPECT_LE(end.privateBytes, warm.privateBytes + privateBytesTolerance) << "private memory grew over the soak";
+}
+
+// The quiet title and file reads open the player's process for every text they read
+// from its memory: against the realistic stand-in, which holds its texts there, the
+// handles stay as they were over hundreds of reads.
+TEST_F(WineTest, ReadingThePlayersMemoryLeavesNoHandleOpen) {
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    wine_host::Standin realistic;
+    wine_host::StandinOptions options;
+    options.extraArguments = {"--mode", "realistic"};
+    ASSERT_TRUE(wine_host::StartStandin(realistic, options));
+    CallProcedure("Play");
+    for (int call = 0; call < 20; ++call) CallProcedure("GetPlayingFile");  // whatever first calls set up
+    const long before = HandleCount();
+    for (int call = 0; call < 500 && !HasFailure(); ++call) {
+        EXPECT_TRUE(Holds(CallProcedure("GetPlayingTitle").buffer, "Marla Quinn - Harbour Lights"));
+        EXPECT_TRUE(Holds(CallProcedure("GetPlayingFile").buffer, "C:\\Music\\Marla Quinn\\Harbour Lights.mp3"));
+    }
+    const long after = HandleCount();
+    wine_host::StopStandin(realistic);
+    ASSERT_GT(before, 0) << "the process's handles could not be counted";
+    EXPECT_LE(after, before + handleTolerance) << "1,000 reads of the player's memory";
 }
 
 }  // namespace
