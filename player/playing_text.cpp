@@ -44,19 +44,6 @@ long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, 
     return static_cast<long>(longestPlayerText);
 }
 
-// Well-formed UTF-8. A player that answers 1 to every request it does not know claims
-// to be the emulator too; its ANSI texts with letters beyond ASCII rarely pass this.
-bool IsUtf8(const unsigned char* text) {
-    while (*text != 0) {
-        unsigned lead = *text++;
-        int following = lead < 0x80 ? 0 : lead < 0xC2 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : -1;
-        if (following < 0) return false;
-        for (; following > 0; --following)
-            if ((*text++ & 0xC0) != 0x80) return false;
-    }
-    return true;
-}
-
 // A text cut at the limit may end inside a UTF-8 character: that character goes.
 std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t length) {
     std::size_t lead = length;
@@ -70,9 +57,9 @@ std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t lengt
 
 enum class TextForm { Utf16, EightBit };
 
-// Room for the longest text and its terminator, in either form; from the heap, as a
-// frame of its size would need probing of the stack.
-union PlayerText {
+// Room for the longest text and its terminator in either form, and for an 8-bit text
+// made UTF-16; from the heap, as a frame of its size would need probing of the stack.
+struct PlayerText {
     WCHAR wide[longestPlayerText + 1];
     unsigned char bytes[longestPlayerText + 1];
 };
@@ -87,7 +74,8 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
     // IsWow64Process needs the query right besides the read.
     HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) return TextOutcome::NoText;
-    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, text.bytes, unitBytes) : -1;
+    unsigned char* into = form == TextForm::Utf16 ? reinterpret_cast<unsigned char*>(text.wide) : text.bytes;
+    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, into, unitBytes) : -1;
     CloseHandle(process);
     if (units <= 0) return TextOutcome::NoText;
     std::size_t length = static_cast<std::size_t>(units);
@@ -102,8 +90,14 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
-    if (emulator == 1 && IsUtf8(text.bytes))
-        WriteUtf8ForHost(dataBuffer, narrow);
+    // A player that answers 1 to every request it does not know claims to be the
+    // emulator too; its ANSI texts beyond ASCII are no UTF-8, which the strict
+    // conversion refuses.
+    int wideUnits = emulator != 1 ? 0
+                                  : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
+                                                        text.wide, static_cast<int>(longestPlayerText));
+    if (wideUnits > 0)
+        WriteUtf16ForHost(dataBuffer, text.wide, static_cast<std::size_t>(wideUnits));
     else
         WriteAnsiForHost(dataBuffer, narrow);
     return TextOutcome::Written;

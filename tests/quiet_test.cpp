@@ -19,7 +19,7 @@ std::vector<const procedures::Procedure*> QuietRows() {
 
 // The script's text for the procedures that read a number.
 const char quietEntryText[] = "  30000 ms";
-constexpr std::uint32_t quietEntryNumber = 30000;
+constexpr std::int32_t quietEntryNumber = 30000;
 
 // Each send waited for the player about 2 s at most, and gave up on a hung one.
 ::testing::AssertionResult EverySendTimed(const sim::World& world) {

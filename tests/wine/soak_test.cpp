@@ -24,31 +24,31 @@ const char entryText[] = "former text of the buffer";
 
 // What the stand-in answers during the soak, as control commands.
 const char* const answerTable[] = {
-    "answer 0 0 20626",     // version 0x5092
+    "answer 0 0 8337",      // version 0x2091: below 0x5000, so the length in ms is asked in seconds
     "answer 104 0 1",       // playing
     "answer 105 0 187250",  // position in ms
     "answer 105 1 245",     // length in s
     "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
-    "answer 122 -666 200",   // the current volume
-    "answer 123 -666 -20",   // the current panning
-    "answer 250 0 1", "answer 251 0 1",
-    "answer 105 2 245000",  // length in ms
+    "answer 122 -666 200",  // the volume as it stands
+    "answer 123 -666 -20",  // the panning as it stands
+    "answer 250 0 1",       // shuffle on
+    "answer 251 0 0",       // repeat off
 };
 
-// Procedures whose messages follow the answers above (version 0x5092, no text at any
-// address) rather than the table's, which are those of a player that answers 0.
-struct AnswerDependentSends {
+// The playing title and file ask for the entry's texts at the playlist position that
+// the answers above give (6), where the table's rows, written for a player that
+// answers 0, have 0. No text lies at any address, so the title is the window's.
+struct PositionedSends {
     const char* name;
     std::vector<PlayerMessage> sends;
 };
-const AnswerDependentSends answerDependentSends[] = {
-    {"GetTrackLengthMs", {Request(0, 0), Request(105, 2)}},
-    {"GetPlayingTitle", {Request(0, 0), Request(3034, 0), Request(125, 0), Request(213, 6), Request(212, 6)}},
-    {"GetPlayingFile", {Request(0, 0), Request(3031, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
+const PositionedSends positionedSends[] = {
+    {"GetPlayingTitle", {Request(0, 0), Request(125, 0), Request(213, 6), Request(212, 6)}},
+    {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
 };
 
 std::vector<PlayerMessage> SoakMessagesOf(const procedures::Procedure& row, std::int32_t number) {
-    for (const AnswerDependentSends& known : answerDependentSends)
+    for (const PositionedSends& known : positionedSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
     return MessagesOf(row, number);
 }
@@ -216,15 +216,15 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
 
     // The texts that the answers above give; Test's is the system's drive report.
     std::vector<std::pair<std::string, std::string>> texts = {
-        {"GetWinAmpVersion", "5092"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
+        {"GetWinAmpVersion", "2091"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
         {"GetTrackNumber", "7"},      {"GetSampleRate", "44"},      {"GetBitRate", "192"},
         {"GetNumChannels", "2"},      {"GetTrackLength", "4:05"},   {"GetTrackPos", "3:07"},
         {"GetTrackName", soakTrackName}, {"GetTinderboltVersion", "0.4.8.61"},
         {"Test", WithoutFreeSpace(DriveReportFromTheSystem())},
         {"IsPlayerRunning", "1"},     {"GetVolume", "200"},         {"GetPanning", "-20"},
-        {"GetShuffle", "1"},          {"GetRepeat", "1"},           {"GetTrackPosMs", "187250"},
-        {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            {"GetPlayingTitle", soakTrackName},
-        {"GetPlayingFile", ""},
+        {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
+        {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
+        {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
@@ -332,7 +332,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
 
 // The quiet title and file reads open the player's process for every text they read
 // from its memory: against the realistic stand-in, which holds its texts there, the
-// handles stay as they were over hundreds of reads.
+// handles stay as they were over a thousand reads.
 TEST_F(WineTest, ReadingThePlayersMemoryLeavesNoHandleOpen) {
     ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
     wine_host::Standin realistic;

@@ -1,11 +1,15 @@
 // Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
 // exports of the procedure table (tests/procedures.h, written apart from the library's
 // own list) at their ordinals, as host/Tinderbolt.def gives them to the linker; imports
-// from system DLLs alone, and no larger than 20 KiB.
+// from system DLLs alone, no C runtime start-up, no time stamps, the version resource,
+// and no larger than 16 KiB. The host console's version resource too.
 //
-// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]
+// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]
 #include "export_rules.h"
+#include "host/exports.h"
 #include "tests/procedures.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +17,11 @@ namespace {
 
 const char* dllPath = "";
 const char* definitionPath = "";
+const char* hostConsolePath = "";
 
-constexpr std::uint64_t sizeLimit = 20 * 1024;
+constexpr std::uint64_t sizeLimit = 16 * 1024;
 constexpr const char* libraryName = "Tinderbolt.dll";
+constexpr const char* version = "0.4.8.61";
 
 std::vector<NamedOrdinal> ExportsTable() {
     std::vector<NamedOrdinal> table;
@@ -24,33 +30,42 @@ std::vector<NamedOrdinal> ExportsTable() {
     return table;
 }
 
-// The host loads these, and the C runtime that every Windows has; nothing the
-// toolchain would have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
+// System DLLs that every Windows has; no C runtime, and nothing the toolchain would
+// have to ship beside the DLL (libgcc_s, libstdc++, libwinpthread).
 const std::vector<std::string> allowedImports = {"KERNEL32.dll", "USER32.dll", "SHELL32.dll", "WSOCK32.dll",
-                                                  "ADVAPI32.dll", "msvcrt.dll"};
+                                                 "ADVAPI32.dll"};
+
+bool ReadReport(const char* path, PeReport* report) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        ADD_FAILURE() << "can't read '" << path << "'";
+        return false;
+    }
+    std::string error;
+    if (!ReadPeReport(bytes.data(), bytes.size(), report, &error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return false;
+    }
+    return true;
+}
 
 class DllFile : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ReadWholeFile(dllPath, &bytes)) << "can't read the DLL '" << dllPath << "'";
-        std::string error;
-        ASSERT_TRUE(ReadPeReport(bytes.data(), bytes.size(), &report, &error)) << dllPath << ": " << error;
-    }
+    void SetUp() override { ASSERT_TRUE(ReadReport(dllPath, &report)); }
 
-    std::vector<std::uint8_t> bytes;
     PeReport report;
 };
 
 TEST_F(DllFile, IsAStripped32BitDll) {
-    EXPECT_EQ(MachineName(report.machine), "i386");
+    EXPECT_EQ("i386", MachineName(report.machine));
     EXPECT_FALSE(report.isPe32Plus) << "a PE32+ (64-bit) image";
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
-    EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
+    EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
     EXPECT_EQ(report.exportDllName, libraryName);
-    EXPECT_EQ(report.ordinalBase, 1u);
+    EXPECT_EQ(1u, report.ordinalBase);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
     EXPECT_EQ(procedures::count, report.exports.size());
@@ -62,7 +77,61 @@ TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
     EXPECT_TRUE(problems.empty()) << dllPath << ":" << JoinProblems(problems);
 }
 
-TEST_F(DllFile, IsAtMost20KiB) {
+TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
+    EXPECT_NE(report.entryPoint, 0u);
+    EXPECT_FALSE(report.hasTlsDirectory) << "TLS callbacks run before the entry point";
+    EXPECT_FALSE(report.hasLoadConfigDirectory);
+    for (const PeSection& section : report.sections)
+        EXPECT_TRUE(section.name != ".CRT" && section.name != ".tls") << "the C runtime's section " << section.name;
+    // The disassembly check (dll_registers_no_exception_handler) shows that none are.
+    EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
+}
+
+// Two builds of one commit give the same bytes.
+TEST_F(DllFile, HoldsNoTimeStamp) {
+    EXPECT_EQ(report.timeStamp, 0u);
+    EXPECT_EQ(report.exportTimeStamp, 0u);
+    EXPECT_EQ(report.resourceTimeStamp, 0u);
+    EXPECT_FALSE(report.hasDebugDirectory) << "a debug directory, which holds time stamps";
+}
+
+// What Windows shows in a file's Details, for the DLL or for the host console.
+void ExpectVersionResource(const PeReport& report, const char* fileName) {
+    ASSERT_TRUE(report.hasVersionResource);
+    const PeVersionResource& resource = report.version;
+    EXPECT_EQ(VersionText(resource.fileVersion), version);
+    EXPECT_EQ(VersionText(resource.productVersion), version);
+    EXPECT_EQ(VersionString(resource, "FileVersion"), version);
+    EXPECT_EQ(VersionString(resource, "ProductVersion"), version);
+    EXPECT_EQ(VersionString(resource, "ProductName"), "Tinderbolt");
+    EXPECT_EQ(VersionString(resource, "OriginalFilename"), fileName);
+    EXPECT_EQ(VersionString(resource, "CompanyName"), "The Tinderbolt developers");
+    std::string description = VersionString(resource, "FileDescription");
+    EXPECT_FALSE(description.empty());
+    EXPECT_EQ(description.find('\n'), std::string::npos) << "a description of more than one line";
+    std::string copyright = VersionString(resource, "LegalCopyright");
+    EXPECT_NE(copyright.find("The Tinderbolt developers"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("MIT license"), std::string::npos) << copyright;
+}
+
+TEST_F(DllFile, VersionResourceGivesTheVersionThatGetTinderboltVersionGives) {
+    ExpectVersionResource(report, "Tinderbolt.dll");
+    // The library built for the simulated platform from the same sources.
+    char buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), '\xCD');
+    EXPECT_EQ(GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0), ReturnValue);
+    EXPECT_STREQ(buffer, version);
+}
+
+TEST(HostConsoleFile, HasTheVersionResource) {
+    PeReport report;
+    ASSERT_TRUE(ReadReport(hostConsolePath, &report));
+    EXPECT_FALSE(report.isDll);
+    ExpectVersionResource(report, "tinderbolt-host.exe");
+    EXPECT_EQ(report.timeStamp, 0u);
+}
+
+TEST_F(DllFile, IsAtMost16KiB) {
     EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
                                            << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
@@ -94,12 +163,13 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> [gtest flags]\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]\n");
         return 2;
     }
     dllPath = argv[1];
     definitionPath = argv[2];
+    hostConsolePath = argv[3];
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(dllPath, &bytes)) {
         std::fprintf(stderr,

@@ -1,15 +1,32 @@
 // Reads what dll-inspect reports from a PE file's own bytes: the machine, the DLL
-// flag, the export table and the imported DLL names. Every read is bounds-checked, so
-// a truncated or malformed file gives an error text, never a read past the buffer.
+// flags, the sections, the export table, the imported DLL names, the time stamps and
+// the version resource. Every read is bounds-checked, so a truncated or malformed
+// file gives an error text, never a read past the buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr std::uint16_t machineI386 = 0x014c;
+// DllCharacteristics: the image has no exception handlers, so none may be registered.
+constexpr std::uint16_t dllNoSeh = 0x0400;
+
+struct PeSection {
+    std::string name;
+    std::uint32_t virtualSize;
+    std::uint32_t rawSize;  // bytes in the file
+};
+
+// The fixed part and the string table of a VERSIONINFO resource.
+struct PeVersionResource {
+    std::uint16_t fileVersion[4];
+    std::uint16_t productVersion[4];
+    std::vector<std::pair<std::string, std::string>> strings;  // key, value (UTF-8), in file order
+};
 
 struct PeExport {
     std::uint32_t ordinal;
@@ -24,6 +41,17 @@ struct PeReport {
     bool isPe32Plus = false;
     bool isDll = false;
     std::uint32_t symbolCount = 0;  // COFF symbols left in the file; 0 once stripped
+    std::uint32_t timeStamp = 0;    // the COFF header's TimeDateStamp
+    std::uint16_t dllCharacteristics = 0;
+    std::uint32_t entryPoint = 0;  // RVA; 0 when there is none
+    std::vector<PeSection> sections;
+    bool hasTlsDirectory = false;
+    bool hasDebugDirectory = false;
+    bool hasLoadConfigDirectory = false;
+    std::uint32_t exportTimeStamp = 0;
+    std::uint32_t resourceTimeStamp = 0;  // of the root resource directory
+    bool hasVersionResource = false;
+    PeVersionResource version = {};
     bool hasExportDirectory = false;
     std::string exportDllName;
     std::uint32_t ordinalBase = 0;
@@ -34,6 +62,12 @@ struct PeReport {
 
 // Fills report from the file's bytes; on a malformed file returns false and says why.
 bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, std::string* error);
+
+// "0.4.8.61": the four numbers of a version, in order.
+std::string VersionText(const std::uint16_t (&version)[4]);
+
+// The value of a version resource string, or "" when the resource has none by that key.
+std::string VersionString(const PeVersionResource& version, const std::string& key);
 
 // "i386", "x86-64", "arm64", or the number in hexadecimal.
 std::string MachineName(std::uint16_t machine);

@@ -1,5 +1,6 @@
 // The PE reader on small images built here byte by byte: what it reports from a sound
-// image, and that every truncation and every corrupted field gives an error text.
+// image, its version resource included, and that every truncation and every corrupted
+// field gives an error text.
 #include "pe_image.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ struct ImagePlan {
     std::uint32_t ordinalBase = 1;
     std::vector<PlannedExport> exports;
     std::vector<std::string> imports;
+    bool hasVersion = false;
+    std::uint16_t fileVersion[4] = {};
+    std::uint16_t productVersion[4] = {};
+    std::vector<std::pair<std::u16string, std::u16string>> versionStrings = {};
 };
 
 // Where the fields that the corruption table changes sit in a built image.
@@ -34,6 +39,8 @@ constexpr std::size_t sectionData = 0x200;
 constexpr std::uint32_t sectionAddress = 0x1000;
 constexpr std::size_t exportNamesCountField = sectionData + 24;
 constexpr std::size_t exportFunctionsCountField = sectionData + 20;
+constexpr std::size_t resourceDirectoryField = exportDirectoryField + 16;
+constexpr std::size_t tlsDirectoryField = exportDirectoryField + 72;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     if (bytes.size() < at + 2) bytes.resize(at + 2);
@@ -56,6 +63,67 @@ std::uint32_t Read32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
+void PadTo4(std::vector<std::uint8_t>& bytes) {
+    bytes.resize((bytes.size() + 3) & ~std::size_t{3}, 0);
+}
+
+void PutUtf16(std::vector<std::uint8_t>& bytes, const std::u16string& text) {
+    for (char16_t unit : text) Put16(bytes, bytes.size(), unit);
+    Put16(bytes, bytes.size(), 0);
+}
+
+// One version resource block: length, value length (in characters for text), type
+// (1: text), the key, the value and the children, each from a 4-byte boundary.
+std::vector<std::uint8_t> VersionBlock(const std::u16string& key, const std::vector<std::uint8_t>& value,
+                                       std::uint16_t valueLength, bool isText,
+                                       const std::vector<std::vector<std::uint8_t>>& children) {
+    std::vector<std::uint8_t> block(6, 0);
+    Put16(block, 2, valueLength);
+    Put16(block, 4, isText ? 1 : 0);
+    PutUtf16(block, key);
+    PadTo4(block);
+    block.insert(block.end(), value.begin(), value.end());
+    for (const std::vector<std::uint8_t>& child : children) {
+        PadTo4(block);
+        block.insert(block.end(), child.begin(), child.end());
+    }
+    Put16(block, 0, static_cast<std::uint32_t>(block.size()));
+    return block;
+}
+
+std::vector<std::uint8_t> VersionInfo(const ImagePlan& plan) {
+    std::vector<std::uint8_t> fixed(52, 0);
+    Put32(fixed, 0, 0xfeef04bd);
+    Put32(fixed, 4, 0x00010000);
+    Put32(fixed, 8, static_cast<std::uint32_t>(plan.fileVersion[0]) << 16 | plan.fileVersion[1]);
+    Put32(fixed, 12, static_cast<std::uint32_t>(plan.fileVersion[2]) << 16 | plan.fileVersion[3]);
+    Put32(fixed, 16, static_cast<std::uint32_t>(plan.productVersion[0]) << 16 | plan.productVersion[1]);
+    Put32(fixed, 20, static_cast<std::uint32_t>(plan.productVersion[2]) << 16 | plan.productVersion[3]);
+    std::vector<std::vector<std::uint8_t>> strings;
+    for (const auto& [key, text] : plan.versionStrings) {
+        std::vector<std::uint8_t> value;
+        PutUtf16(value, text);
+        strings.push_back(VersionBlock(key, value, static_cast<std::uint16_t>(text.size() + 1), true, {}));
+    }
+    std::vector<std::uint8_t> table = VersionBlock(u"040904B0", {}, 0, true, strings);
+    std::vector<std::uint8_t> translation = {0x09, 0x04, 0xb0, 0x04};
+    return VersionBlock(u"VS_VERSION_INFO", fixed, 52, false,
+                        {VersionBlock(u"StringFileInfo", {}, 0, true, {table}),
+                         VersionBlock(u"VarFileInfo", {}, 0, true,
+                                      {VersionBlock(u"Translation", translation, 4, false, {})})});
+}
+
+// Where a built image's resource tree and version data start, as offsets in the file.
+struct ResourcePlace {
+    std::size_t root;
+    std::size_t versionData;
+};
+
+ResourcePlace PlaceOfResources(const std::vector<std::uint8_t>& bytes) {
+    std::size_t root = sectionData + (Read32At(bytes, resourceDirectoryField) - sectionAddress);
+    return {root, root + 88};
+}
+
 // A 32-bit DLL with one section that holds the export directory, then the import
 // descriptors and their DLL names; the last import name's zero byte ends the file.
 std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
@@ -71,6 +139,10 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
     Put16(bytes, optionalHeader, 0x10b);
     Put32(bytes, optionalHeader + 60, sectionData);  // SizeOfHeaders
     Put32(bytes, directoryCountField, 16);
+    Put32(bytes, peHeader + 8, 0x12345678);      // TimeDateStamp
+    Put32(bytes, optionalHeader + 16, 0x2000);   // AddressOfEntryPoint
+    Put16(bytes, optionalHeader + 70, 0x0540);   // DllCharacteristics: NO_SEH and two more
+    Put32(bytes, tlsDirectoryField, 0x4000);     // present, never read
 
     // Section contents, laid out as RVAs from sectionAddress.
     std::vector<std::uint8_t> data;
@@ -84,6 +156,7 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
     std::size_t functions = 40, names = functions + 4 * slots, ordinals = names + 4 * named.size();
     std::size_t texts = ordinals + 2 * named.size();
     data.resize(texts);
+    Put32(data, 4, 7);  // the export directory's TimeDateStamp
     Put32(data, 16, plan.ordinalBase);
     Put32(data, 20, slots);
     Put32(data, 24, static_cast<std::uint32_t>(named.size()));
@@ -120,6 +193,27 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
     }
 
+    if (plan.hasVersion) {
+        // type 16 > name 1 > language 0x409 > data entry > the VS_VERSIONINFO
+        PadTo4(data);
+        std::size_t root = data.size();
+        std::vector<std::uint8_t> tree(88, 0);
+        Put32(tree, 4, 9);  // TimeDateStamp
+        const std::uint32_t levels[3][2] = {{16, 0x80000000u | 24}, {1, 0x80000000u | 48}, {0x409, 72}};
+        for (std::size_t level = 0; level < 3; ++level) {
+            Put16(tree, 24 * level + 14, 1);  // one entry by id
+            Put32(tree, 24 * level + 16, levels[level][0]);
+            Put32(tree, 24 * level + 20, levels[level][1]);
+        }
+        std::vector<std::uint8_t> info = VersionInfo(plan);
+        Put32(tree, 72, rva(root + 88));
+        Put32(tree, 76, static_cast<std::uint32_t>(info.size()));
+        data.insert(data.end(), tree.begin(), tree.end());
+        data.insert(data.end(), info.begin(), info.end());
+        Put32(bytes, resourceDirectoryField, rva(root));
+        Put32(bytes, resourceDirectoryField + 4, static_cast<std::uint32_t>(data.size() - root));
+    }
+
     PutText(bytes, sectionHeader, ".edata");
     Put32(bytes, sectionHeader + 8, static_cast<std::uint32_t>(data.size()));
     Put32(bytes, sectionHeader + 12, sectionAddress);
@@ -133,6 +227,19 @@ const ImagePlan sample = {5,
                            {{0, "Alpha", ""}, {1, "", ""}, {3, "Delta", "OTHER.Thing"}, {4, "Echo", ""}},
                            {"KERNEL32.dll", "libgcc_s_dw2-1.dll"}};
 
+ImagePlan Versioned() {
+    ImagePlan plan = sample;
+    plan.hasVersion = true;
+    const std::uint16_t fileVersion[4] = {1, 2, 3, 4}, productVersion[4] = {5, 6, 7, 65535};
+    std::copy(std::begin(fileVersion), std::end(fileVersion), plan.fileVersion);
+    std::copy(std::begin(productVersion), std::end(productVersion), plan.productVersion);
+    plan.versionStrings = {{u"ProductName", u"Sample"},
+                           {u"LegalCopyright", u"\u00a9 2026 \U0001F525"},
+                           {u"Comments", u""},
+                           {u"Odd", u"\xd800x"}};
+    return plan;
+}
+
 bool Read(const std::vector<std::uint8_t>& bytes, PeReport* report, std::string* error) {
     return ReadPeReport(bytes.data(), bytes.size(), report, error);
 }
@@ -143,22 +250,57 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     // Slot 2 is empty and exports nothing; slot 1 has no name.
-    EXPECT_EQ(FormatPeReport(report), "file-size " + std::to_string(bytes.size()) +
-                                          "\n"
-                                          "machine i386\n"
-                                          "format PE32\n"
-                                          "dll yes\n"
-                                          "symbols 0\n"
-                                          "export-dll-name Sample.dll\n"
-                                          "ordinal-base 5\n"
-                                          "exports 4\n"
-                                          "export 5 Alpha\n"
-                                          "export 6 (no name)\n"
-                                          "export 8 Delta forwarded-to OTHER.Thing\n"
-                                          "export 9 Echo\n"
-                                          "import KERNEL32.dll\n"
-                                          "import libgcc_s_dw2-1.dll\n");
-    EXPECT_EQ(report.exports[3].address, 0x2040u);
+    const std::string expected = "file-size " + std::to_string(bytes.size()) +
+                                 "\n"
+                                 "machine i386\n"
+                                 "format PE32\n"
+                                 "dll yes\n"
+                                 "symbols 0\n"
+                                 "time-stamp 305419896\n"
+                                 "entry-point 0x2000\n"
+                                 "dll-characteristics 0x540\n"
+                                 "no-seh yes\n"
+                                 "tls-directory yes\n"
+                                 "load-config-directory no\n"
+                                 "debug-directory no\n"
+                                 "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
+                                 std::to_string(bytes.size() - sectionData) +
+                                 "\n"
+                                 "export-dll-name Sample.dll\n"
+                                 "ordinal-base 5\n"
+                                 "export-time-stamp 7\n"
+                                 "exports 4\n"
+                                 "export 5 Alpha\n"
+                                 "export 6 (no name)\n"
+                                 "export 8 Delta forwarded-to OTHER.Thing\n"
+                                 "export 9 Echo\n"
+                                 "import KERNEL32.dll\n"
+                                 "import libgcc_s_dw2-1.dll\n";
+    EXPECT_EQ(expected, FormatPeReport(report));
+    EXPECT_EQ(0x2040u, report.exports[3].address);
+}
+
+TEST(PeImage, ReadsTheVersionResource) {
+    std::vector<std::uint8_t> bytes = BuildImage(Versioned());
+    PeReport report;
+    std::string error;
+    ASSERT_TRUE(Read(bytes, &report, &error)) << error;
+    ASSERT_TRUE(report.hasVersionResource);
+    EXPECT_EQ(report.exports.size(), 4u);
+    EXPECT_EQ(report.imports.size(), 2u);
+    std::string text = FormatPeReport(report);
+    // Texts come out as UTF-8; a surrogate without its pair as U+FFFD.
+    std::string versionLines = "resource-time-stamp 9\n"
+                               "file-version 1.2.3.4\n"
+                               "product-version 5.6.7.65535\n"
+                               "version-string ProductName=Sample\n"
+                               "version-string LegalCopyright=\xC2\xA9 2026 \xF0\x9F\x94\xA5\n"
+                               "version-string Comments=\n"
+                               "version-string Odd=\xEF\xBF\xBDx\n";
+    ASSERT_GE(text.size(), versionLines.size());
+    EXPECT_EQ(text.substr(text.size() - versionLines.size()), versionLines);
+    EXPECT_EQ(VersionString(report.version, "ProductName"), "Sample");
+    EXPECT_EQ(VersionString(report.version, "FileVersion"), "");
 }
 
 TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
@@ -167,7 +309,7 @@ TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
     PeReport report;
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
-    EXPECT_EQ(report.exports.size(), 4u);
+    EXPECT_EQ(4u, report.exports.size());
     EXPECT_TRUE(report.imports.empty());
 
     Put32(bytes, directoryCountField, 0);
@@ -177,14 +319,16 @@ TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
 }
 
 TEST(PeImage, EveryTruncationIsAnError) {
-    std::vector<std::uint8_t> whole = BuildImage(sample);
-    for (std::size_t length = 0; length < whole.size(); ++length) {
-        // Exactly sized, so that a sanitizer sees any read past the end.
-        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-        PeReport report;
-        std::string error;
-        EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
-        EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+    for (const ImagePlan& plan : {sample, Versioned()}) {
+        std::vector<std::uint8_t> whole = BuildImage(plan);
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            // Exactly sized, so that a sanitizer sees any read past the end.
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+            PeReport report;
+            std::string error;
+            EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
+            EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+        }
     }
 }
 
@@ -230,6 +374,46 @@ TEST(PeImage, CorruptedFieldsAreErrors) {
         PeReport report;
         std::string error;
         EXPECT_FALSE(Read(bytes, &report, &error)) << corruption.what;
+        EXPECT_NE(std::string::npos, error.find(corruption.errorFragment))
+            << corruption.what << ": error was '" << error << "'";
+    }
+}
+
+// Offsets from the resource tree's root, or from the VS_VERSIONINFO's first byte.
+struct VersionCorruption {
+    const char* what;
+    bool inVersionData;
+    std::size_t offset;
+    std::uint32_t value;
+    int width;
+    const char* errorFragment;
+};
+
+const VersionCorruption versionCorruptions[] = {
+    {"type entry pointing at data", false, 20, 24, 4, "points at data, not at a directory"},
+    {"name directory with more entries than the file", false, 24 + 14, 0xffff, 2, "runs past the end"},
+    {"language entry pointing at a directory", false, 68, 0x80000000u | 72, 4, "fourth directory level"},
+    {"data entry pointing outside", false, 72, 0x7fffff00, 4, "at RVA 0x7fffff00 is outside the file"},
+    {"data size past the section", false, 76, 0x10000, 4, "version resource of 65536 bytes"},
+    {"root block longer than the data", true, 0, 0xfff0, 2, "doesn't fit in its parent"},
+    {"root block shorter than its header", true, 0, 4, 2, "length of 4"},
+    {"another root key", true, 6, 'X', 2, "not 'VS_VERSION_INFO'"},
+    {"no fixed file information signature", true, 40, 0, 4, "signature 0xfeef04bd"},
+    {"child block longer than the root", true, 92, 0xfff0, 2, "doesn't fit in its parent"},
+};
+
+TEST(PeImage, CorruptedVersionResourcesAreErrors) {
+    for (const VersionCorruption& corruption : versionCorruptions) {
+        std::vector<std::uint8_t> bytes = BuildImage(Versioned());
+        ResourcePlace place = PlaceOfResources(bytes);
+        std::size_t offset = (corruption.inVersionData ? place.versionData : place.root) + corruption.offset;
+        if (corruption.width == 2)
+            Put16(bytes, offset, corruption.value);
+        else
+            Put32(bytes, offset, corruption.value);
+        PeReport report;
+        std::string error;
+        EXPECT_FALSE(Read(bytes, &report, &error)) << corruption.what;
         EXPECT_NE(error.find(corruption.errorFragment), std::string::npos)
             << corruption.what << ": error was '" << error << "'";
     }
@@ -243,13 +427,13 @@ TEST(PeImage, NameTablesPointingOutOfRangeAreErrors) {
     PeReport report;
     std::string error;
     EXPECT_FALSE(Read(bytes, &report, &error));
-    EXPECT_NE(error.find("refers to entry 256 of an address table of 5"), std::string::npos) << error;
+    EXPECT_NE(std::string::npos, error.find("refers to entry 256 of an address table of 5")) << error;
 
     bytes = BuildImage(sample);
     std::uint32_t namesRva = Read32At(bytes, sectionData + 32);
     Put32(bytes, sectionData + (namesRva - sectionAddress), 0xfffffff0u);
     EXPECT_FALSE(Read(bytes, &report, &error));
-    EXPECT_NE(error.find("export name at RVA 0xfffffff0 is outside the file"), std::string::npos) << error;
+    EXPECT_NE(std::string::npos, error.find("export name at RVA 0xfffffff0 is outside the file")) << error;
 }
 
 // The command, run as main runs it, on a file written to a temporary folder.
@@ -271,7 +455,7 @@ CommandRun RunOnBytes(const std::vector<std::uint8_t>& bytes) {
     char path[] = "/tmp/dll-inspect-XXXXXX";
     int descriptor = mkstemp(path);
     EXPECT_GE(descriptor, 0);
-    EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(descriptor, bytes.data(), bytes.size()));
     close(descriptor);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -287,39 +471,39 @@ TEST(DllInspectCommand, PrintsTheReportOfASoundFile) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error));
     CommandRun run = RunOnBytes(bytes);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(run.out, FormatPeReport(report));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ("", run.err);
 }
 
 TEST(DllInspectCommand, MalformedFilesExitWith2AndSayWhy) {
     CommandRun fewBytes = RunOnBytes({'M', 'Z', 0x90});
-    EXPECT_EQ(fewBytes.exitCode, 2);
-    EXPECT_EQ(fewBytes.out, "");
-    EXPECT_NE(fewBytes.err.find("file of 3 bytes is shorter than the 64-byte DOS header"), std::string::npos)
+    EXPECT_EQ(2, fewBytes.exitCode);
+    EXPECT_EQ("", fewBytes.out);
+    EXPECT_NE(std::string::npos, fewBytes.err.find("file of 3 bytes is shorter than the 64-byte DOS header"))
         << fewBytes.err;
 
     std::vector<std::uint8_t> badOffset = BuildImage(sample);
     Put32(badOffset, newHeaderField, 0x7ffffff0);
     CommandRun badRun = RunOnBytes(badOffset);
-    EXPECT_EQ(badRun.exitCode, 2);
-    EXPECT_EQ(badRun.out, "");
-    EXPECT_NE(badRun.err.find("e_lfanew"), std::string::npos) << badRun.err;
+    EXPECT_EQ(2, badRun.exitCode);
+    EXPECT_EQ("", badRun.out);
+    EXPECT_NE(std::string::npos, badRun.err.find("e_lfanew")) << badRun.err;
 }
 
 TEST(DllInspectCommand, MissingFileOrArgumentsExitWith2) {
     const char* noFile[] = {"dll-inspect", "/nonexistent/Tinderbolt.dll"};
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(RunDllInspect(2, noFile, out, err), 2);
-    EXPECT_NE(ReadBack(err).find("can't read /nonexistent/Tinderbolt.dll"), std::string::npos);
-    EXPECT_EQ(ReadBack(out), "");
+    EXPECT_EQ(2, RunDllInspect(2, noFile, out, err));
+    EXPECT_NE(std::string::npos, ReadBack(err).find("can't read /nonexistent/Tinderbolt.dll"));
+    EXPECT_EQ("", ReadBack(out));
 
     const char* noArgument[] = {"dll-inspect"};
     out = std::tmpfile();
     err = std::tmpfile();
-    EXPECT_EQ(RunDllInspect(1, noArgument, out, err), 2);
-    EXPECT_NE(ReadBack(err).find("usage"), std::string::npos);
+    EXPECT_EQ(2, RunDllInspect(1, noArgument, out, err));
+    EXPECT_NE(std::string::npos, ReadBack(err).find("usage"));
     std::fclose(out);
 }
 
