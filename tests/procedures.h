@@ -45,8 +45,9 @@ struct PlayerMessage {
 };
 
 // What a procedure does to the player's window besides sending messages: ShowWindow
-// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA into a buffer of titleCapacity bytes.
-enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle };
+// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA (W: GetWindowTextW) into a buffer of titleCapacity
+// bytes (units).
+enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle, ReadWideTitle };
 constexpr int showNormal = 1;
 constexpr int hide = 0;
 constexpr int titleCapacity = 2048;
@@ -154,6 +155,12 @@ inline constexpr Procedure all[] = {
     // Version 0 is below 0x5000: the length in seconds.
     {50, "GetTrackLengthMs",     true,  {RequestSent(0, 0), RequestSent(105, 1)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {51, "SeekTo",               true,  {RequestOfNumber(106)},                                 NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    // No address (0) for the playing text (asked only from version 0x5050), for the entry's UTF-16 text, nor
+    // for its 8-bit one; the title then comes from the window title, read as UTF-16.
+    {52, "GetPlayingTitle",      true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(213, 0), RequestSent(212, 0)},
+                                                                                                WindowCall::ReadWideTitle, 0, false, true, ReturnValue, ReturnValue},
+    {53, "GetPlayingFile",       true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(214, 0), RequestSent(211, 0)},
+                                                                                                NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 
