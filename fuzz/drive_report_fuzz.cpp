@@ -4,6 +4,7 @@
 // exactly the text built here from the drive table alone.
 #include "fuzz/fuzz_input.h"
 #include "host/exports.h"
+#include "host/host_buffer.h"
 #include "platform/simulated/world.h"
 
 #include <cstring>
@@ -57,13 +58,6 @@ bool CallFails(const Table& table, long callNumber) {
            (callNumber == table.failAtCall || (table.failFromThenOn && callNumber > table.failAtCall));
 }
 
-// Without a handshake the host's buffer holds 899 characters and the terminator.
-constexpr std::size_t longestReport = 899;
-
-std::string MoreDrives(std::size_t count) {
-    return "/say ...and " + std::to_string(count) + " more drives | ";
-}
-
 std::string ExpectedReport(const Table& table) {
     DWORD listLength = table.lengthOverride != 0 ? table.lengthOverride : static_cast<DWORD>(4 * table.drives.size());
     if (CallFails(table, 1) || table.listFails || listLength == 0 || listLength > 512)
@@ -82,16 +76,55 @@ std::string ExpectedReport(const Table& table) {
             piece += " [Unable to determine disk space availability] ";
         pieces.push_back(piece + " | ");
     }
-    // Whole commands only: a drive goes in when it fits together with the count of
-    // the drives after it; the first that doesn't ends the report with that count.
     std::string report = "/say My Drives | ";
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::size_t after = pieces.size() - 1 - i;
-        std::size_t room = after > 0 ? MoreDrives(after).size() : 0;
-        if (report.size() + pieces[i].size() + room > longestReport) return report + MoreDrives(pieces.size() - i);
-        report += pieces[i];
-    }
+    for (const std::string& piece : pieces) report += piece;
     return report;
+}
+
+// The report as a host without a handshake (900 bytes) gets it: whole commands only,
+// the heading first, then each drive's while it fits with room for a last command that
+// counts the drives after it; that command when some were left out.
+std::string CutReport(const std::string& whole) {
+    if (whole.compare(0, 17, "/say My Drives | ") != 0) return whole;
+    std::vector<std::string> commands;
+    for (std::size_t at = 17; at < whole.size();) {
+        std::size_t end = whole.find(" | ", at) + 3;
+        commands.push_back(whole.substr(at, end - at));
+        at = end;
+    }
+    auto countOf = [](std::size_t left) { return "/say ...and " + std::to_string(left) + " more drives | "; };
+    std::string report = whole.substr(0, 17);
+    std::size_t shown = 0;
+    for (; shown < commands.size(); ++shown) {
+        std::size_t after = commands.size() - shown - 1;
+        std::size_t room = after > 0 ? countOf(after).size() : 0;
+        if (report.size() + commands[shown].size() + room > 899) break;
+        report += commands[shown];
+    }
+    if (shown < commands.size()) report += countOf(commands.size() - shown);
+    return report;
+}
+
+std::string RunTest(const Table& table, const std::string& entryText, std::size_t capacity, bool roomForAll) {
+    sim::Reset();
+    ForgetHostHandshake();
+    // A host with 4,151 bytes: room for any report.
+    LOADINFO host{6 | (32 << 16), nullptr, TRUE, FALSE, 0, 0};
+    if (roomForAll) LoadDll(&host);
+    sim::World& world = sim::TheWorld();
+    world.drives = table.drives;
+    if (table.listFails) world.failingCall = sim::Call::GetLogicalDriveStrings;
+    world.driveListLengthOverride = table.lengthOverride;
+    world.failAtCall = table.failAtCall;
+    world.failFromThenOn = table.failFromThenOn;
+
+    std::unique_ptr<char[]> dataBuffer(new char[capacity]);
+    std::memset(dataBuffer.get(), 0x5A, capacity);
+    std::memcpy(dataBuffer.get(), entryText.c_str(), entryText.size() + 1);
+    HostResult result = ::Test(nullptr, 0, dataBuffer.get(), 0, 0, 0);
+    Require(result == RunCommand, "Test gives RunCommand on every path");
+    Require(world.boxes.empty(), "Test shows no box");
+    return dataBuffer.get();
 }
 
 }  // namespace
@@ -102,24 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string entryText = TakeText(input, 200);
     std::string expected = ExpectedReport(table);
 
-    sim::Reset();
-    sim::World& world = sim::TheWorld();
-    world.drives = table.drives;
-    if (table.listFails) world.failingCall = sim::Call::GetLogicalDriveStrings;
-    world.driveListLengthOverride = table.lengthOverride;
-    world.failAtCall = table.failAtCall;
-    world.failFromThenOn = table.failFromThenOn;
-
     // Exactly sized for the longer of the entry text and the report.
     std::size_t capacity = std::max(expected.size(), entryText.size()) + 1;
-    std::unique_ptr<char[]> dataBuffer(new char[capacity]);
-    std::memset(dataBuffer.get(), 0x5A, capacity);
-    std::memcpy(dataBuffer.get(), entryText.c_str(), entryText.size() + 1);
-    HostResult result = ::Test(nullptr, 0, dataBuffer.get(), 0, 0, 0);
+    std::string report = RunTest(table, entryText, capacity, true);
+    Require(report.size() == expected.size(), "the report has exactly the expected length");
+    Require(report == expected, "every drive once, in order, with its type and counts");
 
-    Require(result == RunCommand, "Test gives RunCommand on every path");
-    Require(std::strlen(dataBuffer.get()) == expected.size(), "the report has exactly the expected length");
-    Require(dataBuffer.get() == expected, "every drive once, in order, with its type and counts");
-    Require(world.boxes.empty(), "Test shows no box");
+    std::string cut = CutReport(expected);
+    Require(cut.size() < 900, "the cut report fits 900 bytes");
+    report = RunTest(table, entryText, std::max<std::size_t>(900, entryText.size() + 1), false);
+    Require(report == cut, "without a handshake, whole commands within 900 bytes and a count of the rest");
     return 0;
 }

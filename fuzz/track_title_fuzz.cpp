@@ -1,10 +1,11 @@
 // The track-title rule on arbitrary window titles of up to 3000 bytes: the title rule
 // alone on an exactly sized copy, then GetTrackName end to end with the title on a
-// simulated player window. Both must give the reference text, which is always a
-// suffix of the title as cut at its first " - Winamp"; GetTrackName cuts it to
-// what the host's buffer holds.
+// simulated player window, for a host with room for any title and for one without a
+// handshake (900 bytes). Both must give the reference text, which is always a suffix of
+// the title as cut at its first " - Winamp", the latter its first 899 bytes.
 #include "fuzz/fuzz_input.h"
 #include "host/exports.h"
+#include "host/host_buffer.h"
 #include "player/queries.h"
 #include "platform/simulated/world.h"
 
@@ -43,8 +44,12 @@ void CheckTitleRule(const std::string& cutTitle, const std::string& expected) {
     Require(result == expected, "the title rule gives the reference text");
 }
 
-void CheckGetTrackName(const std::string& title, const std::string& expected) {
+void CheckGetTrackName(const std::string& title, const std::string& expected, bool roomForAll) {
     sim::Reset();
+    ForgetHostHandshake();
+    // A host that reads the code page, with 4,151 bytes.
+    LOADINFO host{6 | (32 << 16), nullptr, TRUE, FALSE, 0, 0};
+    if (roomForAll) LoadDll(&host);
     sim::StartPlayer(title);
     const char entryText[] = "entry text";
     std::unique_ptr<char[]> dataBuffer(new char[windowTitleCapacity]);
@@ -66,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsSuffixOf(expected, cutTitle.substr(0, cutTitle.find(" - Winamp"))),
             "the reference is a suffix of the cut title");
     CheckTitleRule(cutTitle, expected);
-    // Without a handshake the host's buffer holds 899 characters of one byte each (code page 1252).
-    CheckGetTrackName(title, expected.substr(0, 899));
+    CheckGetTrackName(title, expected, true);
+    // The simulated code page is 1252, whose every character is one byte: cut anywhere.
+    CheckGetTrackName(title, expected.substr(0, 899), false);
     return 0;
 }

@@ -11,14 +11,6 @@ constexpr std::size_t smallestHostBuffer = 900;
 std::size_t hostCapacity = 0;
 bool hostReadsUtf8 = false;
 
-struct HostVersion {
-    unsigned major, minor;
-};
-
-bool AtLeast(HostVersion version, unsigned major, unsigned minor) {
-    return version.major > major || (version.major == major && version.minor >= minor);
-}
-
 // Text being written into the host's buffer. Once a character doesn't fit, nothing
 // more is added, so the text always ends on a character boundary.
 struct HostText {
@@ -184,55 +176,40 @@ void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
     }
 }
 
-// ASCII is the same in every ANSI code page and in UTF-8; only the rest is converted,
-// a piece at a time, each piece ending on a character boundary.
+// Through the system's conversion a piece at a time; a piece never ends inside a
+// double-byte character, and no ANSI character gives more units than it has bytes.
 void AppendAnsiAsUtf8(HostText& text, const char* ansi, std::size_t bytes) {
     constexpr std::size_t pieceBytes = 128;
-    WCHAR wide[pieceBytes];  // no ANSI character gives more units than it has bytes
+    WCHAR wide[pieceBytes];
     for (std::size_t at = 0; at < bytes && !text.full;) {
         std::size_t count = 0;
-        while (at + count < bytes && IsAscii(ansi[at + count])) ++count;
-        if (count != 0) {
-            AppendAnsi(text, ansi + at, count);
-            at += count;
-            continue;
-        }
-        while (at + count < bytes && !IsAscii(ansi[at + count]) && count < pieceBytes - 1)
+        while (at + count < bytes && count < pieceBytes - 1)
             count += AnsiCharacterBytes(ansi + at + count, bytes - at - count);
         int units = MultiByteToWideChar(CP_ACP, 0, ansi + at, static_cast<int>(count), wide, pieceBytes);
-        if (units <= 0) return;
+        if (units <= 0) return;  // the system can't convert it: the text ends here
         AppendUtf16AsUtf8(text, wide, static_cast<std::size_t>(units));
         at += count;
     }
 }
 
+// Decoded into UTF-16 a piece at a time, then written as UTF-16 is.
 void AppendUtf8(HostText& text, const char* utf8) {
     constexpr std::size_t pieceUnits = 128;
     WCHAR wide[pieceUnits];
     while (*utf8 != '\0' && !text.full) {
-        if (IsAscii(*utf8)) {
-            AppendCharacter(text, utf8++, 1);
-            continue;
-        }
-        if (HostReadsUtf8()) {
-            std::size_t taken;
-            AppendUtf8CodePoint(text, DecodeUtf8(utf8, &taken));
-            utf8 += taken;
-            continue;
-        }
         std::size_t units = 0;
-        while (*utf8 != '\0' && !IsAscii(*utf8) && units + 2 <= pieceUnits) {
+        while (*utf8 != '\0' && units + 2 <= pieceUnits) {
             std::size_t taken;
             char32_t codePoint = DecodeUtf8(utf8, &taken);
             utf8 += taken;
             if (codePoint >= 0x10000) {
                 wide[units++] = static_cast<WCHAR>(0xD800 + ((codePoint - 0x10000) >> 10));
-                wide[units++] = static_cast<WCHAR>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-            } else {
-                wide[units++] = static_cast<WCHAR>(codePoint);
+                codePoint = 0xDC00 + ((codePoint - 0x10000) & 0x3FF);
             }
+            wide[units++] = static_cast<WCHAR>(codePoint);
         }
-        AppendUtf16AsAnsi(text, wide, units);
+        if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, units);
+        else AppendUtf16AsAnsi(text, wide, units);
     }
 }
 
@@ -240,18 +217,18 @@ void AppendUtf8(HostText& text, const char* utf8) {
 
 extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
     if (loadInfo == nullptr) return;
+    // Major and minor swapped into one number that compares as the version does: 7.84 is 0x00070054.
     DWORD reported = loadInfo->mVersion;
-    HostVersion version{reported & 0xFFFFu, reported >> 16};
+    DWORD version = (reported << 16) | (reported >> 16);
     // mBytes is read only where the host has it; older hosts pass a shorter structure.
-    std::size_t capacity;
-    if (AtLeast(version, 7, 84)) capacity = loadInfo->mBytes;
-    else if (AtLeast(version, 7, 64)) capacity = loadInfo->mBytes / 2;
-    else if (AtLeast(version, 7, 53)) capacity = 4200;
-    else if (AtLeast(version, 6, 32)) capacity = 4151;
-    else capacity = smallestHostBuffer;
+    std::size_t capacity = smallestHostBuffer;
+    if (version >= 0x00070054) capacity = loadInfo->mBytes;
+    else if (version >= 0x00070040) capacity = loadInfo->mBytes / 2;
+    else if (version >= 0x00070035) capacity = 4200;
+    else if (version >= 0x00060020) capacity = 4151;
     // A host that reports less than any host has (0: a field left unset) gets the floor.
     hostCapacity = capacity < smallestHostBuffer ? smallestHostBuffer : capacity;
-    hostReadsUtf8 = AtLeast(version, 7, 0);
+    hostReadsUtf8 = version >= 0x00070000;
 }
 
 std::size_t HostBufferCapacity() {

@@ -55,7 +55,7 @@ bool IsPlayerProgram(const char* path) {
 }
 
 // The App Paths key's default value under root, as a full path in path (MAX_PATH
-// bytes): unquoted, and with its variables expanded when it is REG_EXPAND_SZ.
+// bytes): with its variables expanded when it is REG_EXPAND_SZ, and unquoted.
 bool RegisteredPlayer(HKEY root, char* path) {
     HKEY key;
     // The player is a 32-bit program: its registration is in the 32-bit view, whatever this build is.
@@ -64,24 +64,20 @@ bool RegisteredPlayer(HKEY root, char* path) {
     DWORD type = 0, bytes = MAX_PATH;
     LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || bytes > MAX_PATH) return false;
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     value[bytes] = '\0';  // a stored value need not end in a zero byte
-    char expanded[MAX_PATH];
-    const char* text = value;
     if (type == REG_EXPAND_SZ) {
-        DWORD needed = ExpandEnvironmentStringsA(value, expanded, MAX_PATH);
+        DWORD needed = ExpandEnvironmentStringsA(value, path, MAX_PATH);
         if (needed == 0 || needed > MAX_PATH) return false;
-        text = expanded;
-    }
-    if (*text == '"') {
-        const char* closing = std::strchr(text + 1, '"');
-        if (closing == nullptr) return false;
-        std::size_t length = static_cast<std::size_t>(closing - (text + 1));
-        std::memmove(path, text + 1, length);
-        path[length] = '\0';
     } else {
-        if (std::strlen(text) >= MAX_PATH) return false;
-        std::strcpy(path, text);
+        if (std::strlen(value) >= MAX_PATH) return false;
+        std::strcpy(path, value);
+    }
+    if (path[0] == '"') {
+        char* closing = std::strchr(path + 1, '"');
+        if (closing == nullptr) return false;
+        *closing = '\0';
+        std::memmove(path, path + 1, static_cast<std::size_t>(closing - path));
     }
     return IsPlayerProgram(path);
 }

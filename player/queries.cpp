@@ -108,44 +108,29 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
     return windowTitle + start;
 }
 
-namespace {
-
-const char titleMemoryMessage[] = "Not enough memory to read the WinAmp window title";
-
-// For hosts that read UTF-8: the title as the player's Unicode window holds it.
-HostResult WriteTrackNameFromWideTitle(HWND ownerWindow, char* dataBuffer) {
-    WCHAR* windowTitle =
-        static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * sizeof(WCHAR)));
-    if (windowTitle == nullptr) {
-        ShowErrorBox(ownerWindow, titleMemoryMessage);
-        return Continue;
-    }
-    int length = GetWindowTextW(playerWindow, windowTitle, windowTitleCapacity);
-    if (length < 0 || length >= windowTitleCapacity) length = 0;
-    windowTitle[length] = 0;
-    std::size_t units;
-    const WCHAR* trackTitle = TrackTitleFromWideTitle(windowTitle, &units);
-    WriteUtf16ForHost(dataBuffer, trackTitle, units);
-    HeapFree(GetProcessHeap(), 0, windowTitle);
-    return ReturnValue;
-}
-
-}  // namespace
-
 TINDERBOLT_PROCEDURE(GetTrackName) {
     if (!LocatePlayer(ownerWindow)) return Continue;
-    if (HostReadsUtf8()) return WriteTrackNameFromWideTitle(ownerWindow, dataBuffer);
-    char* windowTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity));
+    // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
+    bool wide = HostReadsUtf8();
+    void* windowTitle = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * (wide ? sizeof(WCHAR) : 1));
     if (windowTitle == nullptr) {
-        ShowErrorBox(ownerWindow, titleMemoryMessage);
+        ShowErrorBox(ownerWindow, "Not enough memory to read the WinAmp window title");
         return Continue;
     }
     // A read that fails leaves the text that it gave so far, possibly none: nothing
     // beyond what the window handed over is ever taken for the title.
-    int length = GetWindowTextA(playerWindow, windowTitle, windowTitleCapacity);
+    int length = wide ? GetWindowTextW(playerWindow, static_cast<WCHAR*>(windowTitle), windowTitleCapacity)
+                      : GetWindowTextA(playerWindow, static_cast<char*>(windowTitle), windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
-    windowTitle[length] = '\0';
-    WriteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(windowTitle));
+    if (wide) {
+        static_cast<WCHAR*>(windowTitle)[length] = 0;
+        std::size_t units;
+        const WCHAR* trackTitle = TrackTitleFromWideTitle(static_cast<WCHAR*>(windowTitle), &units);
+        WriteUtf16ForHost(dataBuffer, trackTitle, units);
+    } else {
+        static_cast<char*>(windowTitle)[length] = '\0';
+        WriteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
+    }
     HeapFree(GetProcessHeap(), 0, windowTitle);
     return ReturnValue;
 }

@@ -71,7 +71,9 @@ Procedure ProcedureOf(const procedures::Procedure& row) {
 
 std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number) {
     std::vector<sim::LogRow> log;
+    const bool quiet = procedures::IsQuiet(row);
     if (!playerRunning) {
+        if (quiet) return {Lookup};  // and no box
         for (int box = 0; box < row.notRunningBoxes; ++box) log.insert(log.end(), {Lookup, Box});
         return log;
     }
@@ -82,7 +84,8 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
         if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
         sim::LogRow message = sent.kind == procedures::Message::Command
                                   ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
-                                  : Request(static_cast<LPARAM>(sent.code), value);
+                              : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), value)
+                                      : Request(static_cast<LPARAM>(sent.code), value);
         for (int repeat = 0; repeat < sent.repeats; ++repeat) log.insert(log.end(), {Lookup, message});
     }
     switch (row.window) {
@@ -98,6 +101,7 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
     case procedures::WindowCall::None:
         break;
     }
+    if (log.empty() && row.looksUpPlayer) log.push_back(Lookup);  // the lookup alone (IsPlayerRunning)
     return log;
 }
 

@@ -65,8 +65,9 @@ constexpr sim::LogRow WideTitleRead(int capacity) {
 Procedure ProcedureOf(const procedures::Procedure& row);
 
 // The log of one call of a row's procedure, from the row alone. With the player
-// running: a lookup before each message, show or title read. Without: a lookup and a
-// not-running box for each attempt. number is the data text's number, for the rows
+// running: a lookup before each message (timed for the quiet procedures), show or
+// title read. Without: a lookup and a not-running box for each attempt, or the one
+// lookup of a quiet procedure. number is the data text's number, for the rows
 // that read one (RawCommand with 0 is its own case).
 std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool playerRunning, std::int32_t number = 0);
 

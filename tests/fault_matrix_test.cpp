@@ -284,7 +284,7 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
 // What every call must keep, whatever went wrong around it.
 void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer) {
     const Contract contract = ContractOf(e);
-    ASSERT_NE(contract.row, nullptr);
+    ASSERT_NE(nullptr, contract.row);
     const sim::World& world = sim::TheWorld();
     ASSERT_TRUE(result == Continue || result == RunCommand || result == ReturnValue) << "result " << result;
     EXPECT_NE(0u, contract.results & AnyOf(result)) << "result " << result;
@@ -338,7 +338,7 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
             const procedures::Procedure* row = procedures::Named(e.name);
-            ASSERT_NE(row, nullptr) << e.name;
+            ASSERT_NE(nullptr, row) << e.name;
             bool query = row->looksUpPlayer && row->withPlayer == procedures::ReturnValue;
             if (query && scenario.player == PlayerAtFirstLookup::Absent) {
                 EXPECT_EQ(static_cast<HostResult>(row->withoutPlayer), result);

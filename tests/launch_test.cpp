@@ -50,6 +50,8 @@ TEST_F(Launch, OpenWinAmpStartsTheRegisteredOrInstalledPlayerOnly) {
         {"not a text", {UserValue(4 /* REG_DWORD */, std::string("\x01\x00\x00\x00", 4))}, {}, ""},
         {"an unclosed quote", {UserValue(REG_SZ, Sz("\"" + registered))}, {registered}, ""},
         {"longer than a path can be", {UserValue(REG_SZ, Sz("C:\\" + std::string(300, 'w') + ".exe"))}, {}, ""},
+        {"a path's full length with no zero byte", {UserValue(REG_SZ, "C:\\" + std::string(253, 'w') + ".exe")},
+         {"C:\\" + std::string(253, 'w') + ".exe"}, ""},
         {"a folder of that name", {UserValue(REG_SZ, Sz("C:\\Winamp"))}, {"C:\\Winamp\\winamp.exe"}, ""},
         {"installed in the 32-bit program files", {}, {x86Installed, installed}, x86Installed},
         {"installed in the program files", {}, {installed}, installed},

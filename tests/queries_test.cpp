@@ -19,7 +19,7 @@ protected:
     void ExpectAnswerGives(const char* name, std::int32_t answer, const std::string& text) {
         SCOPED_TRACE(std::string(name) + " answered " + std::to_string(answer));
         const procedures::Procedure* row = procedures::Named(name);
-        ASSERT_NE(row, nullptr);
+        ASSERT_NE(nullptr, row);
         const procedures::PlayerMessage& request = row->sends[0];
         ASSERT_EQ(procedures::Message::Request, request.kind);
         world.log.clear();

@@ -30,17 +30,7 @@ constexpr std::uint32_t quietEntryNumber = 30000;
 
 // The lookups and timed requests of a row, each request after a lookup of its own.
 std::vector<sim::LogRow> ExpectedSends(const procedures::Procedure& p) {
-    std::vector<sim::LogRow> rows;
-    for (const procedures::PlayerMessage& m : p.sends) {
-        if (m.kind == procedures::Message::None) break;
-        std::uint32_t argument = m.from == procedures::Argument::Fixed ? m.argument : quietEntryNumber;
-        for (int i = 0; i < m.repeats; ++i) {
-            rows.push_back(Lookup);
-            rows.push_back(QuietRequest(m.code, argument));
-        }
-    }
-    if (rows.empty()) rows.push_back(Lookup);  // IsPlayerRunning: the lookup alone
-    return rows;
+    return ExpectedLog(p, true, static_cast<std::int32_t>(quietEntryNumber));
 }
 
 // Each send waited for the player about 2 s at most, and gave up on a hung one.

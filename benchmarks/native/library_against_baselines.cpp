@@ -244,7 +244,7 @@ const char shortTitle[] = "12. Artist - Song - Winamp";
 void PrepareRunningPlayer() {
     sim::Reset();
     sim::StartPlayer(shortTitle);
-    sim::Answer(RequestVersion, 0, 0x5010);
+    sim::Answer(RequestVersion, 0, 0x2091);  // below 0x5000: GetTrackLengthMs asks in seconds, as its row says
     sim::Answer(RequestPlayStatus, 0, 1);
     sim::Answer(RequestTrackTime, 0, 187250);
     sim::Answer(RequestTrackTime, 1, 245);
@@ -262,6 +262,12 @@ struct BareMessage {
     WPARAM wParam;
     LPARAM lParam;
 };
+
+// The script's number for the queries that read one: SeekTo writes the answer, 0, back
+// into the buffer, so every round reads the same number.
+void PrepareNumberZero(char* out) {
+    std::strcpy(out, "0");
+}
 
 const char* SnprintfVersion(const Pair&, char* out, std::size_t) {
     std::snprintf(out, bufferCapacity, "%i.%i.%i.%i", 0, 4, 8, 61);
@@ -283,6 +289,7 @@ struct Pair {
     Procedure procedure = nullptr;
     std::vector<BareMessage> messages = {};
     bool readsTitle = false;
+    bool quiet = false;  // sends with a time-out
 };
 
 const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
@@ -297,8 +304,16 @@ const char* BareCalls(const Pair& pair, char*, std::size_t) {
     sim::TheWorld().log.clear();
     for (const BareMessage& message : pair.messages) {
         HWND player = FindWindowA("WinAmp v1.x", nullptr);
-        benchmark::DoNotOptimize(SendMessageA(player, message.message, message.wParam, message.lParam));
+        if (pair.quiet) {
+            DWORD_PTR answer = 0;
+            benchmark::DoNotOptimize(SendMessageTimeoutA(player, message.message, message.wParam, message.lParam,
+                                                         SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer));
+            benchmark::DoNotOptimize(answer);
+        } else {
+            benchmark::DoNotOptimize(SendMessageA(player, message.message, message.wParam, message.lParam));
+        }
     }
+    if (pair.messages.empty() && !pair.readsTitle) benchmark::DoNotOptimize(FindWindowA("WinAmp v1.x", nullptr));
     if (pair.readsTitle) {
         HWND player = FindWindowA("WinAmp v1.x", nullptr);
         char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
@@ -333,16 +348,20 @@ std::vector<Pair> MakePairs() {
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;
-        Pair pair{row.name, CallProcedure, "bare calls", BareCalls, PrepareRunningPlayer, nullptr,
-                  ExportNamed(row.name)};
+        Pair pair{row.name, CallProcedure, "bare calls", BareCalls, PrepareRunningPlayer,
+                  row.readsBuffer ? PrepareNumberZero : nullptr, ExportNamed(row.name)};
         for (const procedures::PlayerMessage& sent : row.sends) {
             if (sent.kind == procedures::Message::None) break;
+            // The number read from the buffer is 0 (PrepareNumberZero).
+            std::uint32_t argument = sent.from == procedures::Argument::Fixed ? sent.argument : 0;
+            if (sent.from == procedures::Argument::NumberLessOne) argument = ~0u;
             BareMessage message = sent.kind == procedures::Message::Command
                                       ? BareMessage{WM_COMMAND, sent.code, 0}
-                                      : BareMessage{WM_USER, sent.argument, static_cast<LPARAM>(sent.code)};
+                                      : BareMessage{WM_USER, argument, static_cast<LPARAM>(sent.code)};
             pair.messages.insert(pair.messages.end(), static_cast<std::size_t>(sent.repeats), message);
         }
         pair.readsTitle = row.window == procedures::WindowCall::ReadTitle;
+        pair.quiet = procedures::IsQuiet(row);
         pairs.push_back(pair);
     }
     return pairs;
@@ -456,7 +475,8 @@ void PrintRatioTable(const RatioCollector& collector) {
     std::printf("\nratio = library time / baseline time per call (medians when repeated), both measured in this run;\n"
                 "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
                 "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
-                "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree), each including the\n"
+                "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree; the quiet procedures:\n"
+                "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone), each including the\n"
                 "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
                 "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
                 "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");

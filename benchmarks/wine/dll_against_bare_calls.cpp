@@ -32,10 +32,12 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TitleRead, Show };
+enum StepKind { Command, Request, TimedRequest, TitleRead, Show, LookupAlone };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
-// WM_USER with wParam and lParam; Show: ShowWindow with wParam as the show command.
+// WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
+// procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
+// call after the lookup.
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -65,14 +67,16 @@ std::vector<Case> MakeCases() {
             std::uint32_t value = sent.argument;
             if (sent.from == procedures::Argument::Number) value = dataNumber;
             if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
+            StepKind request = procedures::IsQuiet(row) ? TimedRequest : Request;
             Step step = sent.kind == procedures::Message::Command
                             ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
-                            : Step{Request, value, static_cast<LPARAM>(sent.code)};
+                            : Step{request, value, static_cast<LPARAM>(sent.code)};
             c.steps.insert(c.steps.end(), static_cast<std::size_t>(sent.repeats), step);
         }
         if (row.window == procedures::WindowCall::Show) c.steps.push_back({Show, procedures::showNormal, 0});
         if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
         if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
+        if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
         cases.push_back(c);
     }
     return cases;
@@ -89,6 +93,16 @@ void MakeBareCalls(const Case& c) {
             break;
         case Request:
             sink = SendMessageA(player, WM_USER, step.wParam, step.lParam);
+            break;
+        case TimedRequest: {
+            DWORD_PTR answer = 0;
+            sink = SendMessageTimeoutA(player, WM_USER, step.wParam, step.lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000,
+                                       &answer);
+            sink = static_cast<LRESULT>(answer);
+            break;
+        }
+        case LookupAlone:
+            sink = reinterpret_cast<LRESULT>(player);
             break;
         case TitleRead: {
             char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
@@ -109,26 +123,29 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
     for (const Step& step : c.steps) {
         if (step.kind == Command)
             messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
-        else if (step.kind == Request)
+        else if (step.kind == Request || step.kind == TimedRequest)
             messages.push_back({WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
     }
     return messages;
 }
 
 int PlatformCallsOf(const Case& c) {
-    return 2 * static_cast<int>(c.steps.size());
+    int calls = 0;
+    for (const Step& step : c.steps) calls += step.kind == LookupAlone ? 1 : 2;
+    return calls;
 }
 
 // ---- The stand-in --------------------------------------------------------------------
 
-// Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it is.
+// Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it
+// is. Version 0x2091 is below 0x5000: GetTrackLengthMs asks in seconds, as its row says.
 wine_host::StandinOptions BenchmarkStandin(bool logsMessages) {
     wine_host::StandinOptions options;
     options.title = playerTitle;
     options.logsMessages = logsMessages;
-    options.extraArguments = {"--mode scripted",   "--answer 0 0 20496",   "--answer 104 0 1",
-                              "--answer 105 0 187250", "--answer 105 1 245", "--answer 124 0 42",
-                              "--answer 125 0 6",  "--answer 126 0 44100", "--answer 126 1 192",
+    options.extraArguments = {"--mode scripted",       "--answer 0 0 8337",     "--answer 104 0 1",
+                              "--answer 105 0 187250", "--answer 105 1 245",    "--answer 124 0 42",
+                              "--answer 125 0 6",      "--answer 126 0 44100",  "--answer 126 1 192",
                               "--answer 126 2 2"};
     return options;
 }
@@ -306,7 +323,8 @@ int main(int argc, char** argv) {
     }
     std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
                 "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
-                "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow), made directly.\n",
+                "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA\n"
+                "in place of SendMessageA, IsPlayerRunning the lookup alone), made directly.\n",
                 calls);
     std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName,
                 highestRatio <= 1.05 ? "met" : "missed");

@@ -24,7 +24,7 @@ const char rawCommandText[] = "You have to actually give a raw command you fool.
 
 DataBuffer MakeDataBuffer(const std::string& text) {
     DataBuffer buffer;
-    buffer.bytes.assign(DataBuffer::capacity, DataBuffer::marker);
+    buffer.bytes.assign(DataBuffer::capacity, DataBuffer::canaryByte);
     std::memcpy(buffer.bytes.data(), text.c_str(), text.size() + 1);
     buffer.entryText = text;
     return buffer;

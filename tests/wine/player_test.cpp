@@ -25,8 +25,10 @@ const ZeroAnswerText zeroAnswerTexts[] = {
     {"GetTrackName", "Winamp"},
 };
 
+// The player procedures that tell the user when there is no player; the quiet ones
+// have tests of their own.
 bool IsPlayerProcedure(const procedures::Procedure& row) {
-    return procedures::TakesHostFrame(row) && row.looksUpPlayer;
+    return procedures::TakesHostFrame(row) && row.looksUpPlayer && !procedures::IsQuiet(row);
 }
 
 // A number for the procedures that read one: RawCommand sends it as a command id,
@@ -64,11 +66,7 @@ TEST_F(PlayerAbsent, EveryPlayerProcedureShowsTheNotRunningBoxOncePerAttempt) {
         // A text the parsing procedures would read, to show that nothing is read or sent.
         CallResult call = CallProcedure(row.name, numberText);
         EXPECT_EQ(static_cast<std::int32_t>(row.withoutPlayer), call.result);
-        if (row.withoutPlayer == procedures::ReturnValue) {
-            EXPECT_TRUE(Holds(call.buffer, ""));
-        } else {
-            EXPECT_TRUE(Unchanged(call.buffer));
-        }
+        EXPECT_TRUE(Unchanged(call.buffer));
         EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(row.notRunningBoxes)));
     }
 }
@@ -206,14 +204,12 @@ struct TitleCase {
 
 TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
     const std::string longName(3000, 'a');
-    const std::string straddling = "7. " + std::string(2037, 'b');  // the suffix starts at 2040 and ends past 2047
-    const std::string exactFit = "9. " + std::string(2035, 'c');    // with the suffix, exactly 2047 characters
-    // The worked examples, then titles around the 2047-character cut of the real read.
+    // The worked examples, then a title longer than this host's buffer: without a
+    // handshake the library counts on 900 bytes. (The 2047-character read is shown on
+    // a host with a larger buffer, in the hosts' tests.)
     std::vector<TitleCase> cases(std::begin(titleExamples), std::end(titleExamples));
     const TitleCase longCases[] = {
-        {"12. " + longName + " - Winamp", longName.substr(0, 2047 - 4)},
-        {straddling + " - Winamp", straddling.substr(3) + " - Wina"},
-        {exactFit + " - Winamp", exactFit.substr(3)},
+        {"12. " + longName + " - Winamp", longName.substr(0, 899)},
     };
     cases.insert(cases.end(), std::begin(longCases), std::end(longCases));
     for (const TitleCase& c : cases) {

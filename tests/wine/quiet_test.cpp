@@ -9,7 +9,6 @@
 
 namespace {
 
-using wine_host::PlayerMessage;
 
 std::vector<const procedures::Procedure*> QuietRows() {
     std::vector<const procedures::Procedure*> rows;
@@ -19,26 +18,15 @@ std::vector<const procedures::Procedure*> QuietRows() {
 }
 
 const char quietEntryText[] = "  30000 ms";
-constexpr std::uint32_t quietEntryNumber = 30000;
-
-std::vector<PlayerMessage> SendsOf(const procedures::Procedure& p) {
-    std::vector<PlayerMessage> sends;
-    for (const procedures::PlayerMessage& m : p.sends) {
-        if (m.kind == procedures::Message::None) break;
-        std::uint32_t argument = m.from == procedures::Argument::Fixed ? m.argument : quietEntryNumber;
-        for (int i = 0; i < m.repeats; ++i)
-            sends.push_back(m.kind == procedures::Message::Command ? Command(m.code) : Request(m.code, argument));
-    }
-    return sends;
-}
+constexpr std::int32_t quietEntryNumber = 30000;
 
 TEST_F(PlayerPresent, QuietProceduresSendTheirRequestsAndShowNoBox) {
     for (const procedures::Procedure* p : QuietRows()) {
         SCOPED_TRACE(p->name);
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         CallResult call = CallProcedure(p->name, quietEntryText);
-        EXPECT_EQ(call.result, ReturnValue);
-        EXPECT_TRUE(LogIs(Log(), SendsOf(*p)));
+        EXPECT_EQ(ReturnValue, call.result);
+        EXPECT_TRUE(LogIs(MessagesOf(*p, quietEntryNumber), Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
@@ -71,7 +59,7 @@ TEST_F(PlayerPresent, QuietProceduresGiveTheAnswersAsSignedDecimals) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "default 77777"));  // a wrong request shows as this
         for (const std::string& answer : c.answers) ASSERT_TRUE(wine_host::ControlStandin(standin, answer));
         CallResult call = CallProcedure(c.name, std::string(c.entryText) + " and a former text");
-        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, c.text));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
@@ -81,7 +69,7 @@ TEST_F(PlayerAbsent, QuietProceduresGiveAnEmptyTextAndNoBox) {
     for (const procedures::Procedure* p : QuietRows()) {
         SCOPED_TRACE(p->name);
         CallResult call = CallProcedure(p->name, quietEntryText);
-        EXPECT_EQ(call.result, ReturnValue);
+        EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, std::strcmp(p->name, "IsPlayerRunning") == 0 ? "0" : ""));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
@@ -96,7 +84,7 @@ TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
     DWORD before = GetTickCount();
     CallResult call = CallProcedure("GetTrackLengthMs");
     DWORD took = GetTickCount() - before;
-    EXPECT_EQ(call.result, ReturnValue);
+    EXPECT_EQ(ReturnValue, call.result);
     EXPECT_TRUE(Holds(call.buffer, ""));
     EXPECT_GE(took, 1000u) << "returned before the player could have answered";
     EXPECT_LT(took, 4500u) << "waited " << took << " ms for a hung player";

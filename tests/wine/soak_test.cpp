@@ -23,11 +23,15 @@ const char entryText[] = "former text of the buffer";
 
 // What the stand-in answers during the soak, as control commands.
 const char* const answerTable[] = {
-    "answer 0 0 20626",     // version 0x5092
+    "answer 0 0 8337",      // version 0x2091: below 0x5000, so the length in ms is asked in seconds
     "answer 104 0 1",       // playing
     "answer 105 0 187250",  // position in ms
     "answer 105 1 245",     // length in s
     "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
+    "answer 122 -666 200",  // the volume as it stands
+    "answer 123 -666 -20",  // the panning as it stands
+    "answer 250 0 1",       // shuffle on
+    "answer 251 0 0",       // repeat off
 };
 
 // What a procedure's call is checked against: its row of the procedure table gives
@@ -193,11 +197,14 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
 
     // The texts that the answers above give; Test's is the system's drive report.
     std::vector<std::pair<std::string, std::string>> texts = {
-        {"GetWinAmpVersion", "5092"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
+        {"GetWinAmpVersion", "2091"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
         {"GetTrackNumber", "7"},      {"GetSampleRate", "44"},      {"GetBitRate", "192"},
         {"GetNumChannels", "2"},      {"GetTrackLength", "4:05"},   {"GetTrackPos", "3:07"},
         {"GetTrackName", soakTrackName}, {"GetTinderboltVersion", "0.4.8.61"},
         {"Test", WithoutFreeSpace(DriveReportFromTheSystem())},
+        {"IsPlayerRunning", "1"},     {"GetVolume", "200"},         {"GetPanning", "-20"},
+        {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
+        {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});

@@ -23,7 +23,7 @@ extern const char rawCommandText[];
 // other place, so that a stray write or a missing terminator shows.
 struct DataBuffer {
     static constexpr std::size_t capacity = 8192;
-    static constexpr char marker = static_cast<char>(0xCD);
+    static constexpr char canaryByte = static_cast<char>(0xCD);
     std::vector<char> bytes;
     std::string entryText;
 };

@@ -2,6 +2,8 @@
 // the same machine, and OpenWinAmp against the real shell.
 #include "tests/wine/suite.h"
 
+#include <shlobj.h>
+
 #include <winsock.h>
 
 #include <algorithm>
@@ -142,7 +144,7 @@ TEST_F(PlayerAbsent, AboutShowsItsBoxFirstThenLeavesItsLine) {
     EXPECT_EQ(static_cast<UINT>(MB_OK), box.style);
 }
 
-TEST_F(PlayerAbsent, OpenWinAmpWithNoProgramOfThatNameShowsTheLaunchFailure) {
+TEST_F(PlayerAbsent, OpenWinAmpWithNoPlayerRegisteredOrInstalledShowsTheLaunchFailure) {
     CallResult call = CallProcedure("OpenWinAmp", "7");
     EXPECT_EQ(Continue, call.result);
     EXPECT_TRUE(Unchanged(call.buffer));
@@ -151,25 +153,25 @@ TEST_F(PlayerAbsent, OpenWinAmpWithNoProgramOfThatNameShowsTheLaunchFailure) {
 }
 
 TEST_F(PlayerPresent, OpenWinAmpLaunchesEvenWhenThePlayerRunsAndNeverLooksItUp) {
-    // Still no program named WinAmp: the running player does not stop the launch.
+    // Still no player registered or installed: the running player does not stop the launch.
     EXPECT_EQ(Continue, CallProcedure("OpenWinAmp").result);
     EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
     EXPECT_TRUE(LogIs({}, Log()));
 }
 
-// The stand-in installed as a program that the shell knows by the name "WinAmp".
-// The Windows directory is on the search path of the shell on Windows and on Wine
-// alike. (Windows' shell also finds a program registered under App Paths; Wine 8's
-// ShellExecuteA does not, so that way of installing is not used here.)
+// The stand-in installed where the player's installer puts it when nothing registers
+// it: Winamp\winamp.exe in the program-files folder.
 class StandinInstalled : public PlayerAbsent {
 protected:
-    std::string program;
+    std::string folder, program;
     void SetUp() override {
         PlayerAbsent::SetUp();
-        char windowsDirectory[MAX_PATH] = {};
-        ASSERT_NE(0u, GetWindowsDirectoryA(windowsDirectory, MAX_PATH));
-        program = std::string(windowsDirectory) + "\\WinAmp.exe";
-        ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE)) << "a WinAmp.exe is there already";
+        char programFiles[MAX_PATH] = {};
+        ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles));
+        folder = std::string(programFiles) + "\\Winamp";
+        program = folder + "\\winamp.exe";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE)) << "a winamp.exe is there already";
     }
     void TearDown() override {
         if (HWND player = wine_host::FindPlayerWindow()) {
@@ -185,6 +187,7 @@ protected:
             if (!deleted) Sleep(20);
         }
         EXPECT_TRUE(deleted) << program;
+        RemoveDirectoryA(folder.c_str());
         PlayerAbsent::TearDown();
     }
 };

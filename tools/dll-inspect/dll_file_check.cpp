@@ -57,15 +57,15 @@ protected:
 };
 
 TEST_F(DllFile, IsAStripped32BitDll) {
-    EXPECT_EQ(MachineName(report.machine), "i386");
+    EXPECT_EQ("i386", MachineName(report.machine));
     EXPECT_FALSE(report.isPe32Plus) << "a PE32+ (64-bit) image";
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
-    EXPECT_EQ(report.symbolCount, 0u) << "the file still holds a symbol table";
+    EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
     EXPECT_EQ(report.exportDllName, libraryName);
-    EXPECT_EQ(report.ordinalBase, 1u);
+    EXPECT_EQ(1u, report.ordinalBase);
     std::vector<std::string> problems = ExportTableProblems(report, ExportsTable());
     EXPECT_TRUE(problems.empty()) << "export table of " << dllPath << ":" << JoinProblems(problems);
     EXPECT_EQ(procedures::count, report.exports.size());

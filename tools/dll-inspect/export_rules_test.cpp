@@ -46,7 +46,7 @@ PeReport ReportWith(std::vector<PeExport> exports) {
 
 TEST(ExportRules, SoundTableHasNoProblems) {
     PeReport report = ReportWith({{1, "About", 0x1010, ""}, {2, "OpenWinAmp", 0x1020, ""}, {3, "Play", 0x1030, ""}});
-    EXPECT_EQ(ExportTableProblems(report, expectedExports), std::vector<std::string>{});
+    EXPECT_EQ(std::vector<std::string>{}, ExportTableProblems(report, expectedExports));
 }
 
 TEST(ExportRules, ForwardedDecoratedNamelessAndSharedExportsAreReported) {
@@ -73,7 +73,8 @@ TEST(ExportRules, DecorationIsCaughtEvenWhereTheNameIsExpected) {
 
 TEST(ExportRules, NoExportDirectoryIsAProblem) {
     PeReport report;
-    EXPECT_EQ(ExportTableProblems(report, expectedExports), std::vector<std::string>{"the file has no export directory"});
+    EXPECT_EQ(std::vector<std::string>{"the file has no export directory"},
+              ExportTableProblems(report, expectedExports));
 }
 
 TEST(ExportRules, ImportsAreComparedWithoutCase) {
@@ -96,14 +97,14 @@ TEST(ModuleDefinitionParser, ReadsLibraryAndExportLines) {
                                       "    About = About@24 @1 ; the box\n\tPlay @2\r\n",
                                       &library, &entries, &error))
         << error;
-    EXPECT_EQ(library, "Sample.dll");
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].ordinal, 1u);
-    EXPECT_EQ(entries[0].name, "About");
-    EXPECT_EQ(entries[0].internalName, "About@24");
-    EXPECT_EQ(entries[1].ordinal, 2u);
-    EXPECT_EQ(entries[1].name, "Play");
-    EXPECT_EQ(entries[1].internalName, "Play");
+    EXPECT_EQ("Sample.dll", library);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(1u, entries[0].ordinal);
+    EXPECT_EQ("About", entries[0].name);
+    EXPECT_EQ("About@24", entries[0].internalName);
+    EXPECT_EQ(2u, entries[1].ordinal);
+    EXPECT_EQ("Play", entries[1].name);
+    EXPECT_EQ("Play", entries[1].internalName);
 }
 
 TEST(ModuleDefinitionParser, UnreadableLinesAreErrorsThatNameTheLine) {
@@ -121,7 +122,7 @@ TEST(ModuleDefinitionParser, UnreadableLinesAreErrorsThatNameTheLine) {
         std::string library, error;
         std::vector<DefinitionExport> entries;
         EXPECT_FALSE(ParseModuleDefinition(badCase.text, &library, &entries, &error)) << badCase.text;
-        EXPECT_EQ(error.rfind(badCase.errorStart, 0), 0u) << "error was '" << error << "'";
+        EXPECT_EQ(0u, error.rfind(badCase.errorStart, 0)) << "error was '" << error << "'";
     }
 }
 

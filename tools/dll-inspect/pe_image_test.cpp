@@ -250,33 +250,34 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     // Slot 2 is empty and exports nothing; slot 1 has no name.
-    EXPECT_EQ(FormatPeReport(report), "file-size " + std::to_string(bytes.size()) +
-                                          "\n"
-                                          "machine i386\n"
-                                          "format PE32\n"
-                                          "dll yes\n"
-                                          "symbols 0\n"
-                                          "time-stamp 305419896\n"
-                                          "entry-point 0x2000\n"
-                                          "dll-characteristics 0x540\n"
-                                          "no-seh yes\n"
-                                          "tls-directory yes\n"
-                                          "load-config-directory no\n"
-                                          "debug-directory no\n"
-                                          "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
-                                          std::to_string(bytes.size() - sectionData) +
-                                          "\n"
-                                          "export-dll-name Sample.dll\n"
-                                          "ordinal-base 5\n"
-                                          "export-time-stamp 7\n"
-                                          "exports 4\n"
-                                          "export 5 Alpha\n"
-                                          "export 6 (no name)\n"
-                                          "export 8 Delta forwarded-to OTHER.Thing\n"
-                                          "export 9 Echo\n"
-                                          "import KERNEL32.dll\n"
-                                          "import libgcc_s_dw2-1.dll\n");
-    EXPECT_EQ(report.exports[3].address, 0x2040u);
+    const std::string expected = "file-size " + std::to_string(bytes.size()) +
+                                 "\n"
+                                 "machine i386\n"
+                                 "format PE32\n"
+                                 "dll yes\n"
+                                 "symbols 0\n"
+                                 "time-stamp 305419896\n"
+                                 "entry-point 0x2000\n"
+                                 "dll-characteristics 0x540\n"
+                                 "no-seh yes\n"
+                                 "tls-directory yes\n"
+                                 "load-config-directory no\n"
+                                 "debug-directory no\n"
+                                 "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
+                                 std::to_string(bytes.size() - sectionData) +
+                                 "\n"
+                                 "export-dll-name Sample.dll\n"
+                                 "ordinal-base 5\n"
+                                 "export-time-stamp 7\n"
+                                 "exports 4\n"
+                                 "export 5 Alpha\n"
+                                 "export 6 (no name)\n"
+                                 "export 8 Delta forwarded-to OTHER.Thing\n"
+                                 "export 9 Echo\n"
+                                 "import KERNEL32.dll\n"
+                                 "import libgcc_s_dw2-1.dll\n";
+    EXPECT_EQ(expected, FormatPeReport(report));
+    EXPECT_EQ(0x2040u, report.exports[3].address);
 }
 
 TEST(PeImage, ReadsTheVersionResource) {
@@ -308,7 +309,7 @@ TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
     PeReport report;
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
-    EXPECT_EQ(report.exports.size(), 4u);
+    EXPECT_EQ(4u, report.exports.size());
     EXPECT_TRUE(report.imports.empty());
 
     Put32(bytes, directoryCountField, 0);
@@ -373,7 +374,7 @@ TEST(PeImage, CorruptedFieldsAreErrors) {
         PeReport report;
         std::string error;
         EXPECT_FALSE(Read(bytes, &report, &error)) << corruption.what;
-        EXPECT_NE(error.find(corruption.errorFragment), std::string::npos)
+        EXPECT_NE(std::string::npos, error.find(corruption.errorFragment))
             << corruption.what << ": error was '" << error << "'";
     }
 }
@@ -426,13 +427,13 @@ TEST(PeImage, NameTablesPointingOutOfRangeAreErrors) {
     PeReport report;
     std::string error;
     EXPECT_FALSE(Read(bytes, &report, &error));
-    EXPECT_NE(error.find("refers to entry 256 of an address table of 5"), std::string::npos) << error;
+    EXPECT_NE(std::string::npos, error.find("refers to entry 256 of an address table of 5")) << error;
 
     bytes = BuildImage(sample);
     std::uint32_t namesRva = Read32At(bytes, sectionData + 32);
     Put32(bytes, sectionData + (namesRva - sectionAddress), 0xfffffff0u);
     EXPECT_FALSE(Read(bytes, &report, &error));
-    EXPECT_NE(error.find("export name at RVA 0xfffffff0 is outside the file"), std::string::npos) << error;
+    EXPECT_NE(std::string::npos, error.find("export name at RVA 0xfffffff0 is outside the file")) << error;
 }
 
 // The command, run as main runs it, on a file written to a temporary folder.
@@ -454,7 +455,7 @@ CommandRun RunOnBytes(const std::vector<std::uint8_t>& bytes) {
     char path[] = "/tmp/dll-inspect-XXXXXX";
     int descriptor = mkstemp(path);
     EXPECT_GE(descriptor, 0);
-    EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(descriptor, bytes.data(), bytes.size()));
     close(descriptor);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -470,39 +471,39 @@ TEST(DllInspectCommand, PrintsTheReportOfASoundFile) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error));
     CommandRun run = RunOnBytes(bytes);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(run.out, FormatPeReport(report));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ("", run.err);
 }
 
 TEST(DllInspectCommand, MalformedFilesExitWith2AndSayWhy) {
     CommandRun fewBytes = RunOnBytes({'M', 'Z', 0x90});
-    EXPECT_EQ(fewBytes.exitCode, 2);
-    EXPECT_EQ(fewBytes.out, "");
-    EXPECT_NE(fewBytes.err.find("file of 3 bytes is shorter than the 64-byte DOS header"), std::string::npos)
+    EXPECT_EQ(2, fewBytes.exitCode);
+    EXPECT_EQ("", fewBytes.out);
+    EXPECT_NE(std::string::npos, fewBytes.err.find("file of 3 bytes is shorter than the 64-byte DOS header"))
         << fewBytes.err;
 
     std::vector<std::uint8_t> badOffset = BuildImage(sample);
     Put32(badOffset, newHeaderField, 0x7ffffff0);
     CommandRun badRun = RunOnBytes(badOffset);
-    EXPECT_EQ(badRun.exitCode, 2);
-    EXPECT_EQ(badRun.out, "");
-    EXPECT_NE(badRun.err.find("e_lfanew"), std::string::npos) << badRun.err;
+    EXPECT_EQ(2, badRun.exitCode);
+    EXPECT_EQ("", badRun.out);
+    EXPECT_NE(std::string::npos, badRun.err.find("e_lfanew")) << badRun.err;
 }
 
 TEST(DllInspectCommand, MissingFileOrArgumentsExitWith2) {
     const char* noFile[] = {"dll-inspect", "/nonexistent/Tinderbolt.dll"};
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(RunDllInspect(2, noFile, out, err), 2);
-    EXPECT_NE(ReadBack(err).find("can't read /nonexistent/Tinderbolt.dll"), std::string::npos);
-    EXPECT_EQ(ReadBack(out), "");
+    EXPECT_EQ(2, RunDllInspect(2, noFile, out, err));
+    EXPECT_NE(std::string::npos, ReadBack(err).find("can't read /nonexistent/Tinderbolt.dll"));
+    EXPECT_EQ("", ReadBack(out));
 
     const char* noArgument[] = {"dll-inspect"};
     out = std::tmpfile();
     err = std::tmpfile();
-    EXPECT_EQ(RunDllInspect(1, noArgument, out, err), 2);
-    EXPECT_NE(ReadBack(err).find("usage"), std::string::npos);
+    EXPECT_EQ(2, RunDllInspect(1, noArgument, out, err));
+    EXPECT_NE(std::string::npos, ReadBack(err).find("usage"));
     std::fclose(out);
 }
 

@@ -1,17 +1,28 @@
 // tinderbolt-host: calls one procedure of a DLL of the host's calling convention
 // (six 32-bit stdcall arguments, a 32-bit result) and prints what a script would get.
 //
-// Usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] PROCEDURE [DATA]
+// Usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]
+//                        [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]
 //
-// The data buffer holds DATA on entry and has the stated capacity (default 4096, room for the longest text the library writes).
+// The data buffer holds DATA on entry and has the stated capacity (default 4096, room
+// for the longest text the library writes).
+// --host-version makes the load handshake (LoadDll, when the DLL has it) as a host of
+// that version does, with the minor number as the host reports it (7.85, 6.01 for
+// 6.1); --host-bytes is the mBytes that hosts from 7.64 on pass, and they need it.
+// The buffer is then that host's (900, 4151 or 4200 bytes, mBytes / 2 before 7.84,
+// mBytes from then on) unless --capacity says otherwise. Without it, no handshake.
 // Output: one line, PROCEDURE ["DATA"] -> RESULT "BUFFER TEXT", where RESULT is
-// Continue, RunCommand or ReturnValue. Message boxes appear as the host's would;
-// with --auto-ok each one is printed instead and answered with OK, so that runs need
-// nobody at the keyboard.
+// Continue, RunCommand or ReturnValue, and the text is what the host reads: from 7.0
+// on UTF-8 (bytes that are not UTF-8 as Latin-1), printed in UTF-8, or on a console
+// as the characters themselves; before that the ANSI bytes as they are. Message
+// boxes appear as the host's would; with --auto-ok each one is printed instead and
+// answered with OK, so that runs need nobody at the keyboard.
 // Exit status: 0 for a result of 1, 2 or 3; 1 for any other result; 2 when the DLL
-// or the procedure can't be had; 3 when the procedure wrote past the buffer.
+// or the procedure can't be had; 3 when the procedure wrote past the buffer, or the
+// handshake wrote into the host's structure.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +101,133 @@ std::string DllBesideProgram() {
 }
 
 int Usage() {
-    std::fputs("usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] PROCEDURE [DATA]\n", stderr);
+    std::fputs("usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]\n"
+               "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n",
+               stderr);
     return 2;
+}
+
+// ---- The host ------------------------------------------------------------------
+
+// What a host of this kind passes to LoadDll; hosts before 7.0 pass the first three
+// fields, before 7.51 four, before 7.64 five.
+struct LoadInfo {
+    DWORD mVersion;
+    HWND mHwnd;
+    BOOL mKeep;
+    BOOL mUnicode;
+    DWORD mBeta;
+    DWORD mBytes;
+};
+typedef void(WINAPI* LoadDllProcedure)(LoadInfo*);
+
+struct Host {
+    bool handshake = false;
+    unsigned major = 0, minor = 0;
+    DWORD bytes = 0;
+    bool bytesGiven = false;
+};
+
+bool AtLeast(const Host& host, unsigned major, unsigned minor) {
+    return host.major > major || (host.major == major && host.minor >= minor);
+}
+
+bool ReadsUtf8(const Host& host) {
+    return host.handshake && AtLeast(host, 7, 0);
+}
+
+std::size_t HostCapacity(const Host& host) {
+    if (AtLeast(host, 7, 84)) return host.bytes;
+    if (AtLeast(host, 7, 64)) return host.bytes / 2;
+    if (AtLeast(host, 7, 53)) return 4200;
+    if (AtLeast(host, 6, 32)) return 4151;
+    return 900;
+}
+
+std::size_t LoadInfoBytes(const Host& host) {
+    if (!AtLeast(host, 7, 0)) return offsetof(LoadInfo, mUnicode);
+    if (!AtLeast(host, 7, 51)) return offsetof(LoadInfo, mBeta);
+    if (!AtLeast(host, 7, 64)) return offsetof(LoadInfo, mBytes);
+    return sizeof(LoadInfo);
+}
+
+bool ParseVersion(const char* text, Host* host) {
+    char* end = nullptr;
+    unsigned long major = std::strtoul(text, &end, 10);
+    if (end == text || *end != '.' || end[1] < '0' || end[1] > '9') return false;
+    const char* minorText = end + 1;
+    unsigned long minor = std::strtoul(minorText, &end, 10);
+    if (*end != '\0' || major > 0xFFFF || minor > 0xFFFF) return false;
+    host->handshake = true;
+    host->major = static_cast<unsigned>(major);
+    host->minor = static_cast<unsigned>(minor);
+    return true;
+}
+
+// Calls LoadDll, when the DLL has it, with exactly the fields this host has; false when
+// the DLL wrote into them or past them.
+bool MakeHandshake(HMODULE library, const Host& host) {
+    FARPROC exported = GetProcAddress(library, "LoadDll");
+    if (exported == nullptr) return true;  // optional: a host calls it only when it is there
+    LoadInfo full = {static_cast<DWORD>(host.major | (host.minor << 16)), GetConsoleWindow(), TRUE, FALSE, 0,
+                     host.bytes};
+    std::size_t bytes = LoadInfoBytes(host);
+    std::vector<char> passed(bytes + guardBytes, guardMarker);
+    std::memcpy(passed.data(), &full, bytes);
+    std::vector<char> before = passed;
+    reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(exported))(reinterpret_cast<LoadInfo*>(passed.data()));
+    return passed == before;
+}
+
+// The text as a host that reads UTF-8 reads it: well-formed UTF-8 as what it encodes,
+// every other byte as the Latin-1 character of that value.
+std::wstring ReadAsUtf8Host(const char* text) {
+    std::wstring read;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t at = 0; bytes[at] != 0;) {
+        unsigned char lead = bytes[at];
+        std::size_t count = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+        unsigned long codePoint = count == 1 ? lead : lead & (0x7F >> count);
+        bool wellFormed = count > 1;
+        for (std::size_t k = 1; k < count && wellFormed; ++k) {
+            unsigned char low = 0x80, high = 0xBF;
+            if (k == 1 && lead == 0xE0) low = 0xA0;
+            if (k == 1 && lead == 0xED) high = 0x9F;
+            if (k == 1 && lead == 0xF0) low = 0x90;
+            if (k == 1 && lead == 0xF4) high = 0x8F;
+            wellFormed = bytes[at + k] >= low && bytes[at + k] <= high;
+            codePoint = (codePoint << 6) | (bytes[at + k] & 0x3F);
+        }
+        if (!wellFormed) {
+            read += static_cast<wchar_t>(lead);
+            at += 1;
+        } else if (codePoint >= 0x10000) {
+            read += static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            read += static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            at += count;
+        } else {
+            read += static_cast<wchar_t>(codePoint);
+            at += count;
+        }
+    }
+    return read;
+}
+
+// Characters to the console as themselves; into a pipe or a file as UTF-8.
+void PrintCharacters(const std::wstring& text) {
+    std::fflush(stdout);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0, written = 0;
+    if (GetConsoleMode(out, &mode)) {
+        WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
 }  // namespace
@@ -100,6 +236,8 @@ int main(int argc, char** argv) {
     std::string dllPath = DllBesideProgram();
     std::size_t capacity = 4096;
     bool autoOk = false;
+    bool capacityGiven = false;
+    Host host;
     int at = 1;
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         std::string option = argv[at];
@@ -112,11 +250,33 @@ int main(int argc, char** argv) {
             unsigned long value = std::strtoul(argv[++at], &end, 10);
             if (*end != '\0' || value == 0 || value > (1ul << 24)) return Usage();
             capacity = value;
+            capacityGiven = true;
+        } else if (option == "--host-version" && at + 1 < argc) {
+            if (!ParseVersion(argv[++at], &host)) return Usage();
+        } else if (option == "--host-bytes" && at + 1 < argc) {
+            char* end = nullptr;
+            unsigned long value = std::strtoul(argv[++at], &end, 10);
+            if (*end != '\0' || end == argv[at]) return Usage();
+            host.bytes = static_cast<DWORD>(value);
+            host.bytesGiven = true;
         } else {
             return Usage();
         }
     }
     if (at >= argc || argc - at > 2) return Usage();
+    if (host.bytesGiven && !host.handshake) return Usage();
+    if (host.handshake && AtLeast(host, 7, 64) && !host.bytesGiven) {
+        std::fputs("tinderbolt-host: hosts from 7.64 on pass their buffer's size: give --host-bytes\n", stderr);
+        return 2;
+    }
+    if (host.handshake && !capacityGiven) {
+        capacity = HostCapacity(host);
+        if (capacity == 0 || capacity > (1ul << 24)) {
+            std::fprintf(stderr, "tinderbolt-host: a buffer of %lu bytes can't be given; use --capacity\n",
+                         static_cast<unsigned long>(capacity));
+            return 2;
+        }
+    }
     const char* procedureName = argv[at];
     const char* dataText = at + 1 < argc ? argv[at + 1] : nullptr;
 
@@ -136,6 +296,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tinderbolt-host: %s has no procedure named %s\n", dllPath.c_str(), procedureName);
         return 2;
     }
+    if (host.handshake && !MakeHandshake(library, host)) {
+        std::fputs("tinderbolt-host: LoadDll wrote into the host's LOADINFO\n", stderr);
+        return 3;
+    }
     // Through void*, as GetProcAddress's result has no type of its own.
     HostProcedure procedure = reinterpret_cast<HostProcedure>(reinterpret_cast<void*>(exported));
 
@@ -153,7 +317,12 @@ int main(int argc, char** argv) {
 
     std::printf("%s", procedureName);
     if (dataText != nullptr) std::printf(" \"%s\"", dataText);
-    if (result >= 1 && result <= 3) std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
+    if (result >= 1 && result <= 3 && ReadsUtf8(host)) {
+        std::printf(" -> %s \"", resultNames[result]);
+        PrintCharacters(ReadAsUtf8Host(buffer.data()));
+        std::printf("\"\n");
+    } else if (result >= 1 && result <= 3)
+        std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
     else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
     std::fflush(stdout);
     if (overran) {

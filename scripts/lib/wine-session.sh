@@ -1,0 +1,84 @@
+# Sourced by every command that runs Windows programs under Wine. Each session gets
+# a fresh prefix under a build folder, with a wineserver of its own, so that no run
+# sees another's registry, files or windows; a virtual display at a random number,
+# since runs started at the same moment would race for the first free one; a time
+# limit, since a message box that nothing closes would hold the run for ever; and on
+# every exit the prefix's wineserver ended and the prefix removed.
+#
+#   source scripts/lib/wine-session.sh
+#   wine_session_new_prefix build/windows [win32|win64]
+#       makes a fresh prefix there (win32 unless told otherwise) and exports
+#       WINEPREFIX, WINEARCH and WINE (the loader: wine, or wine64 for win64); call it
+#       again for a second prefix, which becomes the current one
+#   wine_session_run [--log FILE] LIMIT STEP COMMAND [ARGUMENTS...]
+#       sets the current prefix up inside a virtual display and runs the command there
+#       for at most LIMIT seconds; its output comes line by line with the carriage
+#       returns of Windows programs removed, a line every 10 s while it is quiet (STEP
+#       names it), and a copy in FILE; the result is the command's exit status
+
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
+
+wine_session_prefixes=()
+
+wine_session_end() {
+    local prefix
+    for prefix in ${wine_session_prefixes[@]+"${wine_session_prefixes[@]}"}; do
+        # Ends this prefix's own wineserver, and with it whatever still runs in it.
+        WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+        rm -rf "$prefix"
+    done
+}
+trap wine_session_end EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+wine_session_new_prefix() {
+    local folder="$1" arch="${2:-win32}"
+    mkdir -p "$folder"
+    WINEPREFIX="$(mktemp -d "$(cd "$folder" && pwd)/wine-prefix.XXXXXX")"
+    wine_session_prefixes+=("$WINEPREFIX")
+    WINEARCH="$arch"
+    WINE=wine
+    # Debian keeps the 64-bit loader out of PATH.
+    if [ "$arch" = win64 ]; then WINE="$(command -v wine64 || echo /usr/lib/wine/wine64)"; fi
+    # No Mono or Gecko offers while the prefix is made; nothing here needs either.
+    export WINEPREFIX WINEARCH WINE WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export HOME="${HOME:-$WINEPREFIX}"
+}
+
+# Runs inside the display: the prefix made, then the command, then the wineserver
+# ended, so that nothing of Wine still holds the output open once the command is over.
+wine_session_inside='
+    set -e
+    echo "Wine: setting up a fresh $WINEARCH prefix on display $DISPLAY"
+    "$WINE" wineboot -i
+    # Without a window manager Wine waits for one on every window it shows unless
+    # the X11 driver leaves the windows unmanaged.
+    "$WINE" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null
+    wineserver -w
+    status=0
+    "$@" || status=$?
+    wineserver -k 2>/dev/null || true
+    exit $status
+'
+
+wine_session_run() {
+    local log=/dev/null
+    if [ "$1" = --log ]; then log="$2"; shift 2; fi
+    local limit="$1" step="$2"
+    shift 2
+    local status
+    set +e
+    timeout --kill-after=10 "$limit" xvfb-run -a -n $((100 + RANDOM % 900)) \
+        bash -c "$wine_session_inside" wine-session "$@" 2>&1 |
+        sed -u 's/\r$//' |
+        grep --line-buffered -v -e '^X connection to' -e '^wine: created the configuration directory' \
+            -e '^wine: configuration in .* has been updated' |
+        tee "$log" | keep_talking "$step"
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "$step: stopped after the time limit of $limit s" >&2
+    fi
+    return "$status"
+}
