@@ -32,12 +32,13 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TimedRequest, TitleRead, Show, LookupAlone };
+enum StepKind { Command, Request, TimedRequest, TitleRead, Show, LookupAlone, WideTitleRead, TextScratch };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
 // procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
-// call after the lookup.
+// call after the lookup; WideTitleRead: GetWindowTextW into the playing text's scratch
+// buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -49,6 +50,14 @@ struct Case {
     const char* dataText;  // what the script passes; read by the procedures that take a number
     std::vector<Step> steps;
 };
+
+// The playlist position that the stand-in answers (request 125): the playing title and
+// file ask for the entry's texts there, where their rows (a player answering 0) have 0.
+constexpr std::uint32_t playlistPosition = 6;
+
+bool AsksAtThePlaylistPosition(std::uint32_t requestCode) {
+    return requestCode >= 211 && requestCode <= 214;
+}
 
 // The number given to the procedures that read one. As a command id (RawCommand) the
 // scripted stand-in takes it and does nothing.
@@ -67,6 +76,7 @@ std::vector<Case> MakeCases() {
             std::uint32_t value = sent.argument;
             if (sent.from == procedures::Argument::Number) value = dataNumber;
             if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
+            if (procedures::IsQuiet(row) && AsksAtThePlaylistPosition(sent.code)) value = playlistPosition;
             StepKind request = procedures::IsQuiet(row) ? TimedRequest : Request;
             Step step = sent.kind == procedures::Message::Command
                             ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
@@ -76,6 +86,9 @@ std::vector<Case> MakeCases() {
         if (row.window == procedures::WindowCall::Show) c.steps.push_back({Show, procedures::showNormal, 0});
         if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
         if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
+        if (row.window == procedures::WindowCall::ReadWideTitle) c.steps.push_back({WideTitleRead, 0, 0});
+        else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
+            c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
         cases.push_back(c);
     }
@@ -86,6 +99,10 @@ volatile LRESULT sink;  // keeps every answer alive on the bare side, as the lib
 
 void MakeBareCalls(const Case& c) {
     for (const Step& step : c.steps) {
+        if (step.kind == TextScratch) {
+            HeapFree(GetProcessHeap(), 0, HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
+            continue;
+        }
         HWND player = FindWindowA(playerClass, nullptr);
         switch (step.kind) {
         case Command:
@@ -113,6 +130,16 @@ void MakeBareCalls(const Case& c) {
         case Show:
             ShowWindow(player, static_cast<int>(step.wParam));
             break;
+        case WideTitleRead: {
+            WCHAR* title = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
+            int units = GetWindowTextW(player, title, procedures::titleCapacity);
+            char ansi[512];
+            sink = WideCharToMultiByte(CP_ACP, 0, title, units, ansi, sizeof ansi, nullptr, nullptr);
+            HeapFree(GetProcessHeap(), 0, title);
+            break;
+        }
+        case TextScratch:
+            break;
         }
     }
 }
@@ -131,7 +158,8 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
 
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
-    for (const Step& step : c.steps) calls += step.kind == LookupAlone ? 1 : 2;
+    for (const Step& step : c.steps)
+        calls += step.kind == LookupAlone ? 1 : step.kind == TextScratch ? 2 : step.kind == WideTitleRead ? 5 : 2;
     return calls;
 }
 
@@ -324,7 +352,8 @@ int main(int argc, char** argv) {
     std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
                 "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
                 "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA\n"
-                "in place of SendMessageA, IsPlayerRunning the lookup alone), made directly.\n",
+                "in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and GetPlayingFile with\n"
+                "their scratch buffer, the title's GetWindowTextW and WideCharToMultiByte), made directly.\n",
                 calls);
     std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName,
                 highestRatio <= 1.05 ? "met" : "missed");
