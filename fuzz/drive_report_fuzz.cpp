@@ -58,13 +58,6 @@ bool CallFails(const Table& table, long callNumber) {
            (callNumber == table.failAtCall || (table.failFromThenOn && callNumber > table.failAtCall));
 }
 
-// Without a handshake the host's buffer holds 899 characters and the terminator.
-constexpr std::size_t longestReport = 899;
-
-std::string MoreDrives(std::size_t count) {
-    return "/say ...and " + std::to_string(count) + " more drives | ";
-}
-
 std::string ExpectedReport(const Table& table) {
     DWORD listLength = table.lengthOverride != 0 ? table.lengthOverride : static_cast<DWORD>(4 * table.drives.size());
     if (CallFails(table, 1) || table.listFails || listLength == 0 || listLength > 512)
@@ -83,15 +76,8 @@ std::string ExpectedReport(const Table& table) {
             piece += " [Unable to determine disk space availability] ";
         pieces.push_back(piece + " | ");
     }
-    // Whole commands only: a drive goes in when it fits together with the count of
-    // the drives after it; the first that doesn't ends the report with that count.
     std::string report = "/say My Drives | ";
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::size_t after = pieces.size() - 1 - i;
-        std::size_t room = after > 0 ? MoreDrives(after).size() : 0;
-        if (report.size() + pieces[i].size() + room > longestReport) return report + MoreDrives(pieces.size() - i);
-        report += pieces[i];
-    }
+    for (const std::string& piece : pieces) report += piece;
     return report;
 }
 

@@ -7,7 +7,8 @@ namespace {
 // No known host gives less; without a handshake this is all the library can count on.
 constexpr std::size_t smallestHostBuffer = 900;
 
-std::size_t hostCapacity = smallestHostBuffer;
+// 0 until a handshake: zero-initialised, so the DLL needs no section of initialised data.
+std::size_t hostCapacity = 0;
 bool hostReadsUtf8 = false;
 
 // Text being written into the host's buffer. Once a character doesn't fit, nothing
@@ -231,7 +232,7 @@ extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
 }
 
 std::size_t HostBufferCapacity() {
-    return hostCapacity;
+    return hostCapacity != 0 ? hostCapacity : smallestHostBuffer;
 }
 
 bool HostReadsUtf8() {
@@ -239,7 +240,7 @@ bool HostReadsUtf8() {
 }
 
 void ForgetHostHandshake() {
-    hostCapacity = smallestHostBuffer;
+    hostCapacity = 0;
     hostReadsUtf8 = false;
 }
 

@@ -3,8 +3,14 @@
 // it returns. Written out from the player's interface and the host's contract, never
 // taken from the library's own enums or tables, so that a wrong ordinal, command id or
 // request code in the library shows as a mismatch. The native suite, the fault matrix,
-// the Wine suite, the soak and both benchmarks take their rows from here; adding a
-// procedure means adding its row.
+// the Wine suite, the soak, the export checks of the DLL file and both benchmarks take
+// their rows from here.
+//
+// Adding a procedure: its row here, its definition (TINDERBOLT_PROCEDURE(Name)), its
+// name in host/exports.h and host/Tinderbolt.def, and its own behaviour tests. One that
+// writes a text also needs its longest output (fault_matrix_test.cpp), its soak text
+// (wine/soak_test.cpp) and, unless it is quiet, its text for answers of 0
+// (wine/player_test.cpp); the suites say so when one is missing.
 //
 // Plain data with no header of either platform, so that every suite can include it.
 #pragma once

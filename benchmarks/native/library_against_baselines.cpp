@@ -177,11 +177,12 @@ const char* PlainUndottedTitle(const Pair&, char*, std::size_t) {
 // The drive report for 26 drives, against a report built with snprintf from the same
 // simulated platform calls in the same order.
 
+// A host with room for the whole report (7.85, 10,240 bytes): without a handshake the
+// report would stop at 900 bytes with fewer platform calls than its baseline makes.
 void PrepareTwentySixDrives() {
     sim::Reset();
-    // A host whose buffer holds the whole report (7.84 gives mBytes), as snprintf's does.
-    LOADINFO host{7 | (84 << 16), nullptr, TRUE, FALSE, 0, bufferCapacity};
-    LoadDll(&host);
+    LOADINFO roomyHost = {7 | (85u << 16), nullptr, FALSE, FALSE, 0, 10240};
+    LoadDll(&roomyHost);
     for (int letter = 0; letter < 26; ++letter) {
         std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
         UINT type = static_cast<UINT>(letter % 8);  // 7: a number with no type text
@@ -247,7 +248,7 @@ const char shortTitle[] = "12. Artist - Song - Winamp";
 
 void PrepareRunningPlayer() {
     sim::Reset();
-    ForgetHostHandshake();
+    ForgetHostHandshake();  // a host without a handshake: ANSI titles, read with GetWindowTextA
     sim::StartPlayer(shortTitle);
     sim::Answer(RequestVersion, 0, 0x2091);  // below 0x5000: GetTrackLengthMs asks in seconds, as its row says
     sim::Answer(RequestPlayStatus, 0, 1);

@@ -32,13 +32,13 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TimedRequest, TitleRead, Show, LookupAlone, WideTitleRead, TextScratch };
+enum StepKind { Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
 // procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
-// call after the lookup; WideTitleRead: GetWindowTextW into the playing text's scratch
-// buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
+// call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
+// scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -49,6 +49,7 @@ struct Case {
     const char* procedure;
     const char* dataText;  // what the script passes; read by the procedures that take a number
     std::vector<Step> steps;
+    bool utf8Host = false;  // called after a handshake of a host that reads UTF-8 (7.85)
 };
 
 // The playlist position that the stand-in answers (request 125): the playing title and
@@ -86,13 +87,33 @@ std::vector<Case> MakeCases() {
         if (row.window == procedures::WindowCall::Show) c.steps.push_back({Show, procedures::showNormal, 0});
         if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
         if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
-        if (row.window == procedures::WindowCall::ReadWideTitle) c.steps.push_back({WideTitleRead, 0, 0});
+        if (row.window == procedures::WindowCall::ReadWideTitle) c.steps.push_back({PlayingTitleRead, 0, 0});
         else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
             c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
         cases.push_back(c);
     }
+    // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
+    cases.push_back(Case{"GetTrackName", "", {{WideTitleRead, 0, 0}}, true});
     return cases;
+}
+
+std::string CaseName(const Case& c) {
+    return std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "");
+}
+
+// The handshake of the case's host: 7.85 with 10,240 bytes, or 6.31, which reads ANSI
+// into 900 bytes just as a host without a handshake does.
+typedef void(WINAPI* LoadDllProcedure)(void*);
+void HandshakeFor(HMODULE library, const Case& c) {
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } info = {c.utf8Host ? 7u | (85u << 16) : 6u | (31u << 16), nullptr, TRUE, FALSE, 0, 10240};
+    if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
+        reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
 }
 
 volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
@@ -127,10 +148,17 @@ void MakeBareCalls(const Case& c) {
             HeapFree(GetProcessHeap(), 0, title);
             break;
         }
+        case WideTitleRead: {
+            WCHAR* title = static_cast<WCHAR*>(
+                HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity * sizeof(WCHAR)));
+            sink = GetWindowTextW(player, title, procedures::titleCapacity);
+            HeapFree(GetProcessHeap(), 0, title);
+            break;
+        }
         case Show:
             ShowWindow(player, static_cast<int>(step.wParam));
             break;
-        case WideTitleRead: {
+        case PlayingTitleRead: {
             WCHAR* title = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
             int units = GetWindowTextW(player, title, procedures::titleCapacity);
             char ansi[512];
@@ -159,7 +187,7 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
     for (const Step& step : c.steps)
-        calls += step.kind == LookupAlone ? 1 : step.kind == TextScratch ? 2 : step.kind == WideTitleRead ? 5 : 2;
+        calls += step.kind == LookupAlone ? 1 : step.kind == PlayingTitleRead ? 5 : 2;
     return calls;
 }
 
@@ -188,7 +216,7 @@ std::vector<wine_host::PlayerMessage> MessagesOf(const wine_host::Standin& stand
 }
 
 std::vector<char> DataBufferFor(const Case& c) {
-    std::vector<char> buffer(4096, '\0');
+    std::vector<char> buffer(10240, '\0');
     std::strcpy(buffer.data(), c.dataText);
     return buffer;
 }
@@ -300,6 +328,7 @@ int main(int argc, char** argv) {
     if (!wine_host::StartStandin(standin, BenchmarkStandin(true))) return Fail("the logging stand-in did not come up");
     bool same = true;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
+        HandshakeFor(library, cases[i]);
         std::vector<wine_host::PlayerMessage> fromProcedure = MessagesOf(standin, CallOnce, cases[i], procedures[i]);
         std::vector<wine_host::PlayerMessage> fromBareCalls = MessagesOf(standin, BareOnce, cases[i], procedures[i]);
         std::vector<wine_host::PlayerMessage> expected = ExpectedMessages(cases[i]);
@@ -321,16 +350,17 @@ int main(int argc, char** argv) {
     std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
-    const char* highestName = "";
+    std::string highestName;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         double procedureTime = 0, bareTime = 0;
+        HandshakeFor(library, cases[i]);
         TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
         double ratio = procedureTime / bareTime;
         if (ratio > highestRatio) {
             highestRatio = ratio;
-            highestName = cases[i].procedure;
+            highestName = CaseName(cases[i]);
         }
-        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", cases[i].procedure, PlatformCallsOf(cases[i]),
+        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", CaseName(cases[i]).c_str(), PlatformCallsOf(cases[i]),
                     procedureTime, bareTime, procedureTime - bareTime, ratio);
         std::fflush(stdout);
     }
@@ -351,11 +381,12 @@ int main(int argc, char** argv) {
     }
     std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
                 "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
-                "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA\n"
-                "in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and GetPlayingFile with\n"
-                "their scratch buffer, the title's GetWindowTextW and WideCharToMultiByte), made directly.\n",
+                "GetWindowTextA, HeapFree, or for a UTF-8 host GetWindowTextW into twice the bytes; Show and Hide:\n"
+                "FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA in place of SendMessageA,\n"
+                "IsPlayerRunning the lookup alone, GetPlayingTitle and GetPlayingFile with their scratch buffer, the\n"
+                "title's GetWindowTextW and WideCharToMultiByte), made directly.\n",
                 calls);
-    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName,
+    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
                 highestRatio <= 1.05 ? "met" : "missed");
     return 0;
 }
