@@ -15,7 +15,8 @@
     X(35, GetIPAddress) X(36, Test) X(37, OpenJumpToFile) X(38, OpenJumpToTime)              \
     X(39, OpenSkinSelector) X(40, GetSampleRate) X(41, GetBitRate) X(42, GetNumChannels)      \
     X(44, IsPlayerRunning) X(45, GetVolume) X(46, GetPanning) X(47, GetShuffle)              \
-    X(48, GetRepeat) X(49, GetTrackPosMs) X(50, GetTrackLengthMs) X(51, SeekTo)
+    X(48, GetRepeat) X(49, GetTrackPosMs) X(50, GetTrackLengthMs) X(51, SeekTo)               \
+    X(52, GetPlayingTitle) X(53, GetPlayingFile)
 
 #define DECLARE_TINDERBOLT_EXPORT(ordinal, name) TINDERBOLT_PROCEDURE(name);
 TINDERBOLT_EXPORTS(DECLARE_TINDERBOLT_EXPORT)

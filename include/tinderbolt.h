@@ -104,7 +104,7 @@ TINDERBOLT_API int WINAPI GetBitRate(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI GetNumChannels(TINDERBOLT_ARGUMENTS);
 
 /*
- * Ordinals 44 to 51: the quiet procedures. They never show a message box and wait at
+ * Ordinals 44 to 53: the quiet procedures. They never show a message box and wait at
  * most about 2 seconds for the player; with no player, or one that does not answer,
  * they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
  */
@@ -116,6 +116,8 @@ TINDERBOLT_API int WINAPI GetRepeat(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI GetTrackPosMs(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI GetTrackLengthMs(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI SeekTo(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetPlayingTitle(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetPlayingFile(TINDERBOLT_ARGUMENTS);
 
 #ifdef __cplusplus
 }

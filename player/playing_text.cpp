@@ -9,7 +9,7 @@ namespace {
 // Below this an answer is no address: the real player answers 1 to what it does not know.
 constexpr std::uint32_t lowestTextAddress = 0x10000;
 constexpr std::size_t longestPlayerText = 2048;  // characters; a longer text is cut there
-constexpr std::uint64_t memoryPageBytes = 4096;
+constexpr std::uint32_t memoryPageBytes = 4096;
 
 enum class TextOutcome { Written, NoText, NoAnswer };
 
@@ -24,43 +24,24 @@ bool PlayerAddressesAreWhole(HANDLE process) {
     return IsWow64Process(process, &onWow64) && onWow64;
 }
 
-bool IsZeroUnit(const unsigned char* unit, std::size_t unitBytes) {
-    for (std::size_t i = 0; i < unitBytes; ++i)
-        if (unit[i] != 0) return false;
-    return true;
-}
-
 // Reads a zero-ended text of unitBytes-wide units at address into text, in pieces that
 // end at page boundaries (a read that reaches into an unmapped page fails whole), up to
 // the terminator or longestPlayerText units. The units before the terminator, or -1.
-long ReadPlayerText(HANDLE process, std::uint64_t address, unsigned char* text, std::size_t unitBytes) {
-    const std::size_t wanted = longestPlayerText * unitBytes;
-    for (std::size_t have = 0; have < wanted;) {
-        std::size_t piece = static_cast<std::size_t>(memoryPageBytes - (address + have) % memoryPageBytes);
+long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, std::uint32_t unitBytes) {
+    const std::uint32_t wanted = longestPlayerText * unitBytes;
+    for (std::uint32_t have = 0; have < wanted;) {
+        std::uint32_t from = address + have;
+        std::uint32_t piece = memoryPageBytes - from % memoryPageBytes;
         if (piece > wanted - have) piece = wanted - have;
         SIZE_T read = 0;
-        const void* from = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address + have));
-        if (address + have + piece > (std::uint64_t{1} << 32) ||
-            !ReadProcessMemory(process, from, text + have, piece, &read) || read != piece)
+        // A text that would run past the top of the address space is none.
+        if (from < address || !ReadProcessMemory(process, reinterpret_cast<const void*>(std::uintptr_t{from}),
+                                                 text + have, piece, &read) || read != piece)
             return -1;
-        for (std::size_t at = have; at < have + piece; at += unitBytes)
-            if (IsZeroUnit(text + at, unitBytes)) return static_cast<long>(at / unitBytes);
-        have += piece;
+        for (std::uint32_t end = have + piece; have < end; have += unitBytes)
+            if (text[have] == 0 && text[have + unitBytes - 1] == 0) return static_cast<long>(have / unitBytes);
     }
     return static_cast<long>(longestPlayerText);
-}
-
-// Well-formed UTF-8. A player that answers 1 to every request it does not know claims
-// to be the emulator too; its ANSI texts with letters beyond ASCII rarely pass this.
-bool IsUtf8(const unsigned char* text) {
-    while (*text != 0) {
-        unsigned lead = *text++;
-        int following = lead < 0x80 ? 0 : lead < 0xC2 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : -1;
-        if (following < 0) return false;
-        for (; following > 0; --following)
-            if ((*text++ & 0xC0) != 0x80) return false;
-    }
-    return true;
 }
 
 // A text cut at the limit may end inside a UTF-8 character: that character goes.
@@ -76,21 +57,25 @@ std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t lengt
 
 enum class TextForm { Utf16, EightBit };
 
+// Room for the longest text and its terminator in either form, and for an 8-bit text
+// made UTF-16; from the heap, as a frame of its size would need probing of the stack.
+struct PlayerText {
+    WCHAR wide[longestPlayerText + 1];
+    unsigned char bytes[longestPlayerText + 1];
+};
+
 // The text at the player's answer, written into dataBuffer for the host.
-TextOutcome WritePlayerText(char* dataBuffer, std::int32_t answer, TextForm form) {
+TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t answer, TextForm form) {
     std::uint32_t address = static_cast<std::uint32_t>(answer);
-    std::size_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
+    std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
     if (address < lowestTextAddress || address % unitBytes != 0) return TextOutcome::NoText;
     DWORD processId = 0;
     if (GetWindowThreadProcessId(playerWindow, &processId) == 0) return TextOutcome::NoText;
     // IsWow64Process needs the query right besides the read.
     HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) return TextOutcome::NoText;
-    union {
-        WCHAR wide[longestPlayerText + 1];
-        unsigned char bytes[longestPlayerText + 1];
-    } text;
-    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, text.bytes, unitBytes) : -1;
+    unsigned char* into = form == TextForm::Utf16 ? reinterpret_cast<unsigned char*>(text.wide) : text.bytes;
+    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, into, unitBytes) : -1;
     CloseHandle(process);
     if (units <= 0) return TextOutcome::NoText;
     std::size_t length = static_cast<std::size_t>(units);
@@ -105,45 +90,71 @@ TextOutcome WritePlayerText(char* dataBuffer, std::int32_t answer, TextForm form
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
-    if (emulator == 1 && IsUtf8(text.bytes))
-        WriteUtf8ForHost(dataBuffer, narrow);
+    // A player that answers 1 to every request it does not know claims to be the
+    // emulator too; its ANSI texts beyond ASCII are no UTF-8, which the strict
+    // conversion refuses.
+    int wideUnits = emulator != 1 ? 0
+                                  : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
+                                                        text.wide, static_cast<int>(longestPlayerText));
+    if (wideUnits > 0)
+        WriteUtf16ForHost(dataBuffer, text.wide, static_cast<std::size_t>(wideUnits));
     else
         WriteAnsiForHost(dataBuffer, narrow);
     return TextOutcome::Written;
 }
 
 // Asks for a text and writes it when the player gives one.
-TextOutcome AskForText(char* dataBuffer, LPARAM requestCode, WPARAM argument, TextForm form) {
+TextOutcome AskForText(char* dataBuffer, PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return TextOutcome::NoAnswer;
-    return WritePlayerText(dataBuffer, answer, form);
+    return WritePlayerText(dataBuffer, text, answer, form);
 }
 
 // The playing entry's text from the first request that gives one: the current entry's
 // (newer players), the entry's at the playlist position in UTF-16, then in 8 bits.
 // NoText when none does; a player that stops answering ends the search.
-TextOutcome WritePlayingText(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit) {
+TextOutcome WritePlayingText(char* dataBuffer, PlayerText& text, LPARAM playingWide, LPARAM entryWide,
+                             LPARAM entryEightBit) {
     std::int32_t version, position;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
     TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(dataBuffer, playingWide, 0, TextForm::Utf16);
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(dataBuffer, text, playingWide, 0, TextForm::Utf16);
     if (outcome != TextOutcome::NoText) return outcome;
     if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
-    outcome = AskForText(dataBuffer, entryWide, AsWParam(position), TextForm::Utf16);
+    outcome = AskForText(dataBuffer, text, entryWide, AsWParam(position), TextForm::Utf16);
     if (outcome != TextOutcome::NoText) return outcome;
-    return AskForText(dataBuffer, entryEightBit, AsWParam(position), TextForm::EightBit);
+    return AskForText(dataBuffer, text, entryEightBit, AsWParam(position), TextForm::EightBit);
+}
+
+// The last resort for a title: the player's Unicode window title, cut as GetTrackName cuts it.
+TextOutcome WriteWindowTitle(char* dataBuffer, PlayerText& text) {
+    if (!PlayerFoundQuietly()) return TextOutcome::NoAnswer;
+    int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
+    if (length < 0 || length >= windowTitleCapacity) length = 0;
+    text.wide[length] = 0;
+    std::size_t units;
+    const WCHAR* title = TrackTitleFromWideTitle(text.wide, &units);
+    WriteUtf16ForHost(dataBuffer, title, units);
+    return TextOutcome::Written;
+}
+
+HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
+                            bool windowTitleLast) {
+    PlayerText* text = static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
+    if (text == nullptr) return EmptyValue(dataBuffer);
+    TextOutcome outcome = WritePlayingText(dataBuffer, *text, playingWide, entryWide, entryEightBit);
+    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = WriteWindowTitle(dataBuffer, *text);
+    HeapFree(GetProcessHeap(), 0, text);
+    return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
 }
 
 }  // namespace
 
+// Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.
 TINDERBOLT_PROCEDURE(GetPlayingTitle) {
-    TextOutcome outcome = WritePlayingText(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle);
-    if (outcome == TextOutcome::Written) return ReturnValue;
-    if (outcome == TextOutcome::NoAnswer || !PlayerFoundQuietly()) return EmptyValue(dataBuffer);
-    return WriteTrackTitleForHost(dataBuffer, playerWindow);
+    return PlayingTextValue(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle, true);
 }
 
 TINDERBOLT_PROCEDURE(GetPlayingFile) {
-    TextOutcome outcome = WritePlayingText(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile);
-    return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
+    return PlayingTextValue(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile, false);
 }

@@ -98,6 +98,9 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
     case procedures::WindowCall::ReadTitle:
         log.insert(log.end(), {Lookup, TitleRead(procedures::titleCapacity)});
         break;
+    case procedures::WindowCall::ReadWideTitle:
+        log.insert(log.end(), {Lookup, WideTitleRead(procedures::titleCapacity)});
+        break;
     case procedures::WindowCall::None:
         break;
     }

@@ -57,6 +57,8 @@ const LongestOutput longestOutputs[] = {
     {"GetTrackPosMs", 11},
     {"GetTrackLengthMs", 13},  // 2147483647 s in ms
     {"SeekTo", 11},
+    {"GetPlayingTitle", 899},  // the host's buffer without a handshake
+    {"GetPlayingFile", 899},
 };
 
 // What an export may return, whether it needs the player, and its longest text,

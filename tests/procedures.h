@@ -3,8 +3,14 @@
 // it returns. Written out from the player's interface and the host's contract, never
 // taken from the library's own enums or tables, so that a wrong ordinal, command id or
 // request code in the library shows as a mismatch. The native suite, the fault matrix,
-// the Wine suite, the soak and both benchmarks take their rows from here; adding a
-// procedure means adding its row.
+// the Wine suite, the soak, the export checks of the DLL file and both benchmarks take
+// their rows from here.
+//
+// Adding a procedure: its row here, its definition (TINDERBOLT_PROCEDURE(Name)), its
+// name in host/exports.h and host/Tinderbolt.def, and its own behaviour tests. One that
+// writes a text also needs its longest output (fault_matrix_test.cpp), its soak text
+// (wine/soak_test.cpp) and, unless it is quiet, its text for answers of 0
+// (wine/player_test.cpp); the suites say so when one is missing.
 //
 // Plain data with no header of either platform, so that every suite can include it.
 #pragma once
@@ -39,8 +45,9 @@ struct PlayerMessage {
 };
 
 // What a procedure does to the player's window besides sending messages: ShowWindow
-// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA into a buffer of titleCapacity bytes.
-enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle };
+// with SW_SHOWNORMAL or SW_HIDE, or GetWindowTextA (W: GetWindowTextW) into a buffer of titleCapacity
+// bytes (units).
+enum class WindowCall : std::uint8_t { None, Show, Hide, ReadTitle, ReadWideTitle };
 constexpr int showNormal = 1;
 constexpr int hide = 0;
 constexpr int titleCapacity = 2048;
@@ -148,6 +155,12 @@ inline constexpr Procedure all[] = {
     // Version 0 is below 0x5000: the length in seconds.
     {50, "GetTrackLengthMs",     true,  {RequestSent(0, 0), RequestSent(105, 1)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {51, "SeekTo",               true,  {RequestOfNumber(106)},                                 NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    // No address (0) for the playing text (asked only from version 0x5050), for the entry's UTF-16 text, nor
+    // for its 8-bit one; the title then comes from the window title, read as UTF-16.
+    {52, "GetPlayingTitle",      true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(213, 0), RequestSent(212, 0)},
+                                                                                                WindowCall::ReadWideTitle, 0, false, true, ReturnValue, ReturnValue},
+    {53, "GetPlayingFile",       true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(214, 0), RequestSent(211, 0)},
+                                                                                                NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 

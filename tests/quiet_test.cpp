@@ -10,13 +10,6 @@ namespace {
 
 using namespace expect;
 
-Procedure ProcedureNamed(const char* name) {
-    for (const Export& e : exports)
-        if (std::strcmp(e.name, name) == 0) return e.procedure;
-    ADD_FAILURE() << "no export " << name;
-    return nullptr;
-}
-
 std::vector<const procedures::Procedure*> QuietRows() {
     std::vector<const procedures::Procedure*> rows;
     for (const procedures::Procedure& p : procedures::all)
@@ -26,12 +19,7 @@ std::vector<const procedures::Procedure*> QuietRows() {
 
 // The script's text for the procedures that read a number.
 const char quietEntryText[] = "  30000 ms";
-constexpr std::uint32_t quietEntryNumber = 30000;
-
-// The lookups and timed requests of a row, each request after a lookup of its own.
-std::vector<sim::LogRow> ExpectedSends(const procedures::Procedure& p) {
-    return ExpectedLog(p, true, static_cast<std::int32_t>(quietEntryNumber));
-}
+constexpr std::int32_t quietEntryNumber = 30000;
 
 // Each send waited for the player about 2 s at most, and gave up on a hung one.
 ::testing::AssertionResult EverySendTimed(const sim::World& world) {
@@ -52,8 +40,8 @@ TEST_F(Quiet, EachSendsItsRequestsWithATimeOutAndShowsNoBox) {
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureNamed(p->name), owner, buffer));
-        EXPECT_TRUE(LogIs(ExpectedSends(*p)));
+        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
+        EXPECT_TRUE(LogIs(ExpectedLog(*p, true, quietEntryNumber)));
         EXPECT_TRUE(EverySendTimed(world));
         EXPECT_TRUE(world.boxes.empty());
     }
@@ -64,10 +52,9 @@ TEST_F(Quiet, WithoutAPlayerTheScriptGetsAnEmptyTextAndNoBox) {
         SCOPED_TRACE(p->name);
         sim::Reset();
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureNamed(p->name), owner, buffer));
+        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(Holds(buffer, std::strcmp(p->name, "IsPlayerRunning") == 0 ? "0" : ""));
-        const sim::LogRow lookupOnly[] = {Lookup, End};
-        EXPECT_TRUE(LogIs(lookupOnly));
+        EXPECT_TRUE(LogIs(ExpectedLog(*p, false)));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_EQ(nullptr, playerWindow);
     }
@@ -82,9 +69,9 @@ TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
         sim::StartPlayer();
         world.playerHangs = true;
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureNamed(p->name), owner, buffer));
+        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(Holds(buffer, ""));
-        std::vector<sim::LogRow> firstSend = ExpectedSends(*p);
+        std::vector<sim::LogRow> firstSend = ExpectedLog(*p, true, quietEntryNumber);
         firstSend.resize(2);
         EXPECT_TRUE(LogIs(firstSend));
         EXPECT_TRUE(EverySendTimed(world));
@@ -155,7 +142,7 @@ TEST_F(Quiet, AnswersBecomeSignedDecimalsOrTheEmptyText) {
             expected.push_back(QuietRequest(answer.first.first, answer.first.second));
         }
         Fill(buffer, std::string(c.entryText) + " and a former text longer than any answer");
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureNamed(c.name), owner, buffer));
+        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*procedures::Named(c.name)), owner, buffer));
         EXPECT_TRUE(Holds(buffer, c.text));
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(world.boxes.empty());

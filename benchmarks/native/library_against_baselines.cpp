@@ -4,6 +4,7 @@
 // whose two sides give different texts or make different platform calls would measure
 // nothing useful, so the program refuses to run.
 #include "host/exports.h"
+#include "host/host_buffer.h"
 #include "player/queries.h"
 #include "platform/simulated/world.h"
 #include "tests/procedures.h"
@@ -176,8 +177,12 @@ const char* PlainUndottedTitle(const Pair&, char*, std::size_t) {
 // The drive report for 26 drives, against a report built with snprintf from the same
 // simulated platform calls in the same order.
 
+// A host with room for the whole report (7.85, 10,240 bytes): without a handshake the
+// report would stop at 900 bytes with fewer platform calls than its baseline makes.
 void PrepareTwentySixDrives() {
     sim::Reset();
+    LOADINFO roomyHost = {7 | (85u << 16), nullptr, FALSE, FALSE, 0, 10240};
+    LoadDll(&roomyHost);
     for (int letter = 0; letter < 26; ++letter) {
         std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
         UINT type = static_cast<UINT>(letter % 8);  // 7: a number with no type text
@@ -243,6 +248,7 @@ const char shortTitle[] = "12. Artist - Song - Winamp";
 
 void PrepareRunningPlayer() {
     sim::Reset();
+    ForgetHostHandshake();  // a host without a handshake: ANSI titles, read with GetWindowTextA
     sim::StartPlayer(shortTitle);
     sim::Answer(RequestVersion, 0, 0x2091);  // below 0x5000: GetTrackLengthMs asks in seconds, as its row says
     sim::Answer(RequestPlayStatus, 0, 1);

@@ -32,7 +32,7 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TimedRequest, TitleRead, Show, LookupAlone };
+enum StepKind { Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
@@ -48,6 +48,7 @@ struct Case {
     const char* procedure;
     const char* dataText;  // what the script passes; read by the procedures that take a number
     std::vector<Step> steps;
+    bool utf8Host = false;  // called after a handshake of a host that reads UTF-8 (7.85)
 };
 
 // The number given to the procedures that read one. As a command id (RawCommand) the
@@ -79,7 +80,27 @@ std::vector<Case> MakeCases() {
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
         cases.push_back(c);
     }
+    // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
+    cases.push_back(Case{"GetTrackName", "", {{WideTitleRead, 0, 0}}, true});
     return cases;
+}
+
+std::string CaseName(const Case& c) {
+    return std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "");
+}
+
+// The handshake of the case's host: 7.85 with 10,240 bytes, or 6.31, which reads ANSI
+// into 900 bytes just as a host without a handshake does.
+typedef void(WINAPI* LoadDllProcedure)(void*);
+void HandshakeFor(HMODULE library, const Case& c) {
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } info = {c.utf8Host ? 7u | (85u << 16) : 6u | (31u << 16), nullptr, TRUE, FALSE, 0, 10240};
+    if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
+        reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
 }
 
 volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
@@ -107,6 +128,13 @@ void MakeBareCalls(const Case& c) {
         case TitleRead: {
             char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
             sink = GetWindowTextA(player, title, procedures::titleCapacity);
+            HeapFree(GetProcessHeap(), 0, title);
+            break;
+        }
+        case WideTitleRead: {
+            WCHAR* title = static_cast<WCHAR*>(
+                HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity * sizeof(WCHAR)));
+            sink = GetWindowTextW(player, title, procedures::titleCapacity);
             HeapFree(GetProcessHeap(), 0, title);
             break;
         }
@@ -160,7 +188,7 @@ std::vector<wine_host::PlayerMessage> MessagesOf(const wine_host::Standin& stand
 }
 
 std::vector<char> DataBufferFor(const Case& c) {
-    std::vector<char> buffer(4096, '\0');
+    std::vector<char> buffer(10240, '\0');
     std::strcpy(buffer.data(), c.dataText);
     return buffer;
 }
@@ -272,6 +300,7 @@ int main(int argc, char** argv) {
     if (!wine_host::StartStandin(standin, BenchmarkStandin(true))) return Fail("the logging stand-in did not come up");
     bool same = true;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
+        HandshakeFor(library, cases[i]);
         std::vector<wine_host::PlayerMessage> fromProcedure = MessagesOf(standin, CallOnce, cases[i], procedures[i]);
         std::vector<wine_host::PlayerMessage> fromBareCalls = MessagesOf(standin, BareOnce, cases[i], procedures[i]);
         std::vector<wine_host::PlayerMessage> expected = ExpectedMessages(cases[i]);
@@ -293,16 +322,17 @@ int main(int argc, char** argv) {
     std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
-    const char* highestName = "";
+    std::string highestName;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         double procedureTime = 0, bareTime = 0;
+        HandshakeFor(library, cases[i]);
         TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
         double ratio = procedureTime / bareTime;
         if (ratio > highestRatio) {
             highestRatio = ratio;
-            highestName = cases[i].procedure;
+            highestName = CaseName(cases[i]);
         }
-        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", cases[i].procedure, PlatformCallsOf(cases[i]),
+        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", CaseName(cases[i]).c_str(), PlatformCallsOf(cases[i]),
                     procedureTime, bareTime, procedureTime - bareTime, ratio);
         std::fflush(stdout);
     }
@@ -323,10 +353,11 @@ int main(int argc, char** argv) {
     }
     std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
                 "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
-                "GetWindowTextA, HeapFree; Show and Hide: FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA\n"
-                "in place of SendMessageA, IsPlayerRunning the lookup alone), made directly.\n",
+                "GetWindowTextA, HeapFree, or for a UTF-8 host GetWindowTextW into twice the bytes; Show and Hide:\n"
+                "FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA in place of SendMessageA,\n"
+                "IsPlayerRunning the lookup alone), made directly.\n",
                 calls);
-    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName,
+    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
                 highestRatio <= 1.05 ? "met" : "missed");
     return 0;
 }

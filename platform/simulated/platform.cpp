@@ -451,12 +451,51 @@ int GetWindowTextW(HWND handle, WCHAR* text, int capacity) {
     return static_cast<int>(length);
 }
 
+namespace {
+
+// UTF-8 as the system reads it: a malformed sequence (overlong, a surrogate, beyond
+// U+10FFFF, cut short) fails the whole text when strict, else becomes U+FFFD.
+bool FromUtf8(const std::string& utf8, bool strict, std::u16string& wide) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        unsigned char lead = static_cast<unsigned char>(utf8[at]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool good = length != 0 && at + length <= utf8.size();
+        for (std::size_t k = 1; good && k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(utf8[at + k]);
+            good = (next & 0xC0) == 0x80;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        good = good && !(length == 3 && codePoint < 0x800) && !(length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)) &&
+               !(codePoint >= 0xD800 && codePoint < 0xE000);
+        if (!good) {
+            if (strict) return false;
+            wide += u'\uFFFD';
+            ++at;
+            continue;
+        }
+        if (codePoint >= 0x10000) {
+            wide += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            wide += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(codePoint);
+        }
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace
+
 // Both conversions: -1 as the length takes the terminator too; a capacity of 0 asks
 // for the size; a capacity too small fails with 0.
-int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int bytes, WCHAR* wide, int capacity) {
-    if (Faulted(Call::MultiByteToWideChar) || codePage != CP_ACP) return 0;
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, WCHAR* wide, int capacity) {
+    if (Faulted(Call::MultiByteToWideChar) || (codePage != CP_ACP && codePage != CP_UTF8)) return 0;
     std::string ansi = bytes < 0 ? std::string(text, std::strlen(text) + 1) : std::string(text, static_cast<std::size_t>(bytes));
-    std::u16string converted = FromAnsi(ansi);
+    std::u16string converted;
+    if (codePage == CP_UTF8 && !FromUtf8(ansi, (flags & MB_ERR_INVALID_CHARS) != 0, converted)) return 0;
+    if (codePage == CP_ACP) converted = FromAnsi(ansi);
     int units = static_cast<int>(converted.size());
     if (capacity == 0) return units;
     if (units > capacity) return 0;

@@ -19,9 +19,16 @@
 source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
 wine_session_prefixes=()
+wine_session_runner=""
 
 wine_session_end() {
     local prefix
+    # Interrupted during a run: the time limit's process passes the signal on to all
+    # of the run, which lives in a process group of its own.
+    if [ -n "$wine_session_runner" ]; then
+        kill -TERM "$wine_session_runner" 2>/dev/null || true
+        wait "$wine_session_runner" 2>/dev/null || true
+    fi
     for prefix in ${wine_session_prefixes[@]+"${wine_session_prefixes[@]}"}; do
         # Ends this prefix's own wineserver, and with it whatever still runs in it.
         WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
@@ -67,16 +74,24 @@ wine_session_run() {
     if [ "$1" = --log ]; then log="$2"; shift 2; fi
     local limit="$1" step="$2"
     shift 2
-    local status
-    set +e
+    local output="$WINEPREFIX/output.fifo" reader status=0
+    mkfifo "$output"
+    # The run goes in the background and is waited for, so that an interrupt is
+    # handled at once rather than when the run is over.
     timeout --kill-after=10 "$limit" xvfb-run -a -n $((100 + RANDOM % 900)) \
-        bash -c "$wine_session_inside" wine-session "$@" 2>&1 |
-        sed -u 's/\r$//' |
+        bash -c "$wine_session_inside" wine-session "$@" >"$output" 2>&1 &
+    wine_session_runner=$!
+    sed -u 's/\r$//' <"$output" |
         grep --line-buffered -v -e '^X connection to' -e '^wine: created the configuration directory' \
             -e '^wine: configuration in .* has been updated' |
-        tee "$log" | keep_talking "$step"
-    status=${PIPESTATUS[0]}
-    set -e
+        tee "$log" | keep_talking "$step" &
+    reader=$!
+    wait "$wine_session_runner" || status=$?
+    wine_session_runner=""
+    # After a time-out the prefix's wineserver may still hold the output open.
+    wineserver -k 2>/dev/null || true
+    wait "$reader" || true
+    rm -f "$output"
     if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
         echo "$step: stopped after the time limit of $limit s" >&2
     fi

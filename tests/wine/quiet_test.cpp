@@ -3,6 +3,7 @@
 #include "tests/procedures.h"
 #include "tests/wine/suite.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +94,176 @@ TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
     // The control command waits out the rest of the hang.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The load handshake of a host of version major.minor whose buffer is bytes long (read
+// from 7.64 on); 6.31 is a host like one without a handshake: 900 bytes of ANSI.
+void HostHandshake(unsigned major, unsigned minor, DWORD bytes = 0) {
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
+    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
+    ASSERT_NE(loadDll, nullptr);
+    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
+}
+
+// A stand-in of the given mode, started afresh, and a host that reads UTF-8 (7.85).
+class QuietAgainstAPlayer : public WineTest {
+protected:
+    wine_host::Standin standin;
+
+    void Start(const char* mode) {
+        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+        wine_host::StandinOptions options;
+        options.extraArguments = {"--mode", mode};
+        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the " << mode << " stand-in did not start";
+        HostHandshake(7, 85, DataBuffer::capacity);
+    }
+
+    void TearDown() override {
+        HostHandshake(6, 31);
+        wine_host::StopStandin(standin);
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+        WineTest::TearDown();
+    }
+
+    static void Control(const char* name, const std::string& text = "") {
+        CallResult call = CallProcedure(name, text);
+        EXPECT_EQ(call.result, Continue) << name;
+    }
+
+    static std::string Value(const char* name, const std::string& text = "") {
+        CallResult call = CallProcedure(name, text);
+        EXPECT_EQ(call.result, ReturnValue) << name;
+        EXPECT_TRUE(Holds(call.buffer, TextOf(call.buffer))) << name;
+        return TextOf(call.buffer);
+    }
+};
+
+// "Мира Соколова - Белые ночи" and "青葉ミナ - 夏の雨", with their files, in UTF-8.
+const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
+                             "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
+const char cyrillicFile[] = "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE"
+                            "\xD0\xB2\xD0\xB0\\\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3";
+const char japaneseTitle[] = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
+const char japaneseFile[] =
+    "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac";
+
+TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
+    Start("realistic");
+    EXPECT_EQ(Value("IsPlayerRunning"), "1");
+    Control("SetVolume", "180");
+    Control("SetPanning", "-20");
+    Control("ShuffleOn");
+    Control("RepeatOff");
+    EXPECT_EQ(Value("GetVolume"), "180");
+    EXPECT_EQ(Value("GetPanning"), "-20");
+    EXPECT_EQ(Value("GetShuffle"), "1");
+    EXPECT_EQ(Value("GetRepeat"), "0");
+    Control("ShuffleOff");
+    // At start-up: no position, the length of the entry at the playlist position, and the
+    // entry's own title although nothing plays yet.
+    EXPECT_EQ(Value("GetTrackPosMs"), "");
+    EXPECT_EQ(Value("GetTrackLengthMs"), "245000");
+    EXPECT_EQ(Value("GetPlayingTitle"), "Marla Quinn - Harbour Lights");
+    EXPECT_EQ(Value("GetPlayingFile"), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
+    EXPECT_EQ(Value("SeekTo", "1000"), "-1");  // stopped
+
+    Control("PlayTrack", "3");
+    EXPECT_EQ(Value("SeekTo", "61000"), "0");
+    int position = std::atoi(Value("GetTrackPosMs").c_str());
+    EXPECT_GE(position, 61000);
+    EXPECT_LT(position, 71000);
+    EXPECT_EQ(Value("GetTrackLengthMs"), "302000");
+    // The playlist's title, whatever the window shows.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering off"));
+    EXPECT_EQ(Value("GetTrackName"), "Octavia - Slow Tide");
+    EXPECT_EQ(Value("GetPlayingTitle"), "Dr. Octavia - Slow Tide");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling on"));
+    Sleep(500);
+    EXPECT_EQ(Value("GetPlayingTitle"), "Dr. Octavia - Slow Tide");
+
+    Control("PlayTrack", "4");  // a stream
+    EXPECT_EQ(Value("GetTrackLengthMs"), "");
+    EXPECT_EQ(Value("GetPlayingFile"), "http://radio.tinderbolt.example:8000/live");
+    EXPECT_EQ(Value("SeekTo", "1000"), "-1");
+}
+
+// Unicode titles and paths reach a UTF-8 host byte for byte, and an ANSI host as the
+// ANSI text.
+TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
+    Start("realistic");
+    Control("PlayTrack", "6");
+    EXPECT_EQ(Value("GetPlayingTitle"), cyrillicTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), cyrillicFile);
+    Control("Stop");
+    Control("Next");
+    EXPECT_EQ(Value("GetPlayingTitle"), japaneseTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), japaneseFile);
+    HostHandshake(6, 32);
+    Control("Prev");
+    EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+}
+
+// The emulator knows neither 3034 nor 213 and answers 0 to what it does not know; its
+// 8-bit texts are UTF-8, which it says by answering 1 to 0xF00B.
+TEST_F(QuietAgainstAPlayer, TheEmulatorsTextsComeFromItsEightBitAnswersInUtf8) {
+    Start("emulator");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetPlayingTitle"), "Marla Quinn - Harbour Lights");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(213, 0), Request(212, 0), Request(0xF00B, 0)},
+                      wine_host::ReadPlayerLog(standin)));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetPlayingFile"), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(214, 0), Request(211, 0), Request(0xF00B, 0)},
+                      wine_host::ReadPlayerLog(standin)));
+    Control("PlayTrack", "6");
+    EXPECT_EQ(Value("GetPlayingTitle"), cyrillicTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), cyrillicFile);
+    Control("Next");
+    EXPECT_EQ(Value("GetPlayingTitle"), japaneseTitle);
+    EXPECT_EQ(Value("GetPlayingFile"), japaneseFile);
+    HostHandshake(6, 32);
+    Control("Prev");
+    EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+}
+
+TEST_F(QuietAgainstAPlayer, TheEmulatorsNumbersTimesAndSeeks) {
+    Start("emulator");
+    EXPECT_EQ(Value("IsPlayerRunning"), "1");
+    Control("SetVolume", "100");
+    EXPECT_EQ(Value("GetVolume"), "100");
+    EXPECT_EQ(Value("GetPanning"), "0");  // it does not know 123
+    // Version 0x2080: the length in seconds, times 1000.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ(Value("GetTrackLengthMs"), "245000");
+    EXPECT_TRUE(LogIs({Request(0, 0), Request(105, 1)}, wine_host::ReadPlayerLog(standin)));
+    EXPECT_EQ(Value("GetTrackPosMs"), "");
+    EXPECT_EQ(Value("SeekTo", "61000"), "-1");  // stopped
+    Control("Play");
+    // Its own check is the wrong way round: a number below the length in seconds fails.
+    EXPECT_EQ(Value("SeekTo", "100"), "1");
+    EXPECT_EQ(Value("SeekTo", "61000"), "0");
+    int position = std::atoi(Value("GetTrackPosMs").c_str());
+    EXPECT_GE(position, 61000);
+    EXPECT_LT(position, 71000);
+    Control("PlayTrack", "4");  // a stream
+    EXPECT_EQ(Value("GetTrackLengthMs"), "");
+    EXPECT_EQ(Value("GetPlayingFile"), "http://radio.tinderbolt.example:8000/live");
+    // 252 and 253 turn the mode on whatever their argument.
+    EXPECT_EQ(Value("GetShuffle"), "0");
+    EXPECT_EQ(Value("GetRepeat"), "0");
+    Control("ShuffleOff");
+    EXPECT_EQ(Value("GetShuffle"), "1");
+    Control("RepeatOff");
+    EXPECT_EQ(Value("GetRepeat"), "1");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +34,24 @@ const char* const answerTable[] = {
     "answer 250 0 1",       // shuffle on
     "answer 251 0 0",       // repeat off
 };
+
+// The playing title and file ask for the entry's texts at the playlist position that
+// the answers above give (6), where the table's rows, written for a player that
+// answers 0, have 0. No text lies at any address, so the title is the window's.
+struct PositionedSends {
+    const char* name;
+    std::vector<PlayerMessage> sends;
+};
+const PositionedSends positionedSends[] = {
+    {"GetPlayingTitle", {Request(0, 0), Request(125, 0), Request(213, 6), Request(212, 6)}},
+    {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
+};
+
+std::vector<PlayerMessage> SoakMessagesOf(const procedures::Procedure& row, std::int32_t number) {
+    for (const PositionedSends& known : positionedSends)
+        if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    return MessagesOf(row, number);
+}
 
 // What a procedure's call is checked against: its row of the procedure table gives
 // the messages, the result and the window; the text comes from the answers above.
@@ -205,6 +224,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"IsPlayerRunning", "1"},     {"GetVolume", "200"},         {"GetPanning", "-20"},
         {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
         {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
+        {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
@@ -254,7 +274,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
                 fault(where + "broke the stdcall frame (stack off by " + std::to_string(outcome.stackOffset) + ")");
-            std::vector<PlayerMessage> sends = MessagesOf(row, number);
+            std::vector<PlayerMessage> sends = SoakMessagesOf(row, number);
             expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
 
             const std::int32_t expectedResult = static_cast<std::int32_t>(row.withPlayer);
@@ -308,6 +328,28 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
     // Working set moves with paging and is reported, not held; committed private
     // memory catches a leak outside the process heap (another heap, VirtualAlloc).
     EXPECT_LE(end.privateBytes, warm.privateBytes + privateBytesTolerance) << "private memory grew over the soak";
+}
+
+// The quiet title and file reads open the player's process for every text they read
+// from its memory: against the realistic stand-in, which holds its texts there, the
+// handles stay as they were over a thousand reads.
+TEST_F(WineTest, ReadingThePlayersMemoryLeavesNoHandleOpen) {
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    wine_host::Standin realistic;
+    wine_host::StandinOptions options;
+    options.extraArguments = {"--mode", "realistic"};
+    ASSERT_TRUE(wine_host::StartStandin(realistic, options));
+    CallProcedure("Play");
+    for (int call = 0; call < 20; ++call) CallProcedure("GetPlayingFile");  // whatever first calls set up
+    const long before = HandleCount();
+    for (int call = 0; call < 500 && !HasFailure(); ++call) {
+        EXPECT_TRUE(Holds(CallProcedure("GetPlayingTitle").buffer, "Marla Quinn - Harbour Lights"));
+        EXPECT_TRUE(Holds(CallProcedure("GetPlayingFile").buffer, "C:\\Music\\Marla Quinn\\Harbour Lights.mp3"));
+    }
+    const long after = HandleCount();
+    wine_host::StopStandin(realistic);
+    ASSERT_GT(before, 0) << "the process's handles could not be counted";
+    EXPECT_LE(after, before + handleTolerance) << "1,000 reads of the player's memory";
 }
 
 }  // namespace

@@ -73,8 +73,10 @@ void OpenWindow(HWND owner, const char* caption) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = playerWindowClass;
     RegisterClassW(&windowClass);  // fails harmlessly once registered
-    CreateWindowExW(0, playerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 300, 120,
-                    owner, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, playerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 300, 120, owner, nullptr, instance, nullptr);
+    // Seen as the player is: a hidden stand-in keeps its windows hidden too.
+    if (window != nullptr && IsWindowVisible(owner)) ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
 LRESULT CarryOut(StandinState& state, HWND window, const RealisticReply& reply) {
