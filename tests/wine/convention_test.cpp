@@ -5,7 +5,7 @@
 
 namespace {
 
-// Every row of the table written from the description, not the library's own list.
+// Every row of the table written out by hand, not the library's own list.
 TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
     std::set<FARPROC> found;
     for (const procedures::Procedure& row : procedures::all) {
