@@ -54,7 +54,7 @@ TEST_F(WineTest, AStackWalkFromInsideABoxGetsThroughTheLibraryToItsCaller) {
 // the offsets of its natural layout rather than through the library's own type.
 struct HostLoadInfo {
     static constexpr std::size_t size = 32;
-    unsigned char bytes[size];
+    alignas(8) unsigned char bytes[size];  // as aligned as the host's own structure
 };
 HostLoadInfo LoadInfoOf(DWORD version, HWND window, DWORD beta, DWORD bytes) {
     HostLoadInfo info = {};
