@@ -50,7 +50,7 @@ std::string Observed(HostResult result, const DataBuffer& buffer) {
     return out.str();
 }
 
-// The library's own list against the table written from the description.
+// The library's own list against the table written out by hand.
 TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     std::vector<const procedures::Procedure*> rows = HostFrameRows();
     ASSERT_EQ(rows.size(), sizeof exports / sizeof exports[0]);

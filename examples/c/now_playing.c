@@ -37,7 +37,7 @@ int main(void) {
         puts("Winamp is not running.");
         return 1;
     }
-    snprintf(title, sizeof title, "%s", Ask(GetTrackName, dataBuffer));
+    snprintf(title, sizeof title, "%s", Ask(GetPlayingTitle, dataBuffer));
     FormatTime(Ask(GetTrackPosMs, dataBuffer), position, sizeof position);
     /* Streams have no length: the text is empty then. */
     if (Ask(GetTrackLengthMs, dataBuffer)[0] == '\0') {
