@@ -16,7 +16,12 @@ namespace {
 
 enum class Writer { Ansi, Utf16, Utf8 };
 
-std::string Write(Writer writer, const std::string& narrow, const std::u16string& wide, std::size_t room) {
+// No input of 3,000 bytes gives more than 12,000 bytes of text, however large the host's
+// buffer; a write past this many would be caught by the address sanitizer.
+constexpr std::size_t largestBufferTried = 16384;
+
+std::string Write(Writer writer, const std::string& narrow, const std::u16string& wide) {
+    std::size_t room = HostBufferCapacity() < largestBufferTried ? HostBufferCapacity() : largestBufferTried;
     std::vector<char> buffer(room + 64, '\x5A');
     std::size_t written = 0;
     if (writer == Writer::Ansi) written = WriteAnsiForHost(buffer.data(), narrow.c_str());
@@ -84,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole text, from a host with room for all of it.
     LOADINFO whole{utf8Host ? 7u | (84u << 16) : 6u | (32u << 16), nullptr, TRUE, FALSE, 0, 1u << 20};
     LoadDll(&whole);
-    std::string all = Write(writer, narrow, wide, HostBufferCapacity());
+    std::string all = Write(writer, narrow, wide);
 
     ForgetHostHandshake();
     LOADINFO host{7u | (84u << 16), nullptr, TRUE, FALSE, 0, bytes};
     if (utf8Host) LoadDll(&host);  // else no handshake: 900 bytes of ANSI
-    std::string cut = Write(writer, narrow, wide, HostBufferCapacity());
+    std::string cut = Write(writer, narrow, wide);
 
     Require(all.compare(0, cut.size(), cut) == 0, "the text is a beginning of the whole text");
     if (utf8Host) Require(IsWellFormedUtf8(all) && IsWellFormedUtf8(cut), "UTF-8 hosts get well-formed UTF-8");

@@ -141,6 +141,8 @@ const WriteCase writeCases[] = {
     {"UTF-16 to double-byte, cut whole",  932,  0, 0,  0,    Writer::Utf16, "", WA(898) + u"\u3042", A(898)},
     {"UTF-16 to double-byte",             932,  0, 0,  0,    Writer::Utf16, "", u"\u3042\u3044 x", hiraganaA + "\x82\xA2 x"},
     {"UTF-16 stops at a zero unit",       1252, 0, 0,  0,    Writer::Utf16, "", std::u16string(u"ab\0cd", 5), "ab"},
+    // The system converts 128 units at a time; a pair across that boundary is still one character.
+    {"a pair across the pieces",          1252, 0, 0,  0,    Writer::Utf16, "", WA(127) + grinning + u"b", A(127) + "?b"},
     {"UTF-8 to the code page",            1252, 6, 32, 0,    Writer::Utf8,  "Bj\xC3\xB6rk \xE2\x82\xAC", u"", "Bj\xF6rk \x80"},
     {"UTF-8 to double-byte",              932,  0, 0,  0,    Writer::Utf8,  "\xE3\x81\x82!", u"", hiraganaA + "!"},
     // A host that reads UTF-8 (7.84 with mBytes 1000: 1000 bytes).

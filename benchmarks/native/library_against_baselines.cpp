@@ -269,6 +269,29 @@ struct BareMessage {
     LPARAM lParam;
 };
 
+// A player of version 0x5092 whose playing title and file lie in its memory, each at
+// the start of a page: GetPlayingTitle and GetPlayingFile read them from there.
+constexpr std::uint32_t playingTitleAddress = 0x00420000;
+constexpr std::uint32_t playingFileAddress = 0x00430000;
+const char16_t playingTitle[] = u"Artist - Song";
+const char16_t playingFile[] = u"C:\\Music\\Artist\\Song.mp3";
+
+void PreparePlayerHoldingItsTexts() {
+    PrepareRunningPlayer();
+    sim::Answer(RequestVersion, 0, 0x5092);
+    sim::Answer(3034, 0, playingTitleAddress);
+    sim::Answer(3031, 0, playingFileAddress);
+    sim::PutPlayerMemory(playingTitleAddress, playingTitle, sizeof playingTitle);
+    sim::PutPlayerMemory(playingFileAddress, playingFile, sizeof playingFile);
+}
+
+// Their messages with that player: the version, then the playing entry's text.
+struct PlayingTextRequests {
+    const char* name;
+    LPARAM requestCode;
+};
+const PlayingTextRequests playingTextRequests[] = {{"GetPlayingTitle", 3034}, {"GetPlayingFile", 3031}};
+
 // The script's number for the queries that read one: SeekTo writes the answer, 0, back
 // into the buffer, so every round reads the same number.
 void PrepareNumberZero(char* out) {
@@ -295,7 +318,8 @@ struct Pair {
     Procedure procedure = nullptr;
     std::vector<BareMessage> messages = {};
     bool readsTitle = false;
-    bool quiet = false;  // sends with a time-out
+    bool quiet = false;            // sends with a time-out
+    bool readsPlayerText = false;  // then the text at the last answer, from the player's memory
 };
 
 const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
@@ -308,16 +332,35 @@ const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
 // for the title FindWindowA, HeapAlloc, GetWindowTextA and HeapFree.
 const char* BareCalls(const Pair& pair, char*, std::size_t) {
     sim::TheWorld().log.clear();
+    void* text = pair.readsPlayerText ? HeapAlloc(GetProcessHeap(), 0, 3 * 2049) : nullptr;
+    HWND player = nullptr;
+    DWORD_PTR answer = 0;
     for (const BareMessage& message : pair.messages) {
-        HWND player = FindWindowA("WinAmp v1.x", nullptr);
+        player = FindWindowA("WinAmp v1.x", nullptr);
         if (pair.quiet) {
-            DWORD_PTR answer = 0;
             benchmark::DoNotOptimize(SendMessageTimeoutA(player, message.message, message.wParam, message.lParam,
                                                          SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer));
             benchmark::DoNotOptimize(answer);
         } else {
             benchmark::DoNotOptimize(SendMessageA(player, message.message, message.wParam, message.lParam));
         }
+    }
+    if (pair.readsPlayerText) {
+        // The text starts a page: one read to the page's end, then its conversion for the host.
+        DWORD processId = 0;
+        GetWindowThreadProcessId(player, &processId);
+        HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        BOOL onWow64 = FALSE;
+        IsWow64Process(GetCurrentProcess(), &onWow64);
+        SIZE_T read = 0;
+        ReadProcessMemory(process, reinterpret_cast<const void*>(answer), text, sim::pageSize, &read);
+        CloseHandle(process);
+        const WCHAR* wide = static_cast<const WCHAR*>(text);
+        int units = 0;
+        while (wide[units] != 0) ++units;
+        char ansi[512];
+        benchmark::DoNotOptimize(WideCharToMultiByte(CP_ACP, 0, wide, units, ansi, sizeof ansi, nullptr, nullptr));
+        HeapFree(GetProcessHeap(), 0, text);
     }
     if (pair.messages.empty() && !pair.readsTitle) benchmark::DoNotOptimize(FindWindowA("WinAmp v1.x", nullptr));
     if (pair.readsTitle) {
@@ -368,6 +411,12 @@ std::vector<Pair> MakePairs() {
         }
         pair.readsTitle = row.window == procedures::WindowCall::ReadTitle;
         pair.quiet = procedures::IsQuiet(row);
+        for (const PlayingTextRequests& playing : playingTextRequests) {
+            if (std::strcmp(playing.name, row.name) != 0) continue;
+            pair.prepareWorld = PreparePlayerHoldingItsTexts;
+            pair.messages = {{WM_USER, 0, 0}, {WM_USER, 0, playing.requestCode}};
+            pair.readsPlayerText = true;
+        }
         pairs.push_back(pair);
     }
     return pairs;
@@ -482,7 +531,8 @@ void PrintRatioTable(const RatioCollector& collector) {
                 "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
                 "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
                 "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree; the quiet procedures:\n"
-                "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone), each including the\n"
+                "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and\n"
+                "GetPlayingFile with the text read from the player's process and converted), each including the\n"
                 "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
                 "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
                 "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");

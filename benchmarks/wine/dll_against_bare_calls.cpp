@@ -32,12 +32,13 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone };
+enum StepKind { Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
 // procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
-// call after the lookup.
+// call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
+// scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -50,6 +51,14 @@ struct Case {
     std::vector<Step> steps;
     bool utf8Host = false;  // called after a handshake of a host that reads UTF-8 (7.85)
 };
+
+// The playlist position that the stand-in answers (request 125): the playing title and
+// file ask for the entry's texts there, where their rows (a player answering 0) have 0.
+constexpr std::uint32_t playlistPosition = 6;
+
+bool AsksAtThePlaylistPosition(std::uint32_t requestCode) {
+    return requestCode >= 211 && requestCode <= 214;
+}
 
 // The number given to the procedures that read one. As a command id (RawCommand) the
 // scripted stand-in takes it and does nothing.
@@ -68,6 +77,7 @@ std::vector<Case> MakeCases() {
             std::uint32_t value = sent.argument;
             if (sent.from == procedures::Argument::Number) value = dataNumber;
             if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
+            if (procedures::IsQuiet(row) && AsksAtThePlaylistPosition(sent.code)) value = playlistPosition;
             StepKind request = procedures::IsQuiet(row) ? TimedRequest : Request;
             Step step = sent.kind == procedures::Message::Command
                             ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
@@ -77,6 +87,9 @@ std::vector<Case> MakeCases() {
         if (row.window == procedures::WindowCall::Show) c.steps.push_back({Show, procedures::showNormal, 0});
         if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
         if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
+        if (row.window == procedures::WindowCall::ReadWideTitle) c.steps.push_back({PlayingTitleRead, 0, 0});
+        else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
+            c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
         cases.push_back(c);
     }
@@ -107,6 +120,10 @@ volatile LRESULT sink;  // keeps every answer alive on the bare side, as the lib
 
 void MakeBareCalls(const Case& c) {
     for (const Step& step : c.steps) {
+        if (step.kind == TextScratch) {
+            HeapFree(GetProcessHeap(), 0, HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
+            continue;
+        }
         HWND player = FindWindowA(playerClass, nullptr);
         switch (step.kind) {
         case Command:
@@ -141,6 +158,16 @@ void MakeBareCalls(const Case& c) {
         case Show:
             ShowWindow(player, static_cast<int>(step.wParam));
             break;
+        case PlayingTitleRead: {
+            WCHAR* title = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
+            int units = GetWindowTextW(player, title, procedures::titleCapacity);
+            char ansi[512];
+            sink = WideCharToMultiByte(CP_ACP, 0, title, units, ansi, sizeof ansi, nullptr, nullptr);
+            HeapFree(GetProcessHeap(), 0, title);
+            break;
+        }
+        case TextScratch:
+            break;
         }
     }
 }
@@ -159,7 +186,8 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
 
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
-    for (const Step& step : c.steps) calls += step.kind == LookupAlone ? 1 : 2;
+    for (const Step& step : c.steps)
+        calls += step.kind == LookupAlone ? 1 : step.kind == PlayingTitleRead ? 5 : 2;
     return calls;
 }
 
@@ -355,7 +383,8 @@ int main(int argc, char** argv) {
                 "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
                 "GetWindowTextA, HeapFree, or for a UTF-8 host GetWindowTextW into twice the bytes; Show and Hide:\n"
                 "FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA in place of SendMessageA,\n"
-                "IsPlayerRunning the lookup alone), made directly.\n",
+                "IsPlayerRunning the lookup alone, GetPlayingTitle and GetPlayingFile with their scratch buffer, the\n"
+                "title's GetWindowTextW and WideCharToMultiByte), made directly.\n",
                 calls);
     std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
                 highestRatio <= 1.05 ? "met" : "missed");

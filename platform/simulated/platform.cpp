@@ -94,11 +94,11 @@ std::string UnitToAnsi(char16_t unit) {
     if (world.ansiCodePage == doubleByteCodePage) {
         if (unit == 0x80) return "\x80";
         if (unit >= 0xFF61 && unit <= 0xFF9F) return std::string(1, static_cast<char>(0xA1 + (unit - 0xFF61)));
-        for (unsigned lead = 0x81; lead <= 0x83; ++lead)
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
-                if (DoubleByteToUnit(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)) == unit &&
-                    unit != doubleByteDefault)
-                    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
+        auto pair = [](int lead, int trail) { return std::string{static_cast<char>(lead), static_cast<char>(trail)}; };
+        if (unit == 0x3000) return pair(0x81, 0x40);
+        if (unit >= 0x3041 && unit <= 0x3093) return pair(0x82, 0x9F + (unit - 0x3041));
+        if (unit >= 0x30A1 && unit <= 0x30DF) return pair(0x83, 0x40 + (unit - 0x30A1));
+        if (unit >= 0x30E0 && unit <= 0x30F6) return pair(0x83, 0x80 + (unit - 0x30E0));
         return "?";
     }
     if (unit >= 0xA0 && unit <= 0xFF) return std::string(1, static_cast<char>(unit));

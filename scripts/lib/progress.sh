@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the commands: a banner as each step starts, and output that never falls
 # silent for long.
 #

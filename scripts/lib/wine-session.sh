@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by every command that runs Windows programs under Wine. Each session gets
 # a fresh prefix under a build folder, with a wineserver of its own, so that no run
 # sees another's registry, files or windows; a virtual display at a random number,

@@ -1,4 +1,4 @@
-// The i386 call thunk (call_thunk.h).
+// The i386 call thunk (call_thunk.h): the host's stdcall call.
 #include "tests/wine/call_thunk.h"
 
 // The call goes through assembly so that the stack pointer can be read before the

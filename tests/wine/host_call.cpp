@@ -2,6 +2,8 @@
 #include "tests/wine/call_thunk.h"
 #include "tests/wine/wine_host.h"
 
+#include <new>
+
 namespace wine_host {
 
 HMODULE LoadTinderbolt(const std::string& path) {
@@ -16,9 +18,30 @@ FARPROC ExportByOrdinal(HMODULE library, int ordinal) {
     return GetProcAddress(library, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
 }
 
-const std::uint32_t junkArguments[4] = {0xDEADBEEF, 0x80000001, 0xFFFFFFFF, 0x12345678};
+void* AllocateHostMemory(std::size_t bytes) {
+#ifdef _WIN64
+    void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+#else
+    return ::operator new(bytes);
+#endif
+}
 
-CallOutcome CallWithArguments(FARPROC procedure, const std::uint32_t arguments[6]) {
+void FreeHostMemory(void* memory) {
+#ifdef _WIN64
+    VirtualFree(memory, 0, MEM_RELEASE);
+#else
+    ::operator delete(memory);
+#endif
+}
+
+// On x86-64 the upper halves are junk too; i386 takes the lower ones.
+const HostArgument junkArguments[4] = {
+    static_cast<HostArgument>(0xFEEDFACEDEADBEEFull), static_cast<HostArgument>(0x8000000180000001ull),
+    static_cast<HostArgument>(0xFFFFFFFFFFFFFFFFull), static_cast<HostArgument>(0x9ABCDEF012345678ull)};
+
+CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]) {
     CallOutcome outcome;
     std::uint32_t kept = 0;
     outcome.result = tb_call_six(procedure, arguments, &outcome.stackOffset, &kept);
@@ -27,10 +50,9 @@ CallOutcome CallWithArguments(FARPROC procedure, const std::uint32_t arguments[6
 }
 
 CallOutcome CallLikeHost(FARPROC procedure, HWND owner, char* dataBuffer) {
-    const std::uint32_t arguments[6] = {
-        static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(owner)), junkArguments[0],
-        static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(dataBuffer)), junkArguments[1], junkArguments[2],
-        junkArguments[3]};
+    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner), junkArguments[0],
+                                       reinterpret_cast<HostArgument>(dataBuffer), junkArguments[1],
+                                       junkArguments[2], junkArguments[3]};
     return CallWithArguments(procedure, arguments);
 }
 

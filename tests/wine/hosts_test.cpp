@@ -88,11 +88,11 @@ TEST_F(PlayerPresent, UnicodeTitlesReachUtf8HostsByteExactAndAnsiHostsAsTheAnsiT
         SCOPED_TRACE(utf8Track);
         ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 " + Utf8Of(t.windowTitle)));
         ConsoleCall utf8Host = RunConsole("--host-version 7.85 --host-bytes 10240", "GetTrackName");
-        EXPECT_EQ(utf8Host.output, "GetTrackName -> ReturnValue \"" + utf8Track + "\"\n");
-        EXPECT_EQ(utf8Host.exitCode, 0u);
+        EXPECT_EQ("GetTrackName -> ReturnValue \"" + utf8Track + "\"\n", utf8Host.output);
+        EXPECT_EQ(0u, utf8Host.exitCode);
         for (const char* ansiHost : {"--host-version 6.32", ""}) {
             ConsoleCall call = RunConsole(ansiHost, "GetTrackName");
-            EXPECT_EQ(call.output, "GetTrackName -> ReturnValue \"" + AnsiOf(t.trackTitle) + "\"\n") << ansiHost;
+            EXPECT_EQ("GetTrackName -> ReturnValue \"" + AnsiOf(t.trackTitle) + "\"\n", call.output) << ansiHost;
         }
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
@@ -110,10 +110,31 @@ TEST_F(PlayerPresent, EveryHostRowGetsTheLongestTitleWithinItsBuffer) {
             std::string expected;
             for (std::size_t i = 0; i < fits; ++i) expected += one;
             ConsoleCall call = RunConsole(row.flags, "GetTrackName");
-            EXPECT_EQ(call.exitCode, 0u) << call.output;  // 3: written past the buffer
-            EXPECT_EQ(call.text.size(), expected.size());
+            EXPECT_EQ(0u, call.exitCode) << call.output;  // 3: written past the buffer
+            EXPECT_EQ(expected.size(), call.text.size());
             EXPECT_TRUE(call.text == expected);
         }
+    }
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
+}
+
+TEST_F(PlayerPresent, HostConsoleWithAHandshakeStillSeesAWritePastItsCapacity) {
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title 1. " + std::string(2000, 'x')));
+    const struct {
+        const char* arguments;
+        DWORD exitCode;
+    } cases[] = {
+        {"--host-version 7.85 --host-bytes 10240 GetTrackName", 0},
+        // The library believes the host's 10,240 bytes; the console gives only 1,000.
+        {"--host-version 7.85 --host-bytes 10240 --capacity 1000 GetTrackName", 3},
+        {"--host-version 7.64 GetTrackName", 2},  // such a host passes its size
+        {"--host-version 7 GetTrackName", 2},
+        {"--host-bytes 10240 GetTrackName", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ConsoleCall call = RunConsole("", c.arguments);
+        EXPECT_EQ(c.exitCode, call.exitCode) << call.output;
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
 }
@@ -133,7 +154,7 @@ TEST_F(PlayerPresent, OfALongTitleOnlyTheFirst2047CharactersAreExamined) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + c.windowTitle));
         for (const char* host : {"--host-version 6.32", "--host-version 7.85 --host-bytes 10240"}) {
             ConsoleCall call = RunConsole(host, "GetTrackName");
-            EXPECT_EQ(call.exitCode, 0u) << host;
+            EXPECT_EQ(0u, call.exitCode) << host;
             EXPECT_TRUE(call.text == c.trackTitle) << host << ": " << call.text.size() << " bytes";
         }
     }
@@ -160,32 +181,32 @@ protected:
 };
 
 TEST_F(EveryDriveLetter, EveryHostRowGetsWholeDriveCommandsWithinItsBuffer) {
-    ASSERT_EQ(GetLogicalDrives(), 0x3FFFFFFu) << "not every drive letter could be had";
+    ASSERT_EQ(0x3FFFFFFu, GetLogicalDrives()) << "not every drive letter could be had";
     for (const HostRow& row : hostRows) {
         SCOPED_TRACE(row.flags);
         ConsoleCall call = RunConsole(row.flags, "Test");
-        EXPECT_EQ(call.exitCode, 0u) << call.output;
+        EXPECT_EQ(0u, call.exitCode) << call.output;
         ASSERT_LT(call.text.size(), row.capacity);
         // "/say My Drives | ", then one whole command per drive in the system's order,
         // then, when some were left out, a command that counts them.
         const std::string heading = "/say My Drives | ";
-        ASSERT_EQ(call.text.compare(0, heading.size(), heading), 0) << call.text;
+        ASSERT_EQ(0, call.text.compare(0, heading.size(), heading)) << call.text;
         std::size_t at = heading.size();
         int shown = 0;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             std::string start = std::string("/say ") + letter + ":\\";
             if (call.text.compare(at, start.size(), start) != 0) break;
             std::size_t end = call.text.find(" | ", at);
-            ASSERT_NE(end, std::string::npos);
+            ASSERT_NE(std::string::npos, end);
             at = end + 3;
             ++shown;
         }
         std::string rest = call.text.substr(at);
         if (shown == 26) {
-            EXPECT_EQ(rest, "");
+            EXPECT_EQ("", rest);
             continue;
         }
-        EXPECT_EQ(rest, "/say ...and " + std::to_string(26 - shown) + " more drives | ");
+        EXPECT_EQ("/say ...and " + std::to_string(26 - shown) + " more drives | ", rest);
         EXPECT_GE(shown, 6);
         EXPECT_LT(row.capacity, 4151u) << "the whole report fits this host";
         // The next drive's command, with the count of those after it, would not have fitted.
@@ -232,7 +253,7 @@ void CALLBACK HostTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     ++timerHost.calls;
     if (open > 0) ++timerHost.callsWhileABoxWasOpen;
     CallResult call = CallProcedure("GetTrackName", "timer");
-    if (open > 0 && (call.result != 1 || !Unchanged(call.buffer))) timerHost.nestedCallsKeptTheContract = false;
+    if (open > 0 && (call.result != Continue || !Unchanged(call.buffer))) timerHost.nestedCallsKeptTheContract = false;
     timerHost.mostBoxesOpen = std::max(timerHost.mostBoxesOpen, OpenBoxes());
 }
 
@@ -256,13 +277,13 @@ TEST_F(PlayerAbsent, AHostOnATimerHasAtMostOneBoxOpenAtAnyTime) {
     timerHost.started = GetTickCount();
     SetTimer(nullptr, 0, 300, HostTimer);
     PumpMessagesFor(5500);
-    EXPECT_EQ(timerHost.mostBoxesOpen, 1);
+    EXPECT_EQ(1, timerHost.mostBoxesOpen);
     EXPECT_GE(timerHost.callsWhileABoxWasOpen, 4) << "the timer hardly fired while a box was open";
     EXPECT_TRUE(timerHost.nestedCallsKeptTheContract);
     // The calls in between boxes, one after another, still show theirs.
     std::size_t boxes = wine_host::CapturedBoxes().size();
     EXPECT_GE(boxes, 2u);
-    EXPECT_EQ(static_cast<int>(boxes), timerHost.calls - timerHost.callsWhileABoxWasOpen);
+    EXPECT_EQ(timerHost.calls - timerHost.callsWhileABoxWasOpen, static_cast<int>(boxes));
     EXPECT_TRUE(ErrorBoxes(notRunningText, boxes));
 }
 
@@ -324,45 +345,45 @@ TEST_F(PlayerAbsent, APlantedWinAmpIsNeverStartedAndTheRegisteredPlayerIs) {
 
     // Registered for the user, quoted, as installers write it for a path with blanks.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, appPathsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, appPathsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
     std::string quoted = "\"" + registered + "\"";
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
                    static_cast<DWORD>(quoted.size() + 1));
     RegCloseKey(key);
 
     CallResult launch = CallProcedure("OpenWinAmp");
-    EXPECT_EQ(launch.result, 1);
+    EXPECT_EQ(Continue, launch.result);
     HWND window = wine_host::WaitForPlayerWindow(10000);
-    EXPECT_EQ(plantedRan(), "");
-    ASSERT_NE(window, nullptr) << "the registered player did not start";
-    EXPECT_EQ(lstrcmpiA(ProcessProgram(window).c_str(), registered.c_str()), 0) << ProcessProgram(window);
+    EXPECT_EQ("", plantedRan());
+    ASSERT_NE(nullptr, window) << "the registered player did not start";
+    EXPECT_EQ(0, lstrcmpiA(registered.c_str(), ProcessProgram(window).c_str())) << ProcessProgram(window);
     SendStandinControl(window, "quit");
     EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
 
     // Registered for the machine, as an expandable text with blanks and no quotes.
     RegDeleteKeyA(HKEY_CURRENT_USER, appPathsKey);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, appPathsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_LOCAL_MACHINE, appPathsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
     std::string expandable = "%TEMP%\\launch\\Registered Player\\winamp.exe";
     RegSetValueExA(key, nullptr, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(expandable.c_str()),
                    static_cast<DWORD>(expandable.size() + 1));
     RegCloseKey(key);
-    EXPECT_EQ(CallProcedure("OpenWinAmp").result, 1);
+    EXPECT_EQ(Continue, CallProcedure("OpenWinAmp").result);
     window = wine_host::WaitForPlayerWindow(10000);
-    ASSERT_NE(window, nullptr) << "the player registered for the machine did not start";
-    EXPECT_EQ(lstrcmpiA(ProcessProgram(window).c_str(), registered.c_str()), 0) << ProcessProgram(window);
+    ASSERT_NE(nullptr, window) << "the player registered for the machine did not start";
+    EXPECT_EQ(0, lstrcmpiA(registered.c_str(), ProcessProgram(window).c_str())) << ProcessProgram(window);
     SendStandinControl(window, "quit");
     EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, appPathsKey);
 
     // Not registered, not installed: the launch-failure box, and still nothing planted runs.
     CallResult unregistered = CallProcedure("OpenWinAmp");
-    EXPECT_EQ(unregistered.result, 1);
+    EXPECT_EQ(Continue, unregistered.result);
     EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
     Sleep(1000);  // time enough for a planted program to have left its mark
-    EXPECT_EQ(plantedRan(), "");
-    EXPECT_EQ(wine_host::FindPlayerWindow(), nullptr);
+    EXPECT_EQ("", plantedRan());
+    EXPECT_EQ(nullptr, wine_host::FindPlayerWindow());
 }
 
 }  // namespace

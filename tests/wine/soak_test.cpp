@@ -10,6 +10,7 @@
 #include <psapi.h>
 #include <winsock.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,8 +115,9 @@ bool AddressFromTheResolver(std::string& address) {
 
 // ---- Readings of the calling process ------------------------------------------------
 
-// One row of the system's handle table as the system-handle-information query
-// (class 16) returns it on 32-bit Windows.
+// The system's handle table as the system-handle-information query (class 16)
+// returns it, in the machine's natural layout: on x86-64 the rows, which hold a
+// pointer, start 8 bytes in and are 24 bytes long.
 struct HandleTableRow {
     ULONG processId;
     UCHAR objectType;
@@ -123,6 +125,10 @@ struct HandleTableRow {
     USHORT handle;
     void* object;
     ACCESS_MASK access;
+};
+struct HandleTableStart {
+    ULONG rows;
+    HandleTableRow first;
 };
 
 typedef LONG(WINAPI* QuerySystemInformation)(ULONG, void*, ULONG, ULONG*);
@@ -140,7 +146,7 @@ long HandlesInTheSystemTable() {
     if (status != 0) return -1;
     ULONG rows = 0;
     std::memcpy(&rows, table.data(), sizeof rows);
-    const char* first = table.data() + sizeof(ULONG);
+    const char* first = table.data() + offsetof(HandleTableStart, first);
     long mine = 0;
     for (ULONG i = 0; i < rows; ++i) {
         HandleTableRow row;
@@ -273,7 +279,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
-                fault(where + "broke the stdcall frame (stack off by " + std::to_string(outcome.stackOffset) + ")");
+                fault(where + "broke the calling convention (stack off by " + std::to_string(outcome.stackOffset) + ")");
             std::vector<PlayerMessage> sends = SoakMessagesOf(row, number);
             expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
 

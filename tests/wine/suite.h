@@ -24,7 +24,7 @@ extern const char rawCommandText[];
 struct DataBuffer {
     static constexpr std::size_t capacity = 8192;
     static constexpr char canaryByte = static_cast<char>(0xCD);
-    std::vector<char> bytes;
+    std::vector<char, wine_host::HostMemory<char>> bytes;  // above 4 GiB on x86-64
     std::string entryText;
 };
 DataBuffer MakeDataBuffer(const std::string& text);
@@ -38,7 +38,7 @@ struct CallResult {
     std::int32_t result;
     DataBuffer buffer;
 };
-// Calls the export by name, as the host does, and checks the stdcall frame on the way.
+// Calls the export by name, as the host does, and checks the call's frame on the way.
 CallResult CallProcedure(const char* name, const std::string& dataText = "", HWND owner = ownerWindow);
 
 // Fixtures: boxes and actions cleared before each test.

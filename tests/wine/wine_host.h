@@ -22,22 +22,45 @@ HMODULE LoadTinderbolt(const std::string& path);
 FARPROC ExportByName(HMODULE library, const char* name);
 FARPROC ExportByOrdinal(HMODULE library, int ordinal);
 
-// What came back from one call, and whether the callee kept the stdcall promises:
-// all 24 bytes of arguments removed, EBX, ESI, EDI and EBP as they were.
+// One of the host's six arguments: 32 bits on i386, 64 on x86-64.
+typedef std::uintptr_t HostArgument;
+
+// What came back from one call, and whether the callee kept the machine's calling
+// convention: on i386 stdcall's (all 24 bytes of arguments removed, EBX, ESI, EDI and
+// EBP as they were), on x86-64 the only one there is (RSP where it was at the call,
+// RBX, RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15 as they were).
 struct CallOutcome {
     std::int32_t result;
-    std::int32_t stackOffset;  // ESP after the return minus ESP before the pushes; 0 when right
+    std::int32_t stackOffset;  // the stack pointer after the return against before the call; 0 when right
     bool calleeSavedRegistersKept;
 };
 
 // The host's values for the four arguments the library never reads: junk, as a
 // host may well leave there.
-extern const std::uint32_t junkArguments[4];
+extern const HostArgument junkArguments[4];
 
-// Pushes (owner, junk, dataBuffer, junk, junk, junk) and calls procedure.
+// Memory for what the host hands the library by address. On x86-64 it lies above
+// 4 GiB, where an address cut to 32 bits shows (Wine puts heaps and stacks below it).
+void* AllocateHostMemory(std::size_t bytes);
+void FreeHostMemory(void* memory);
+template <typename T>
+struct HostMemory {
+    typedef T value_type;
+    HostMemory() = default;
+    template <typename U>
+    HostMemory(const HostMemory<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocateHostMemory(count * sizeof(T))); }
+    void deallocate(T* memory, std::size_t) { FreeHostMemory(memory); }
+    template <typename U>
+    bool operator==(const HostMemory<U>&) const { return true; }
+    template <typename U>
+    bool operator!=(const HostMemory<U>&) const { return false; }
+};
+
+// Calls procedure with (owner, junk, dataBuffer, junk, junk, junk).
 CallOutcome CallLikeHost(FARPROC procedure, HWND owner, char* dataBuffer);
 // The same with every argument given.
-CallOutcome CallWithArguments(FARPROC procedure, const std::uint32_t arguments[6]);
+CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]);
 
 // ---- The player stand-in --------------------------------------------------------
 

@@ -1,10 +1,12 @@
-// Checks the cross-built Tinderbolt.dll from its own bytes: a 32-bit DLL, exactly the
-// exports of the procedure table (tests/procedures.h, written apart from the library's
-// own list) at their ordinals, as host/Tinderbolt.def gives them to the linker; imports
-// from system DLLs alone, no C runtime start-up, no time stamps, the version resource,
-// and no larger than 16 KiB. The host console's version resource too.
+// Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
+// built for, exactly the exports of the procedure table (tests/procedures.h, written
+// apart from the library's own list) at their ordinals, as host/Tinderbolt.def gives
+// them to the linker; imports from system DLLs alone, no C runtime start-up, no time
+// stamps, the version resource, and no larger than its machine's limit. The host
+// console's version resource too.
 //
-// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]
+// dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [i386|x86-64] [gtest flags]
+// The machine is i386 unless it is named.
 #include "export_rules.h"
 #include "host/exports.h"
 #include "tests/procedures.h"
@@ -19,7 +21,16 @@ const char* dllPath = "";
 const char* definitionPath = "";
 const char* hostConsolePath = "";
 
-constexpr std::uint64_t sizeLimit = 16 * 1024;
+// What each build's file must be: the 32-bit DLL that hosts have always loaded, and
+// the 64-bit one for 64-bit hosts, whose code is larger and which keeps its unwind
+// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH).
+struct Machine {
+    const char* name;
+    bool isPe32Plus;
+    std::uint64_t sizeLimit;
+};
+const Machine machines[] = {{"i386", false, 16 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
 
@@ -56,9 +67,9 @@ protected:
     PeReport report;
 };
 
-TEST_F(DllFile, IsAStripped32BitDll) {
-    EXPECT_EQ("i386", MachineName(report.machine));
-    EXPECT_FALSE(report.isPe32Plus) << "a PE32+ (64-bit) image";
+TEST_F(DllFile, IsAStrippedDllForItsMachine) {
+    EXPECT_EQ(machine->name, MachineName(report.machine));
+    EXPECT_EQ(machine->isPe32Plus, report.isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
     EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
 }
@@ -83,8 +94,14 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
     EXPECT_FALSE(report.hasLoadConfigDirectory);
     for (const PeSection& section : report.sections)
         EXPECT_TRUE(section.name != ".CRT" && section.name != ".tls") << "the C runtime's section " << section.name;
-    // The disassembly check (dll_registers_no_exception_handler) shows that none are.
-    EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
+    if (machine->isPe32Plus) {
+        EXPECT_TRUE(std::any_of(report.sections.begin(), report.sections.end(),
+                                [](const PeSection& section) { return section.name == ".pdata"; }))
+            << "no unwind tables";
+    } else {
+        // The disassembly check (dll_registers_no_exception_handler) shows that none are.
+        EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
+    }
 }
 
 // Two builds of one commit give the same bytes.
@@ -131,9 +148,10 @@ TEST(HostConsoleFile, HasTheVersionResource) {
     EXPECT_EQ(report.timeStamp, 0u);
 }
 
-TEST_F(DllFile, IsAtMost16KiB) {
+TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
+    const std::uint64_t sizeLimit = machine->sizeLimit;
     EXPECT_LE(report.fileSize, sizeLimit) << dllPath << " is " << report.fileSize << " bytes, "
-                                           << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
+                                          << report.fileSize - sizeLimit << " over the limit of " << sizeLimit;
 }
 
 // The linker takes its export table from the module-definition file, so the file must
@@ -163,8 +181,12 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [gtest flags]\n");
+    machine = argc == 4 ? &machines[0] : nullptr;
+    for (const Machine& known : machines)
+        if (argc == 5 && std::string(argv[4]) == known.name) machine = &known;
+    if (machine == nullptr) {
+        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> "
+                             "[i386|x86-64] [gtest flags]\n");
         return 2;
     }
     dllPath = argv[1];
@@ -173,9 +195,9 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(dllPath, &bytes)) {
         std::fprintf(stderr,
-                     "dll_file_check: FAILED: cannot read the DLL '%s'; build it with scripts/build-windows "
+                     "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
                      "(scripts/test-native does so itself)\n",
-                     dllPath);
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -509,7 +509,7 @@ std::string VersionString(const PeVersionResource& version, const std::string& k
 std::string MachineName(std::uint16_t machine) {
     switch (machine) {
         case machineI386: return "i386";
-        case 0x8664: return "x86-64";
+        case machineAmd64: return "x86-64";
         case 0xaa64: return "arm64";
         default: return Hex(machine);
     }

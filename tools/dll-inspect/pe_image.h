@@ -12,6 +12,7 @@
 #include <vector>
 
 constexpr std::uint16_t machineI386 = 0x014c;
+constexpr std::uint16_t machineAmd64 = 0x8664;
 // DllCharacteristics: the image has no exception handlers, so none may be registered.
 constexpr std::uint16_t dllNoSeh = 0x0400;
 

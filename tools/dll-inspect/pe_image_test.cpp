@@ -26,7 +26,7 @@ struct ImagePlan {
     std::vector<std::pair<std::u16string, std::u16string>> versionStrings = {};
 };
 
-// Where the fields that the corruption table changes sit in a built image.
+// Where the fields that the corruption table changes sit in a built PE32 image.
 constexpr std::size_t newHeaderField = 0x3c;
 constexpr std::size_t peHeader = 0x40;
 constexpr std::size_t sectionCountField = peHeader + 6;
@@ -124,25 +124,43 @@ ResourcePlace PlaceOfResources(const std::vector<std::uint8_t>& bytes) {
     return {root, root + 88};
 }
 
-// A 32-bit DLL with one section that holds the export directory, then the import
+// The two image formats: where their optional headers keep the data directories
+// (the fields before them that are read sit at the same offsets in both), and how long
+// those headers are with all 16 of them.
+struct ImageFormat {
+    std::uint16_t machine;
+    std::uint16_t magic;
+    std::uint16_t characteristics;
+    std::size_t directoryCountOffset;  // from the optional header's start
+    std::uint16_t optionalHeaderSize;
+};
+const ImageFormat pe32 = {0x014c, 0x10b, 0x2102, 92, 224};      // i386: DLL, 32-bit machine, executable
+const ImageFormat pe32Plus = {0x8664, 0x20b, 0x2022, 108, 240};  // x86-64: DLL, large addresses, executable
+
+// A DLL with one section that holds the export directory, then the import
 // descriptors and their DLL names; the last import name's zero byte ends the file.
-std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
+std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& format = pe32) {
+    const std::size_t countField = optionalHeader + format.directoryCountOffset;
+    const std::size_t exportField = countField + 4;
+    const std::size_t resourceField = exportField + 16;
+    const std::size_t tlsField = exportField + 72;
+    const std::size_t sectionTable = optionalHeader + format.optionalHeaderSize;
     std::vector<std::uint8_t> bytes(sectionData, 0);
     bytes[0] = 'M';
     bytes[1] = 'Z';
     Put32(bytes, newHeaderField, peHeader);
     PutText(bytes, peHeader, "PE");
-    Put16(bytes, peHeader + 4, 0x014c);
+    Put16(bytes, peHeader + 4, format.machine);
     Put16(bytes, sectionCountField, 1);
-    Put16(bytes, optionalHeaderSizeField, 224);
-    Put16(bytes, peHeader + 22, 0x2102);  // DLL, 32-bit machine, executable
-    Put16(bytes, optionalHeader, 0x10b);
+    Put16(bytes, optionalHeaderSizeField, format.optionalHeaderSize);
+    Put16(bytes, peHeader + 22, format.characteristics);
+    Put16(bytes, optionalHeader, format.magic);
     Put32(bytes, optionalHeader + 60, sectionData);  // SizeOfHeaders
-    Put32(bytes, directoryCountField, 16);
+    Put32(bytes, countField, 16);
     Put32(bytes, peHeader + 8, 0x12345678);      // TimeDateStamp
     Put32(bytes, optionalHeader + 16, 0x2000);   // AddressOfEntryPoint
     Put16(bytes, optionalHeader + 70, 0x0540);   // DllCharacteristics: NO_SEH and two more
-    Put32(bytes, tlsDirectoryField, 0x4000);     // present, never read
+    Put32(bytes, tlsField, 0x4000);     // present, never read
 
     // Section contents, laid out as RVAs from sectionAddress.
     std::vector<std::uint8_t> data;
@@ -178,14 +196,14 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         }
         Put32(data, functions + 4 * entry.slot, address);
     }
-    Put32(bytes, exportDirectoryField, sectionAddress);
-    Put32(bytes, exportDirectoryField + 4, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, exportField, sectionAddress);
+    Put32(bytes, exportField + 4, static_cast<std::uint32_t>(data.size()));
 
     if (!plan.imports.empty()) {
         std::size_t descriptors = data.size();
         data.resize(descriptors + 20 * (plan.imports.size() + 1));
-        Put32(bytes, exportDirectoryField + 8, rva(descriptors));
-        Put32(bytes, exportDirectoryField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
+        Put32(bytes, exportField + 8, rva(descriptors));
+        Put32(bytes, exportField + 12, static_cast<std::uint32_t>(20 * (plan.imports.size() + 1)));
         for (std::size_t i = 0; i < plan.imports.size(); ++i) {
             Put32(data, descriptors + 20 * i + 12, rva(data.size()));
             Put32(data, descriptors + 20 * i + 16, 0x3000);  // FirstThunk: any non-zero RVA
@@ -210,15 +228,15 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan) {
         Put32(tree, 76, static_cast<std::uint32_t>(info.size()));
         data.insert(data.end(), tree.begin(), tree.end());
         data.insert(data.end(), info.begin(), info.end());
-        Put32(bytes, resourceDirectoryField, rva(root));
-        Put32(bytes, resourceDirectoryField + 4, static_cast<std::uint32_t>(data.size() - root));
+        Put32(bytes, resourceField, rva(root));
+        Put32(bytes, resourceField + 4, static_cast<std::uint32_t>(data.size() - root));
     }
 
-    PutText(bytes, sectionHeader, ".edata");
-    Put32(bytes, sectionHeader + 8, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, sectionHeader + 12, sectionAddress);
-    Put32(bytes, sectionHeader + 16, static_cast<std::uint32_t>(data.size()));
-    Put32(bytes, sectionHeader + 20, sectionData);
+    PutText(bytes, sectionTable, ".edata");
+    Put32(bytes, sectionTable + 8, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionTable + 12, sectionAddress);
+    Put32(bytes, sectionTable + 16, static_cast<std::uint32_t>(data.size()));
+    Put32(bytes, sectionTable + 20, sectionData);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
@@ -245,39 +263,54 @@ bool Read(const std::vector<std::uint8_t>& bytes, PeReport* report, std::string*
 }
 
 TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
-    std::vector<std::uint8_t> bytes = BuildImage(sample);
+    const struct {
+        const ImageFormat* format;
+        const char* machineAndFormat;
+    } formats[] = {{&pe32, "machine i386\nformat PE32\n"}, {&pe32Plus, "machine x86-64\nformat PE32+\n"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.machineAndFormat);
+        std::vector<std::uint8_t> bytes = BuildImage(sample, *f.format);
+        PeReport report;
+        std::string error;
+        ASSERT_TRUE(Read(bytes, &report, &error)) << error;
+        // Slot 2 is empty and exports nothing; slot 1 has no name.
+        const std::string expected = "file-size " + std::to_string(bytes.size()) + "\n" + f.machineAndFormat +
+                                     "dll yes\n"
+                                     "symbols 0\n"
+                                     "time-stamp 305419896\n"
+                                     "entry-point 0x2000\n"
+                                     "dll-characteristics 0x540\n"
+                                     "no-seh yes\n"
+                                     "tls-directory yes\n"
+                                     "load-config-directory no\n"
+                                     "debug-directory no\n"
+                                     "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
+                                     std::to_string(bytes.size() - sectionData) +
+                                     "\n"
+                                     "export-dll-name Sample.dll\n"
+                                     "ordinal-base 5\n"
+                                     "export-time-stamp 7\n"
+                                     "exports 4\n"
+                                     "export 5 Alpha\n"
+                                     "export 6 (no name)\n"
+                                     "export 8 Delta forwarded-to OTHER.Thing\n"
+                                     "export 9 Echo\n"
+                                     "import KERNEL32.dll\n"
+                                     "import libgcc_s_dw2-1.dll\n";
+        EXPECT_EQ(expected, FormatPeReport(report));
+        EXPECT_EQ(0x2040u, report.exports[3].address);
+    }
+}
+
+// A PE32+ header keeps its directories 16 bytes further on than a PE32 one, so a
+// size that would hold a PE32 header's fields is too short for PE32+.
+TEST(PeImage, APe32PlusHeaderShortOfItsFieldsIsAnError) {
+    std::vector<std::uint8_t> bytes = BuildImage(sample, pe32Plus);
+    Put16(bytes, optionalHeaderSizeField, 100);
     PeReport report;
     std::string error;
-    ASSERT_TRUE(Read(bytes, &report, &error)) << error;
-    // Slot 2 is empty and exports nothing; slot 1 has no name.
-    const std::string expected = "file-size " + std::to_string(bytes.size()) +
-                                 "\n"
-                                 "machine i386\n"
-                                 "format PE32\n"
-                                 "dll yes\n"
-                                 "symbols 0\n"
-                                 "time-stamp 305419896\n"
-                                 "entry-point 0x2000\n"
-                                 "dll-characteristics 0x540\n"
-                                 "no-seh yes\n"
-                                 "tls-directory yes\n"
-                                 "load-config-directory no\n"
-                                 "debug-directory no\n"
-                                 "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
-                                 std::to_string(bytes.size() - sectionData) +
-                                 "\n"
-                                 "export-dll-name Sample.dll\n"
-                                 "ordinal-base 5\n"
-                                 "export-time-stamp 7\n"
-                                 "exports 4\n"
-                                 "export 5 Alpha\n"
-                                 "export 6 (no name)\n"
-                                 "export 8 Delta forwarded-to OTHER.Thing\n"
-                                 "export 9 Echo\n"
-                                 "import KERNEL32.dll\n"
-                                 "import libgcc_s_dw2-1.dll\n";
-    EXPECT_EQ(expected, FormatPeReport(report));
-    EXPECT_EQ(0x2040u, report.exports[3].address);
+    EXPECT_FALSE(Read(bytes, &report, &error));
+    EXPECT_NE(error.find("optional header of 100 bytes is too short"), std::string::npos) << error;
 }
 
 TEST(PeImage, ReadsTheVersionResource) {
@@ -319,15 +352,17 @@ TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {
 }
 
 TEST(PeImage, EveryTruncationIsAnError) {
-    for (const ImagePlan& plan : {sample, Versioned()}) {
-        std::vector<std::uint8_t> whole = BuildImage(plan);
-        for (std::size_t length = 0; length < whole.size(); ++length) {
-            // Exactly sized, so that a sanitizer sees any read past the end.
-            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-            PeReport report;
-            std::string error;
-            EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
-            EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+    for (const ImageFormat* format : {&pe32, &pe32Plus}) {
+        for (const ImagePlan& plan : {sample, Versioned()}) {
+            std::vector<std::uint8_t> whole = BuildImage(plan, *format);
+            for (std::size_t length = 0; length < whole.size(); ++length) {
+                // Exactly sized, so that a sanitizer sees any read past the end.
+                std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+                PeReport report;
+                std::string error;
+                EXPECT_FALSE(Read(cut, &report, &error)) << "accepted the first " << length << " bytes";
+                EXPECT_FALSE(error.empty()) << "no reason given at " << length << " bytes";
+            }
         }
     }
 }
