@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &standin.process));
         standin.window = wine_host::WaitForPlayerWindow(5000);
-        ASSERT_NE(standin.window, nullptr) << "the emulator stand-in did not start";
+        ASSERT_NE(nullptr, standin.window) << "the emulator stand-in did not start";
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     }
 
@@ -42,31 +42,31 @@ protected:
 
 void Control(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(call.result, Continue) << name;
+    EXPECT_EQ(Continue, call.result) << name;
     EXPECT_TRUE(Unchanged(call.buffer)) << name;
 }
 
 std::string Value(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(call.result, ReturnValue) << name;
+    EXPECT_EQ(ReturnValue, call.result) << name;
     return TextOf(call.buffer);
 }
 
 int SecondsOf(const std::string& position) {
     int minutes = -1, seconds = -1;
-    EXPECT_EQ(std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds), 2) << position;
+    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
     return minutes * 60 + seconds;
 }
 
 TEST_F(EmulatorStandin, SameClassAnotherVersionAndAUnicodeNumberedTitle) {
     char className[64] = {};
     GetClassNameA(standin.window, className, sizeof className);
-    EXPECT_STREQ(className, "Winamp v1.x");
+    EXPECT_STREQ("Winamp v1.x", className);
     EXPECT_TRUE(IsWindowUnicode(standin.window));
-    EXPECT_EQ(WideTitle(), L"1. Marla Quinn - Harbour Lights - Winamp");
-    EXPECT_EQ(Value("GetWinAmpVersion"), "2080");
-    EXPECT_EQ(Ask(0xF00B), 1);
-    EXPECT_EQ(Ask(3034), 0);  // unknown requests answer 0, not Winamp's 1
+    EXPECT_EQ(L"1. Marla Quinn - Harbour Lights - Winamp", WideTitle());
+    EXPECT_EQ("2080", Value("GetWinAmpVersion"));
+    EXPECT_EQ(1, Ask(0xF00B));
+    EXPECT_EQ(0, Ask(3034));  // unknown requests answer 0, not Winamp's 1
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -94,22 +94,22 @@ TEST_F(EmulatorStandin, QueriesGiveWhatThatPlayerAnswers) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.control == nullptr ? "start-up" : step.control);
         if (step.control != nullptr) Control(step.control);
-        EXPECT_EQ(Value("GetPlayStatus"), step.status);
-        EXPECT_EQ(Value("GetTrackName"), step.trackName);
-        EXPECT_EQ(Value("GetTrackNumber"), step.number);
-        EXPECT_EQ(Value("GetTrackLength"), step.length);
-        EXPECT_EQ(Value("GetSampleRate"), step.sampleRate);
-        EXPECT_EQ(Value("GetBitRate"), step.bitRate);
-        EXPECT_EQ(Value("GetNumChannels"), step.channels);
+        EXPECT_EQ(step.status, Value("GetPlayStatus"));
+        EXPECT_EQ(step.trackName, Value("GetTrackName"));
+        EXPECT_EQ(step.number, Value("GetTrackNumber"));
+        EXPECT_EQ(step.length, Value("GetTrackLength"));
+        EXPECT_EQ(step.sampleRate, Value("GetSampleRate"));
+        EXPECT_EQ(step.bitRate, Value("GetBitRate"));
+        EXPECT_EQ(step.channels, Value("GetNumChannels"));
     }
-    EXPECT_EQ(Value("GetNumTracks"), "7");
+    EXPECT_EQ("7", Value("GetNumTracks"));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
 TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
     Control("PlayTrack", "5");
-    EXPECT_EQ(Value("GetTrackName"), "Ada Blum - Mono Study");
-    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    EXPECT_EQ("Ada Blum - Mono Study", Value("GetTrackName"));
+    EXPECT_EQ("Playing", Value("GetPlayStatus"));
     Control("FastForward");
     Control("Pause");
     int seconds = SecondsOf(Value("GetTrackPos"));
@@ -120,18 +120,18 @@ TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
     // Its fade is a plain stop, at once.
     Control("Play");
     Control("FadeAndStop");
-    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
 
     struct Volume { const char* procedure; const char* text; LRESULT volume; };
     const Volume volumes[] = {{"VolDown", "", 235}, {"SetVolume", "300", 44}, {"VolUp", "", 64}};
     for (const Volume& v : volumes) {
         SCOPED_TRACE(v.procedure);
         Control(v.procedure, v.text);
-        EXPECT_EQ(Ask(122, static_cast<std::uint32_t>(-666)), v.volume);
+        EXPECT_EQ(v.volume, Ask(122, static_cast<std::uint32_t>(-666)));
     }
     // Panning is nothing it knows: the call goes through and changes nothing.
     Control("SetPanning", "-50");
-    EXPECT_EQ(Ask(123, static_cast<std::uint32_t>(-666)), 0);
+    EXPECT_EQ(0, Ask(123, static_cast<std::uint32_t>(-666)));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -145,8 +145,8 @@ TEST_F(EmulatorStandin, ShuffleOffAndRepeatOffTurnTheModeOn) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.procedure);
         Control(step.procedure);
-        EXPECT_EQ(Ask(250), step.shuffle);
-        EXPECT_EQ(Ask(251), step.repeat);
+        EXPECT_EQ(step.shuffle, Ask(250));
+        EXPECT_EQ(step.repeat, Ask(251));
     }
 }
 
@@ -157,12 +157,12 @@ TEST_F(EmulatorStandin, DialogsRestartAndCdDoNothingAndReturnAtOnce) {
         SCOPED_TRACE(procedure);
         Control(procedure);
         EXPECT_TRUE(IsWindow(standin.window));
-        EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+        EXPECT_EQ("Playing", Value("GetPlayStatus"));
     }
     Control("RawCommand", "40047");
-    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
     Control("CloseWinAmp");
-    EXPECT_EQ(WaitForSingleObject(standin.process.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, 5000));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -186,16 +186,16 @@ TEST_F(EmulatorStandin, FileAndTitleOfTheCurrentEntryInUtf8) {
     const std::string japaneseTitle = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
     for (std::uint32_t index : {0u, 6u, 1000u}) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(ReadPlayerText(standin, Ask(211, index)),
-                  "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac");
-        EXPECT_EQ(ReadPlayerText(standin, Ask(212, index)), japaneseTitle);
+        EXPECT_EQ("C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac",
+                  ReadPlayerText(standin, Ask(211, index)));
+        EXPECT_EQ(japaneseTitle, ReadPlayerText(standin, Ask(212, index)));
     }
-    EXPECT_EQ(WideTitle(), L"7. \x9752\x8449\x30DF\x30CA - \x590F\x306E\x96E8 - Winamp");
+    EXPECT_EQ(L"7. \x9752\x8449\x30DF\x30CA - \x590F\x306E\x96E8 - Winamp", WideTitle());
     // 106: refused below the length in seconds, done at or above it.
-    EXPECT_EQ(Ask(106, 100), 1);
-    EXPECT_EQ(Ask(106, 60000), 0);
-    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), 60);
-    EXPECT_EQ(Ask(105, 2), 0);
+    EXPECT_EQ(1, Ask(106, 100));
+    EXPECT_EQ(0, Ask(106, 60000));
+    EXPECT_EQ(60, SecondsOf(Value("GetTrackPos")));
+    EXPECT_EQ(0, Ask(105, 2));
 }
 
 }  // namespace

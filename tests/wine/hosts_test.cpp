@@ -109,10 +109,13 @@ TEST_F(PlayerPresent, EveryHostRowGetsTheLongestTitleWithinItsBuffer) {
             std::size_t fits = std::min<std::size_t>(2047, (row.capacity - 1) / one.size());
             std::string expected;
             for (std::size_t i = 0; i < fits; ++i) expected += one;
-            ConsoleCall call = RunConsole(row.flags, "GetTrackName");
-            EXPECT_EQ(0u, call.exitCode) << call.output;  // 3: written past the buffer
-            EXPECT_EQ(expected.size(), call.text.size());
-            EXPECT_TRUE(call.text == expected);
+            // GetPlayingTitle: the scripted player answers 0, no address, so the window title.
+            for (const char* procedure : {"GetTrackName", "GetPlayingTitle"}) {
+                ConsoleCall call = RunConsole(row.flags, procedure);
+                EXPECT_EQ(0u, call.exitCode) << procedure << ": " << call.output;  // 3: written past the buffer
+                EXPECT_EQ(expected.size(), call.text.size()) << procedure;
+                EXPECT_TRUE(call.text == expected) << procedure;
+            }
         }
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));

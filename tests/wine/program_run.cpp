@@ -7,7 +7,10 @@ ProgramRun RunProgram(const std::string& commandLine) {
     ProgramRun run{static_cast<DWORD>(-1), ""};
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return run;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        run.output = "CreatePipe failed with error " + std::to_string(GetLastError());
+        return run;
+    }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -18,8 +21,10 @@ ProgramRun RunProgram(const std::string& commandLine) {
     PROCESS_INFORMATION process = {};
     std::string line = commandLine;
     BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
     if (!started) {
+        run.output = "CreateProcess failed with error " + std::to_string(startError);
         CloseHandle(readEnd);
         return run;
     }

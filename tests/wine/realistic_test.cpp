@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &standin.process));
         standin.window = wine_host::WaitForPlayerWindow(5000);
-        ASSERT_NE(standin.window, nullptr) << "the realistic stand-in did not start";
+        ASSERT_NE(nullptr, standin.window) << "the realistic stand-in did not start";
         // A control command is handled only once the stand-in pumps messages, that
         // is once its window is set up.
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
@@ -40,7 +40,7 @@ protected:
 
     static std::int32_t Inspect(RealisticInspection what) {
         HWND inspection = FindWindowA(realisticInspectionClass, nullptr);
-        EXPECT_NE(inspection, nullptr);
+        EXPECT_NE(nullptr, inspection);
         return static_cast<std::int32_t>(SendMessageA(inspection, WM_USER, what, 0));
     }
 };
@@ -48,23 +48,23 @@ protected:
 // A control procedure: nothing to read, the buffer as it was.
 void Control(const char* name, const std::string& text = "") {
     CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(call.result, Continue) << name;
+    EXPECT_EQ(Continue, call.result) << name;
     EXPECT_TRUE(Unchanged(call.buffer)) << name;
 }
 
 // A query: the text that the script receives.
 std::string Value(const char* name) {
     CallResult call = CallProcedure(name);
-    EXPECT_EQ(call.result, ReturnValue) << name;
+    EXPECT_EQ(ReturnValue, call.result) << name;
     return TextOf(call.buffer);
 }
 
 TEST_F(RealisticStandin, IsFoundUnderThePlayersOwnSpellingOfTheClass) {
     char className[64] = {};
     GetClassNameA(standin.window, className, sizeof className);
-    EXPECT_STREQ(className, "Winamp v1.x");
-    EXPECT_EQ(Value("GetWinAmpVersion"), "5092");
-    EXPECT_EQ(Value("GetNumTracks"), "7");
+    EXPECT_STREQ("Winamp v1.x", className);
+    EXPECT_EQ("5092", Value("GetWinAmpVersion"));
+    EXPECT_EQ("7", Value("GetNumTracks"));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -87,9 +87,9 @@ TEST_F(RealisticStandin, TrackNameAtStartUpAndWhilePlayingPausedAndStopped) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.procedure == nullptr ? "start-up" : step.procedure);
         if (step.procedure != nullptr) Control(step.procedure);
-        EXPECT_EQ(Value("GetPlayStatus"), step.status);
-        EXPECT_EQ(WindowTitle(), step.windowTitle);
-        EXPECT_EQ(Value("GetTrackName"), step.trackName);
+        EXPECT_EQ(step.status, Value("GetPlayStatus"));
+        EXPECT_EQ(step.windowTitle, WindowTitle());
+        EXPECT_EQ(step.trackName, Value("GetTrackName"));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
@@ -99,13 +99,13 @@ TEST_F(RealisticStandin, TrackNumberGivenToPlayTrackPlaysTheSameEntry) {
     Control("Next");
     Control("Next");
     std::string number = Value("GetTrackNumber");
-    EXPECT_EQ(number, "3");
+    EXPECT_EQ("3", number);
     Control("Prev");
-    EXPECT_EQ(Value("GetTrackName"), "The Fenwicks - Paper Kites");
+    EXPECT_EQ("The Fenwicks - Paper Kites", Value("GetTrackName"));
     Control("PlayTrack", number);
     EXPECT_EQ(Value("GetTrackNumber"), number);
-    EXPECT_EQ(Value("GetTrackName"), "Dr. Octavia - Slow Tide");
-    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    EXPECT_EQ("Dr. Octavia - Slow Tide", Value("GetTrackName"));
+    EXPECT_EQ("Playing", Value("GetPlayStatus"));
 
     // The player clamps what PlayTrack sends into its playlist; the last entry's
     // title is Japanese, so only its number is compared here.
@@ -123,9 +123,9 @@ TEST_F(RealisticStandin, TrackNumberGivenToPlayTrackPlaysTheSameEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Control("PlayTrack", c.text);
-        EXPECT_EQ(Value("GetTrackNumber"), c.number);
+        EXPECT_EQ(c.number, Value("GetTrackNumber"));
         if (c.trackName != nullptr) {
-            EXPECT_EQ(Value("GetTrackName"), c.trackName);
+            EXPECT_EQ(c.trackName, Value("GetTrackName"));
         }
     }
 }
@@ -155,42 +155,42 @@ TEST_F(RealisticStandin, VolumeAndPanningKeepTheirLowByte) {
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.procedure) + " " + step.text);
         Control(step.procedure, step.text);
-        EXPECT_EQ(Inspect(step.what), step.value);
+        EXPECT_EQ(step.value, Inspect(step.what));
     }
 }
 
 TEST_F(RealisticStandin, StreamFactsInKilohertzAndKbpsOutlastAStop) {
-    EXPECT_EQ(Value("GetSampleRate"), "0");
-    EXPECT_EQ(Value("GetBitRate"), "0");
-    EXPECT_EQ(Value("GetNumChannels"), "0");
+    EXPECT_EQ("0", Value("GetSampleRate"));
+    EXPECT_EQ("0", Value("GetBitRate"));
+    EXPECT_EQ("0", Value("GetNumChannels"));
     // Stopped, even before the first play: the length of the entry at the playlist position.
-    EXPECT_EQ(Value("GetTrackLength"), "4:05");
+    EXPECT_EQ("4:05", Value("GetTrackLength"));
     Control("Play");
-    EXPECT_EQ(Value("GetSampleRate"), "44");
-    EXPECT_EQ(Value("GetBitRate"), "192");
-    EXPECT_EQ(Value("GetNumChannels"), "2");
-    EXPECT_EQ(Value("GetTrackLength"), "4:05");
+    EXPECT_EQ("44", Value("GetSampleRate"));
+    EXPECT_EQ("192", Value("GetBitRate"));
+    EXPECT_EQ("2", Value("GetNumChannels"));
+    EXPECT_EQ("4:05", Value("GetTrackLength"));
     Control("PlayTrack", "5");
     Control("Stop");
-    EXPECT_EQ(Value("GetSampleRate"), "22");
-    EXPECT_EQ(Value("GetBitRate"), "64");
-    EXPECT_EQ(Value("GetNumChannels"), "1");
-    EXPECT_EQ(Value("GetTrackLength"), "1:35");
-    EXPECT_EQ(Value("GetTrackPos"), "0:0");
+    EXPECT_EQ("22", Value("GetSampleRate"));
+    EXPECT_EQ("64", Value("GetBitRate"));
+    EXPECT_EQ("1", Value("GetNumChannels"));
+    EXPECT_EQ("1:35", Value("GetTrackLength"));
+    EXPECT_EQ("0:0", Value("GetTrackPos"));
     // A stream has no length.
     Control("PlayTrack", "4");
-    EXPECT_EQ(Value("GetTrackLength"), "0:0");
+    EXPECT_EQ("0:0", Value("GetTrackLength"));
 }
 
 int SecondsOf(const std::string& position) {
     int minutes = -1, seconds = -1;
-    EXPECT_EQ(std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds), 2) << position;
+    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
     return minutes * 60 + seconds;
 }
 
 TEST_F(RealisticStandin, SeekingMovesThePositionWhilePlayingOrPaused) {
     Control("FastForward");
-    EXPECT_EQ(Value("GetTrackPos"), "0:0");
+    EXPECT_EQ("0:0", Value("GetTrackPos"));
     Control("Play");
     Control("FastForward");
     Control("Pause");
@@ -200,25 +200,25 @@ TEST_F(RealisticStandin, SeekingMovesThePositionWhilePlayingOrPaused) {
     EXPECT_LT(seconds, 15);
     Control("Rewind");
     EXPECT_EQ(SecondsOf(Value("GetTrackPos")), seconds - 10);
-    EXPECT_EQ(Value("GetPlayStatus"), "Paused");
+    EXPECT_EQ("Paused", Value("GetPlayStatus"));
     // Play resumes the pause where it was.
     Control("Play");
-    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    EXPECT_EQ("Playing", Value("GetPlayStatus"));
     EXPECT_LT(SecondsOf(Value("GetTrackPos")) - (seconds - 10), 2);
 }
 
 TEST_F(RealisticStandin, FadeAndStopReturnsOnlyAfterTheFadeAndOnlyFadesWhilePlaying) {
     // Stopped: nothing happens, not even the start-up title goes.
     Control("FadeAndStop");
-    EXPECT_EQ(WindowTitle(), "Winamp 5.9.2 Build 10042");
+    EXPECT_EQ("Winamp 5.9.2 Build 10042", WindowTitle());
     Control("Play");
     DWORD before = GetTickCount();
     Control("FadeAndStop");
     DWORD waited = GetTickCount() - before;
     // 256 sleeps of 8 ms and one of 100 ms; less one tick of the clock that measures.
     EXPECT_GE(waited, 2148u - 16) << "FadeAndStop returned after " << waited << " ms";
-    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
-    EXPECT_EQ(Value("GetTrackName"), "Marla Quinn - Harbour Lights");
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+    EXPECT_EQ("Marla Quinn - Harbour Lights", Value("GetTrackName"));
 }
 
 TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp) {
@@ -227,17 +227,17 @@ TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp
     Control("Restart");
     EXPECT_FALSE(IsWindow(before));
     standin.window = wine_host::WaitForPlayerWindow(5000);
-    ASSERT_NE(standin.window, nullptr) << "no window came back";
+    ASSERT_NE(nullptr, standin.window) << "no window came back";
     EXPECT_NE(standin.window, before);
-    EXPECT_EQ(WindowTitle(), "Winamp 5.9.2 Build 10042");
-    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
-    EXPECT_EQ(Value("GetTrackName"), ".2 Build 10042");
+    EXPECT_EQ("Winamp 5.9.2 Build 10042", WindowTitle());
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+    EXPECT_EQ(".2 Build 10042", Value("GetTrackName"));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
 TEST_F(RealisticStandin, RawCommandIdsCountByTheirLowSixteenBits) {
     Control("RawCommand", "105581");  // 0x19C6D: Play in the low word
-    EXPECT_EQ(Value("GetPlayStatus"), "Playing");
+    EXPECT_EQ("Playing", Value("GetPlayStatus"));
 }
 
 // A window of the stand-in's process with this title, other than its main window.
@@ -282,29 +282,29 @@ int CountOpenDialogs(DWORD processId) {
 
 TEST_F(RealisticStandin, OpenLocationOpensNoSecondDialogWhileOneIsOpen) {
     HANDLE first = CreateThread(nullptr, 0, OpenLocationFromAnotherThread, standin.window, 0, nullptr);
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(nullptr, first);
     for (int tries = 0; tries < 200 && CountOpenDialogs(standin.process.dwProcessId) == 0; ++tries) Sleep(10);
-    ASSERT_EQ(CountOpenDialogs(standin.process.dwProcessId), 1);
+    ASSERT_EQ(1, CountOpenDialogs(standin.process.dwProcessId));
     // The second request comes back while the first dialog still holds its sender.
     Control("OpenLocation");
-    EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(CountOpenDialogs(standin.process.dwProcessId), 1);
-    EXPECT_EQ(WaitForSingleObject(first, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(first, 0));
+    EXPECT_EQ(1, CountOpenDialogs(standin.process.dwProcessId));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
     CloseHandle(first);
 }
 
 TEST_F(RealisticStandin, TitleOptionsAsTheUserSetsThem) {
     Control("Play");
     ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering off"));
-    EXPECT_EQ(WindowTitle(), "Marla Quinn - Harbour Lights - Winamp");
+    EXPECT_EQ("Marla Quinn - Harbour Lights - Winamp", WindowTitle());
     ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering on"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling on"));
     const std::string caption = "1. Marla Quinn - Harbour Lights - Winamp";
     const std::string scrolled = WindowTitle();
     ASSERT_GE(scrolled.size(), caption.size() + 5) << scrolled;
-    EXPECT_EQ(scrolled.substr(scrolled.size() - caption.size() - 5), " *** " + caption);
+    EXPECT_EQ(" *** " + caption, scrolled.substr(scrolled.size() - caption.size() - 5));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling off"));
-    EXPECT_EQ(WindowTitle(), caption);
+    EXPECT_EQ(caption, WindowTitle());
     EXPECT_FALSE(wine_host::ControlStandin(standin, "scrolling sideways"));
 }
 
@@ -314,14 +314,14 @@ TEST_F(RealisticStandin, OpenLocationWaitsForItsDialogToClose) {
     DWORD waited = GetTickCount() - before;
     // The stand-in's dialog closes itself after a second.
     EXPECT_GE(waited, 500u) << "OpenLocation returned after " << waited << " ms";
-    EXPECT_EQ(Value("GetPlayStatus"), "Stopped");
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
 }
 
 TEST_F(RealisticStandin, CloseWinAmpEndsThePlayer) {
     Control("CloseWinAmp");
-    EXPECT_EQ(WaitForSingleObject(standin.process.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, 5000));
     CallResult call = CallProcedure("GetPlayStatus", "kept");
-    EXPECT_EQ(call.result, Continue);
+    EXPECT_EQ(Continue, call.result);
     EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
 }
@@ -357,22 +357,22 @@ const wchar_t japaneseFile[] = L"C:\\Music\\\x9752\x8449\x30DF\x30CA\\\x590F\x30
 }  // namespace
 
 TEST_F(RealisticStandin, TitlesAndFilesAnswerAsPointersIntoThePlayersMemory) {
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 213, 5)), cyrillicTitle);
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 214, 6)), japaneseFile);
-    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 211, 0)), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
-    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 212, 2)), "Dr. Octavia - Slow Tide");
+    EXPECT_EQ(cyrillicTitle, ReadPlayerText<wchar_t>(standin, Ask(standin, 213, 5)));
+    EXPECT_EQ(japaneseFile, ReadPlayerText<wchar_t>(standin, Ask(standin, 214, 6)));
+    EXPECT_EQ("C:\\Music\\Marla Quinn\\Harbour Lights.mp3", ReadPlayerText<char>(standin, Ask(standin, 211, 0)));
+    EXPECT_EQ("Dr. Octavia - Slow Tide", ReadPlayerText<char>(standin, Ask(standin, 212, 2)));
     // 8-bit: what the ANSI code page makes of a Cyrillic title.
     char ansi[128] = {};
     WideCharToMultiByte(CP_ACP, 0, cyrillicTitle, -1, ansi, sizeof ansi, nullptr, nullptr);
-    EXPECT_EQ(ReadPlayerText<char>(standin, Ask(standin, 212, 5)), ansi);
-    for (std::uint32_t code : {211u, 212u, 213u, 214u}) EXPECT_EQ(Ask(standin, code, 7), 0) << code;
+    EXPECT_EQ(ansi, ReadPlayerText<char>(standin, Ask(standin, 212, 5)));
+    for (std::uint32_t code : {211u, 212u, 213u, 214u}) EXPECT_EQ(0, Ask(standin, code, 7)) << code;
 
     // The current entry: before the first play, the one at the playlist position.
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), L"Marla Quinn - Harbour Lights");
+    EXPECT_EQ(L"Marla Quinn - Harbour Lights", ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)));
     Control("PlayTrack", "6");
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)), cyrillicTitle);
+    EXPECT_EQ(cyrillicTitle, ReadPlayerText<wchar_t>(standin, Ask(standin, 3034)));
     Control("PlayTrack", "7");
-    EXPECT_EQ(ReadPlayerText<wchar_t>(standin, Ask(standin, 3031)), japaneseFile);
+    EXPECT_EQ(japaneseFile, ReadPlayerText<wchar_t>(standin, Ask(standin, 3031)));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
@@ -382,13 +382,13 @@ TEST_F(RealisticStandin, AnswersTheQueriesThatScriptsOnTimersUse) {
         {122, static_cast<std::uint32_t>(-666), 200}, {123, static_cast<std::uint32_t>(-666), 0}, {250, 0, 0},
         {251, 0, 0}, {105, 2, 245000}, {106, 1000, -1}, {126, 5, 0}, {3035, 0, 1},
     };
-    for (const Case& c : startup) EXPECT_EQ(Ask(standin, c.code, c.argument), c.answer) << c.code;
+    for (const Case& c : startup) EXPECT_EQ(c.answer, Ask(standin, c.code, c.argument)) << c.code;
     Control("Play");
     Control("ShuffleOn");
     Control("SetVolume", "77");
     const Case playing[] = {
         {122, static_cast<std::uint32_t>(-666), 77}, {250, 0, 1}, {106, 60000, 0}, {126, 5, 44100},
     };
-    for (const Case& c : playing) EXPECT_EQ(Ask(standin, c.code, c.argument), c.answer) << c.code;
-    EXPECT_EQ(SecondsOf(Value("GetTrackPos")), 60);
+    for (const Case& c : playing) EXPECT_EQ(c.answer, Ask(standin, c.code, c.argument)) << c.code;
+    EXPECT_EQ(60, SecondsOf(Value("GetTrackPos")));
 }

@@ -63,12 +63,12 @@ TEST_F(StandinWindow, IsAUnicodeWindowAndTakesAnyUnicodeTitle) {
     for (const auto& title : unicodeTitles) {
         SCOPED_TRACE(title.utf8);
         ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("title-utf8 ") + title.utf8));
-        EXPECT_EQ(WideTitle(), title.utf16);
+        EXPECT_EQ(title.utf16, WideTitle());
     }
     // Not UTF-8: refused, the title stays.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 kept"));
     EXPECT_FALSE(wine_host::ControlStandin(standin, "title-utf8 Bj\xF6rk"));
-    EXPECT_EQ(WideTitle(), L"kept");
+    EXPECT_EQ(L"kept", WideTitle());
 }
 
 TEST_F(StandinWindow, AnsiTitleIsReadInTheAnsiCodePage) {
@@ -76,28 +76,28 @@ TEST_F(StandinWindow, AnsiTitleIsReadInTheAnsiCodePage) {
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + bytes));
     wchar_t expected[64] = {};
     MultiByteToWideChar(CP_ACP, 0, bytes.c_str(), -1, expected, 64);
-    EXPECT_EQ(WideTitle(), expected);
+    EXPECT_EQ(expected, WideTitle());
     char ansi[64] = {};
     GetWindowTextA(standin.window, ansi, sizeof ansi);
-    EXPECT_EQ(ansi, bytes);
+    EXPECT_EQ(bytes, ansi);
 }
 
 TEST_F(StandinWindow, SendPassesUnicodeTitlesFromTheCommandLine) {
     for (const auto& title : unicodeTitles) {
         SCOPED_TRACE(title.utf8);
-        EXPECT_EQ(SendFromCommandLine(std::wstring(L"title-utf8 ") + title.utf16), 0u);
-        EXPECT_EQ(WideTitle(), title.utf16);
+        EXPECT_EQ(0u, SendFromCommandLine(std::wstring(L"title-utf8 ") + title.utf16));
+        EXPECT_EQ(title.utf16, WideTitle());
     }
-    EXPECT_EQ(SendFromCommandLine(L"no-such-command"), 1u);
+    EXPECT_EQ(1u, SendFromCommandLine(L"no-such-command"));
 }
 
 TEST_F(StandinWindow, HangAnswersThenLeavesEveryMessageUnansweredForItsTime) {
     ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 4000"));
     DWORD_PTR answer = 0;
     // What a quiet procedure sends: it has to give up.
-    EXPECT_EQ(SendMessageTimeoutA(standin.window, WM_USER, 0, 104, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer), 0);
+    EXPECT_EQ(0, SendMessageTimeoutA(standin.window, WM_USER, 0, 104, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer));
     // Once the time is over the window answers again, control commands too.
-    EXPECT_NE(SendMessageTimeoutA(standin.window, WM_USER, 0, 104, SMTO_BLOCK, 10000, &answer), 0);
+    EXPECT_NE(0, SendMessageTimeoutA(standin.window, WM_USER, 0, 104, SMTO_BLOCK, 10000, &answer));
     EXPECT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_FALSE(wine_host::ControlStandin(standin, "hang soon"));
     EXPECT_FALSE(wine_host::ControlStandin(standin, "hang -1"));
