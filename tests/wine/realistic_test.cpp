@@ -229,6 +229,8 @@ TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp
     standin.window = wine_host::WaitForPlayerWindow(5000);
     ASSERT_NE(nullptr, standin.window) << "no window came back";
     EXPECT_NE(standin.window, before);
+    // The new window exists a moment before the player gives it its title.
+    for (int wait = 0; wait < 100 && WindowTitle().empty(); ++wait) Sleep(20);
     EXPECT_EQ("Winamp 5.9.2 Build 10042", WindowTitle());
     EXPECT_EQ("Stopped", Value("GetPlayStatus"));
     EXPECT_EQ(".2 Build 10042", Value("GetTrackName"));
