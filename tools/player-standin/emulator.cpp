@@ -1,6 +1,7 @@
 // The emulator's state machine. Where its behaviour was not pinned down (the
 // commands, mostly), it does the plain thing and says so beside the code.
 #include "tools/player-standin/emulator.h"
+#include "tools/player-standin/player_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,37 +29,7 @@ const std::int32_t emulatorPlaylistLength = sizeof emulatorPlaylist / sizeof emu
 
 namespace {
 
-enum : std::uint32_t {
-    CommandClose = 40001,
-    CommandPrevious = 40044,
-    CommandPlay = 40045,
-    CommandPause = 40046,
-    CommandStop = 40047,
-    CommandNext = 40048,
-    CommandVolumeUp = 40058,
-    CommandVolumeDown = 40059,
-    CommandRewind = 40144,
-    CommandFadeAndStop = 40147,
-    CommandFastForward = 40148,
-};
-
-enum : std::uint32_t {
-    RequestVersion = 0,
-    RequestPlayStatus = 104,
-    RequestTrackTime = 105,
-    RequestSeek = 106,
-    RequestSetPlaylistPosition = 121,
-    RequestVolume = 122,
-    RequestPlaylistLength = 124,
-    RequestPlaylistPosition = 125,
-    RequestTrackInfo = 126,
-    RequestEntryFile = 211,
-    RequestEntryTitle = 212,
-    RequestShuffleState = 250,
-    RequestRepeatState = 251,
-    RequestShuffle = 252,
-    RequestRepeat = 253,
-};
+using namespace player_ids;
 
 constexpr std::int32_t queryArgument = -666;
 const char fileScheme[] = "file://";

@@ -1,6 +1,7 @@
 // The realistic player's state machine. Where the real player's behaviour was not
 // pinned down, this takes the plainest reading and says so beside the code.
 #include "tools/player-standin/realistic.h"
+#include "tools/player-standin/player_ids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,48 +38,7 @@ const char realisticStartupTitle[] = "Winamp 5.9.2 Build 10042";
 
 namespace {
 
-enum : std::uint32_t {
-    CommandClose = 40001,
-    CommandPrevious = 40044,
-    CommandPlay = 40045,
-    CommandPause = 40046,
-    CommandStop = 40047,
-    CommandNext = 40048,
-    CommandVolumeUp = 40058,
-    CommandVolumeDown = 40059,
-    CommandRewind = 40144,
-    CommandFadeAndStop = 40147,
-    CommandFastForward = 40148,
-    CommandOpenLocation = 40155,
-    CommandJumpToTime = 40193,
-    CommandJumpToFile = 40194,
-    CommandSkinSelector = 40219,
-    CommandPlayCD = 40323,
-};
-
-enum : std::uint32_t {
-    RequestVersion = 0,
-    RequestPlayStatus = 104,
-    RequestTrackTime = 105,
-    RequestSeek = 106,
-    RequestSetPlaylistPosition = 121,
-    RequestVolume = 122,
-    RequestPanning = 123,
-    RequestPlaylistLength = 124,
-    RequestPlaylistPosition = 125,
-    RequestTrackInfo = 126,
-    RequestRestart = 135,
-    RequestEntryFile = 211,
-    RequestEntryTitle = 212,
-    RequestEntryTitleWide = 213,
-    RequestEntryFileWide = 214,
-    RequestShuffleState = 250,
-    RequestRepeatState = 251,
-    RequestShuffle = 252,
-    RequestRepeat = 253,
-    RequestPlayingFile = 3031,
-    RequestPlayingTitle = 3034,
-};
+using namespace player_ids;
 
 constexpr RealisticReply Answer(std::int32_t answer) {
     return {answer, EffectNone, nullptr, EncodingUtf16};
