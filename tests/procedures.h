@@ -7,7 +7,8 @@
 // their rows from here.
 //
 // Adding a procedure: its row here, its definition (TINDERBOLT_PROCEDURE(Name)), its
-// name in host/exports.h and host/Tinderbolt.def, and its own behaviour tests. One that
+// name in host/exports.h, host/Tinderbolt.def and include/tinderbolt.h, its entry in
+// docs/procedures.md, and its own behaviour tests. One that
 // writes a text also needs its longest output (fault_matrix_test.cpp), its soak text
 // (wine/soak_test.cpp) and, unless it is quiet, its text for answers of 0
 // (wine/player_test.cpp); the suites say so when one is missing.
