@@ -11,6 +11,11 @@ constexpr std::size_t smallestHostBuffer = 900;
 std::size_t hostCapacity = 0;
 bool hostReadsUtf8 = false;
 
+// A host's version as one number that compares as versions do: 7.84 is 0x00070054.
+constexpr DWORD HostVersion(DWORD major, DWORD minor) {
+    return (major << 16) | minor;
+}
+
 // Text being written into the host's buffer. Once a character doesn't fit, nothing
 // more is added, so the text always ends on a character boundary.
 struct HostText {
@@ -92,14 +97,6 @@ void AppendUtf8CodePoint(HostText& text, char32_t codePoint) {
 }
 
 constexpr char32_t replacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(WCHAR unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(WCHAR unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // The code point at wide[0] and the units it takes (1 or 2).
 char32_t DecodeUtf16(const WCHAR* wide, std::size_t available, std::size_t* taken) {
@@ -217,18 +214,17 @@ void AppendUtf8(HostText& text, const char* utf8) {
 
 extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
     if (loadInfo == nullptr) return;
-    // Major and minor swapped into one number that compares as the version does: 7.84 is 0x00070054.
-    DWORD reported = loadInfo->mVersion;
-    DWORD version = (reported << 16) | (reported >> 16);
+    // The host reports the major version in the low word, the minor in the high one.
+    DWORD version = HostVersion(loadInfo->mVersion & 0xFFFF, loadInfo->mVersion >> 16);
     // mBytes is read only where the host has it; older hosts pass a shorter structure.
     std::size_t capacity = smallestHostBuffer;
-    if (version >= 0x00070054) capacity = loadInfo->mBytes;
-    else if (version >= 0x00070040) capacity = loadInfo->mBytes / 2;
-    else if (version >= 0x00070035) capacity = 4200;
-    else if (version >= 0x00060020) capacity = 4151;
+    if (version >= HostVersion(7, 84)) capacity = loadInfo->mBytes;
+    else if (version >= HostVersion(7, 64)) capacity = loadInfo->mBytes / 2;
+    else if (version >= HostVersion(7, 53)) capacity = 4200;
+    else if (version >= HostVersion(6, 32)) capacity = 4151;
     // A host that reports less than any host has (0: a field left unset) gets the floor.
     hostCapacity = capacity < smallestHostBuffer ? smallestHostBuffer : capacity;
-    hostReadsUtf8 = version >= 0x00070000;
+    hostReadsUtf8 = version >= HostVersion(7, 0);
 }
 
 std::size_t HostBufferCapacity() {

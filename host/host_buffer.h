@@ -34,5 +34,13 @@ std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text i
 std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
+// The two halves of a UTF-16 surrogate pair.
+inline bool IsHighSurrogate(WCHAR unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool IsLowSurrogate(WCHAR unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // Back to the state of a library just loaded, before any handshake (for tests).
 void ForgetHostHandshake();

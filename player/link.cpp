@@ -16,13 +16,15 @@ const char launchFailureMessage[] =
 
 HWND playerWindow = nullptr;
 
-bool LocatePlayer(HWND ownerWindow) {
+bool PlayerFoundQuietly() {
     playerWindow = FindWindowA(playerWindowClass, nullptr);
-    if (playerWindow == nullptr) {
-        ShowErrorBox(ownerWindow, notRunningMessage);
-        return false;
-    }
-    return true;
+    return playerWindow != nullptr;
+}
+
+bool LocatePlayer(HWND ownerWindow) {
+    if (PlayerFoundQuietly()) return true;
+    ShowErrorBox(ownerWindow, notRunningMessage);
+    return false;
 }
 
 HostResult SendPlayerCommand(HWND ownerWindow, WPARAM commandId) {

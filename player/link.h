@@ -51,6 +51,8 @@ extern HWND playerWindow;
 // Looks the player's window up and stores it in playerWindow. When there is none,
 // shows the not-running message and returns false.
 bool LocatePlayer(HWND ownerWindow);
+// The same lookup without a box, for the quiet procedures.
+bool PlayerFoundQuietly();
 
 // One attempt: a lookup, then the command when the player was found. Always Continue.
 HostResult SendPlayerCommand(HWND ownerWindow, WPARAM commandId);

@@ -81,7 +81,7 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
     std::size_t length = static_cast<std::size_t>(units);
     if (form == TextForm::Utf16) {
         // A text cut at the limit may end in the first half of a pair.
-        if (length == longestPlayerText && text.wide[length - 1] >= 0xD800 && text.wide[length - 1] < 0xDC00) --length;
+        if (length == longestPlayerText && IsHighSurrogate(text.wide[length - 1])) --length;
         WriteUtf16ForHost(dataBuffer, text.wide, length);
         return TextOutcome::Written;
     }

@@ -98,8 +98,7 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
     while (start < length && windowTitle[start] != '.') ++start;
     if (start == length) start = 0;  // no ".": the whole title
     else if (start + 1 < length) {
-        bool pair = windowTitle[start + 1] >= 0xD800 && windowTitle[start + 1] <= 0xDBFF && start + 2 < length &&
-                    windowTitle[start + 2] >= 0xDC00 && windowTitle[start + 2] <= 0xDFFF;
+        bool pair = IsHighSurrogate(windowTitle[start + 1]) && start + 2 < length && IsLowSurrogate(windowTitle[start + 2]);
         start += pair ? 3 : 2;
     } else {
         start = length;

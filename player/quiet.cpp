@@ -25,11 +25,6 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 
 }  // namespace
 
-bool PlayerFoundQuietly() {
-    playerWindow = FindWindowA(playerWindowClass, nullptr);
-    return playerWindow != nullptr;
-}
-
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
     DWORD_PTR result = 0;
     if (!PlayerFoundQuietly() || SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode,

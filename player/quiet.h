@@ -27,9 +27,6 @@ constexpr std::int32_t volumeQuery = -666;
 constexpr std::int32_t firstVersionWithLengthInMs = 0x5000;
 constexpr std::int32_t firstVersionWithPlayingTexts = 0x5050;
 
-// A fresh lookup without a box; stores the window in playerWindow as every lookup does.
-bool PlayerFoundQuietly();
-
 // A fresh lookup, then the request with a time-out. False when there is no player, or
 // when it did not answer in time (a hung player is given up on at once).
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace procedures {
 
@@ -172,6 +173,17 @@ constexpr std::size_t count = sizeof all / sizeof all[0];
 constexpr bool IsQuiet(const Procedure& p) {
     return p.looksUpPlayer && p.notRunningBoxes == 0;
 }
+
+inline std::vector<const Procedure*> QuietRows() {
+    std::vector<const Procedure*> rows;
+    for (const Procedure& p : all)
+        if (IsQuiet(p)) rows.push_back(&p);
+    return rows;
+}
+
+// The script's text for the quiet procedures that read a number, and that number.
+constexpr char quietEntryText[] = "  30000 ms";
+constexpr std::int32_t quietEntryNumber = 30000;
 
 // The row of the procedure with this name, or null.
 inline const Procedure* Named(const char* name) {

@@ -10,16 +10,9 @@ namespace {
 
 using namespace expect;
 
-std::vector<const procedures::Procedure*> QuietRows() {
-    std::vector<const procedures::Procedure*> rows;
-    for (const procedures::Procedure& p : procedures::all)
-        if (procedures::IsQuiet(p)) rows.push_back(&p);
-    return rows;
-}
-
-// The script's text for the procedures that read a number.
-const char quietEntryText[] = "  30000 ms";
-constexpr std::int32_t quietEntryNumber = 30000;
+using procedures::QuietRows;
+using procedures::quietEntryNumber;
+using procedures::quietEntryText;
 
 // Each send waited for the player about 2 s at most, and gave up on a hung one.
 ::testing::AssertionResult EverySendTimed(const sim::World& world) {

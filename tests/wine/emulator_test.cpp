@@ -14,13 +14,10 @@ protected:
     void SetUp() override {
         WineTest::SetUp();
         ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        std::string commandLine = "\"" + wine_host::standinProgram + "\" --hidden --mode emulator";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &standin.process));
-        standin.window = wine_host::WaitForPlayerWindow(5000);
-        ASSERT_NE(nullptr, standin.window) << "the emulator stand-in did not start";
+        wine_host::StandinOptions options;
+        options.mode = "emulator";
+        options.logsMessages = false;
+        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the emulator stand-in did not start";
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     }
 
@@ -39,24 +36,6 @@ protected:
         return SendMessageA(standin.window, WM_USER, argument, code);
     }
 };
-
-void Control(const char* name, const std::string& text = "") {
-    CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(Continue, call.result) << name;
-    EXPECT_TRUE(Unchanged(call.buffer)) << name;
-}
-
-std::string Value(const char* name, const std::string& text = "") {
-    CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(ReturnValue, call.result) << name;
-    return TextOf(call.buffer);
-}
-
-int SecondsOf(const std::string& position) {
-    int minutes = -1, seconds = -1;
-    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
-    return minutes * 60 + seconds;
-}
 
 TEST_F(EmulatorStandin, SameClassAnotherVersionAndAUnicodeNumberedTitle) {
     char className[64] = {};

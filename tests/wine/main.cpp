@@ -72,6 +72,25 @@ CallResult CallProcedure(const char* name, const std::string& dataText, HWND own
     return call;
 }
 
+void Control(const char* name, const std::string& dataText) {
+    CallResult call = CallProcedure(name, dataText);
+    EXPECT_EQ(Continue, call.result) << name;
+    EXPECT_TRUE(Unchanged(call.buffer)) << name;
+}
+
+std::string Value(const char* name, const std::string& dataText) {
+    CallResult call = CallProcedure(name, dataText);
+    EXPECT_EQ(ReturnValue, call.result) << name;
+    EXPECT_TRUE(Holds(call.buffer, TextOf(call.buffer))) << name;
+    return TextOf(call.buffer);
+}
+
+int SecondsOf(const std::string& position) {
+    int minutes = -1, seconds = -1;
+    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
+    return minutes * 60 + seconds;
+}
+
 void WineTest::SetUp() {
     wine_host::ClearBoxes();
 }

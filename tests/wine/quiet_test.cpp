@@ -10,16 +10,9 @@
 
 namespace {
 
-
-std::vector<const procedures::Procedure*> QuietRows() {
-    std::vector<const procedures::Procedure*> rows;
-    for (const procedures::Procedure& p : procedures::all)
-        if (procedures::IsQuiet(p)) rows.push_back(&p);
-    return rows;
-}
-
-const char quietEntryText[] = "  30000 ms";
-constexpr std::int32_t quietEntryNumber = 30000;
+using procedures::QuietRows;
+using procedures::quietEntryNumber;
+using procedures::quietEntryText;
 
 TEST_F(PlayerPresent, QuietProceduresSendTheirRequestsAndShowNoBox) {
     for (const procedures::Procedure* p : QuietRows()) {
@@ -122,7 +115,7 @@ protected:
     void Start(const char* mode) {
         ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
         wine_host::StandinOptions options;
-        options.extraArguments = {"--mode", mode};
+        options.mode = mode;
         ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the " << mode << " stand-in did not start";
         HostHandshake(7, 85, DataBuffer::capacity);
     }
@@ -132,18 +125,6 @@ protected:
         wine_host::StopStandin(standin);
         EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
         WineTest::TearDown();
-    }
-
-    static void Control(const char* name, const std::string& text = "") {
-        CallResult call = CallProcedure(name, text);
-        EXPECT_EQ(call.result, Continue) << name;
-    }
-
-    static std::string Value(const char* name, const std::string& text = "") {
-        CallResult call = CallProcedure(name, text);
-        EXPECT_EQ(call.result, ReturnValue) << name;
-        EXPECT_TRUE(Holds(call.buffer, TextOf(call.buffer))) << name;
-        return TextOf(call.buffer);
     }
 };
 
@@ -158,42 +139,42 @@ const char japaneseFile[] =
 
 TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
     Start("realistic");
-    EXPECT_EQ(Value("IsPlayerRunning"), "1");
+    EXPECT_EQ("1", Value("IsPlayerRunning"));
     Control("SetVolume", "180");
     Control("SetPanning", "-20");
     Control("ShuffleOn");
     Control("RepeatOff");
-    EXPECT_EQ(Value("GetVolume"), "180");
-    EXPECT_EQ(Value("GetPanning"), "-20");
-    EXPECT_EQ(Value("GetShuffle"), "1");
-    EXPECT_EQ(Value("GetRepeat"), "0");
+    EXPECT_EQ("180", Value("GetVolume"));
+    EXPECT_EQ("-20", Value("GetPanning"));
+    EXPECT_EQ("1", Value("GetShuffle"));
+    EXPECT_EQ("0", Value("GetRepeat"));
     Control("ShuffleOff");
     // At start-up: no position, the length of the entry at the playlist position, and the
     // entry's own title although nothing plays yet.
-    EXPECT_EQ(Value("GetTrackPosMs"), "");
-    EXPECT_EQ(Value("GetTrackLengthMs"), "245000");
-    EXPECT_EQ(Value("GetPlayingTitle"), "Marla Quinn - Harbour Lights");
-    EXPECT_EQ(Value("GetPlayingFile"), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
-    EXPECT_EQ(Value("SeekTo", "1000"), "-1");  // stopped
+    EXPECT_EQ("", Value("GetTrackPosMs"));
+    EXPECT_EQ("245000", Value("GetTrackLengthMs"));
+    EXPECT_EQ("Marla Quinn - Harbour Lights", Value("GetPlayingTitle"));
+    EXPECT_EQ("C:\\Music\\Marla Quinn\\Harbour Lights.mp3", Value("GetPlayingFile"));
+    EXPECT_EQ("-1", Value("SeekTo", "1000"));  // stopped
 
     Control("PlayTrack", "3");
-    EXPECT_EQ(Value("SeekTo", "61000"), "0");
+    EXPECT_EQ("0", Value("SeekTo", "61000"));
     int position = std::atoi(Value("GetTrackPosMs").c_str());
     EXPECT_GE(position, 61000);
     EXPECT_LT(position, 71000);
-    EXPECT_EQ(Value("GetTrackLengthMs"), "302000");
+    EXPECT_EQ("302000", Value("GetTrackLengthMs"));
     // The playlist's title, whatever the window shows.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering off"));
-    EXPECT_EQ(Value("GetTrackName"), "Octavia - Slow Tide");
-    EXPECT_EQ(Value("GetPlayingTitle"), "Dr. Octavia - Slow Tide");
+    EXPECT_EQ("Octavia - Slow Tide", Value("GetTrackName"));
+    EXPECT_EQ("Dr. Octavia - Slow Tide", Value("GetPlayingTitle"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "scrolling on"));
     Sleep(500);
-    EXPECT_EQ(Value("GetPlayingTitle"), "Dr. Octavia - Slow Tide");
+    EXPECT_EQ("Dr. Octavia - Slow Tide", Value("GetPlayingTitle"));
 
     Control("PlayTrack", "4");  // a stream
-    EXPECT_EQ(Value("GetTrackLengthMs"), "");
-    EXPECT_EQ(Value("GetPlayingFile"), "http://radio.tinderbolt.example:8000/live");
-    EXPECT_EQ(Value("SeekTo", "1000"), "-1");
+    EXPECT_EQ("", Value("GetTrackLengthMs"));
+    EXPECT_EQ("http://radio.tinderbolt.example:8000/live", Value("GetPlayingFile"));
+    EXPECT_EQ("-1", Value("SeekTo", "1000"));
 }
 
 // Unicode titles and paths reach a UTF-8 host byte for byte, and an ANSI host as the
@@ -201,15 +182,15 @@ TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
 TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
     Start("realistic");
     Control("PlayTrack", "6");
-    EXPECT_EQ(Value("GetPlayingTitle"), cyrillicTitle);
-    EXPECT_EQ(Value("GetPlayingFile"), cyrillicFile);
+    EXPECT_EQ(cyrillicTitle, Value("GetPlayingTitle"));
+    EXPECT_EQ(cyrillicFile, Value("GetPlayingFile"));
     Control("Stop");
     Control("Next");
-    EXPECT_EQ(Value("GetPlayingTitle"), japaneseTitle);
-    EXPECT_EQ(Value("GetPlayingFile"), japaneseFile);
+    EXPECT_EQ(japaneseTitle, Value("GetPlayingTitle"));
+    EXPECT_EQ(japaneseFile, Value("GetPlayingFile"));
     HostHandshake(6, 32);
     Control("Prev");
-    EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+    EXPECT_EQ("???? ???????? - ????? ????", Value("GetPlayingTitle"));
 }
 
 // The emulator knows neither 3034 nor 213 and answers 0 to what it does not know; its
@@ -217,53 +198,53 @@ TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
 TEST_F(QuietAgainstAPlayer, TheEmulatorsTextsComeFromItsEightBitAnswersInUtf8) {
     Start("emulator");
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-    EXPECT_EQ(Value("GetPlayingTitle"), "Marla Quinn - Harbour Lights");
+    EXPECT_EQ("Marla Quinn - Harbour Lights", Value("GetPlayingTitle"));
     EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(213, 0), Request(212, 0), Request(0xF00B, 0)},
                       wine_host::ReadPlayerLog(standin)));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-    EXPECT_EQ(Value("GetPlayingFile"), "C:\\Music\\Marla Quinn\\Harbour Lights.mp3");
+    EXPECT_EQ("C:\\Music\\Marla Quinn\\Harbour Lights.mp3", Value("GetPlayingFile"));
     EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(214, 0), Request(211, 0), Request(0xF00B, 0)},
                       wine_host::ReadPlayerLog(standin)));
     Control("PlayTrack", "6");
-    EXPECT_EQ(Value("GetPlayingTitle"), cyrillicTitle);
-    EXPECT_EQ(Value("GetPlayingFile"), cyrillicFile);
+    EXPECT_EQ(cyrillicTitle, Value("GetPlayingTitle"));
+    EXPECT_EQ(cyrillicFile, Value("GetPlayingFile"));
     Control("Next");
-    EXPECT_EQ(Value("GetPlayingTitle"), japaneseTitle);
-    EXPECT_EQ(Value("GetPlayingFile"), japaneseFile);
+    EXPECT_EQ(japaneseTitle, Value("GetPlayingTitle"));
+    EXPECT_EQ(japaneseFile, Value("GetPlayingFile"));
     HostHandshake(6, 32);
     Control("Prev");
-    EXPECT_EQ(Value("GetPlayingTitle"), "???? ???????? - ????? ????");
+    EXPECT_EQ("???? ???????? - ????? ????", Value("GetPlayingTitle"));
 }
 
 TEST_F(QuietAgainstAPlayer, TheEmulatorsNumbersTimesAndSeeks) {
     Start("emulator");
-    EXPECT_EQ(Value("IsPlayerRunning"), "1");
+    EXPECT_EQ("1", Value("IsPlayerRunning"));
     Control("SetVolume", "100");
-    EXPECT_EQ(Value("GetVolume"), "100");
-    EXPECT_EQ(Value("GetPanning"), "0");  // it does not know 123
+    EXPECT_EQ("100", Value("GetVolume"));
+    EXPECT_EQ("0", Value("GetPanning"));  // it does not know 123
     // Version 0x2080: the length in seconds, times 1000.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-    EXPECT_EQ(Value("GetTrackLengthMs"), "245000");
+    EXPECT_EQ("245000", Value("GetTrackLengthMs"));
     EXPECT_TRUE(LogIs({Request(0, 0), Request(105, 1)}, wine_host::ReadPlayerLog(standin)));
-    EXPECT_EQ(Value("GetTrackPosMs"), "");
-    EXPECT_EQ(Value("SeekTo", "61000"), "-1");  // stopped
+    EXPECT_EQ("", Value("GetTrackPosMs"));
+    EXPECT_EQ("-1", Value("SeekTo", "61000"));  // stopped
     Control("Play");
     // Its own check is the wrong way round: a number below the length in seconds fails.
-    EXPECT_EQ(Value("SeekTo", "100"), "1");
-    EXPECT_EQ(Value("SeekTo", "61000"), "0");
+    EXPECT_EQ("1", Value("SeekTo", "100"));
+    EXPECT_EQ("0", Value("SeekTo", "61000"));
     int position = std::atoi(Value("GetTrackPosMs").c_str());
     EXPECT_GE(position, 61000);
     EXPECT_LT(position, 71000);
     Control("PlayTrack", "4");  // a stream
-    EXPECT_EQ(Value("GetTrackLengthMs"), "");
-    EXPECT_EQ(Value("GetPlayingFile"), "http://radio.tinderbolt.example:8000/live");
+    EXPECT_EQ("", Value("GetTrackLengthMs"));
+    EXPECT_EQ("http://radio.tinderbolt.example:8000/live", Value("GetPlayingFile"));
     // 252 and 253 turn the mode on whatever their argument.
-    EXPECT_EQ(Value("GetShuffle"), "0");
-    EXPECT_EQ(Value("GetRepeat"), "0");
+    EXPECT_EQ("0", Value("GetShuffle"));
+    EXPECT_EQ("0", Value("GetRepeat"));
     Control("ShuffleOff");
-    EXPECT_EQ(Value("GetShuffle"), "1");
+    EXPECT_EQ("1", Value("GetShuffle"));
     Control("RepeatOff");
-    EXPECT_EQ(Value("GetRepeat"), "1");
+    EXPECT_EQ("1", Value("GetRepeat"));
 }
 
 }  // namespace

@@ -15,13 +15,10 @@ protected:
     void SetUp() override {
         WineTest::SetUp();
         ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        std::string commandLine = "\"" + wine_host::standinProgram + "\" --hidden --mode realistic";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &standin.process));
-        standin.window = wine_host::WaitForPlayerWindow(5000);
-        ASSERT_NE(nullptr, standin.window) << "the realistic stand-in did not start";
+        wine_host::StandinOptions options;
+        options.mode = "realistic";
+        options.logsMessages = false;
+        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the realistic stand-in did not start";
         // A control command is handled only once the stand-in pumps messages, that
         // is once its window is set up.
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
@@ -44,20 +41,6 @@ protected:
         return static_cast<std::int32_t>(SendMessageA(inspection, WM_USER, what, 0));
     }
 };
-
-// A control procedure: nothing to read, the buffer as it was.
-void Control(const char* name, const std::string& text = "") {
-    CallResult call = CallProcedure(name, text);
-    EXPECT_EQ(Continue, call.result) << name;
-    EXPECT_TRUE(Unchanged(call.buffer)) << name;
-}
-
-// A query: the text that the script receives.
-std::string Value(const char* name) {
-    CallResult call = CallProcedure(name);
-    EXPECT_EQ(ReturnValue, call.result) << name;
-    return TextOf(call.buffer);
-}
 
 TEST_F(RealisticStandin, IsFoundUnderThePlayersOwnSpellingOfTheClass) {
     char className[64] = {};
@@ -180,12 +163,6 @@ TEST_F(RealisticStandin, StreamFactsInKilohertzAndKbpsOutlastAStop) {
     // A stream has no length.
     Control("PlayTrack", "4");
     EXPECT_EQ("0:0", Value("GetTrackLength"));
-}
-
-int SecondsOf(const std::string& position) {
-    int minutes = -1, seconds = -1;
-    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
-    return minutes * 60 + seconds;
 }
 
 TEST_F(RealisticStandin, SeekingMovesThePositionWhilePlayingOrPaused) {

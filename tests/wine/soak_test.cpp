@@ -343,7 +343,7 @@ TEST_F(WineTest, ReadingThePlayersMemoryLeavesNoHandleOpen) {
     ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
     wine_host::Standin realistic;
     wine_host::StandinOptions options;
-    options.extraArguments = {"--mode", "realistic"};
+    options.mode = "realistic";
     ASSERT_TRUE(wine_host::StartStandin(realistic, options));
     CallProcedure("Play");
     for (int call = 0; call < 20; ++call) CallProcedure("GetPlayingFile");  // whatever first calls set up

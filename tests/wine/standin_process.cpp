@@ -58,6 +58,7 @@ bool StartStandin(Standin& standin, const StandinOptions& options) {
         commandLine += " --log \"" + standin.logPath + "\"";
     }
     if (options.hidden) commandLine += " --hidden";
+    if (!options.mode.empty()) commandLine += " --mode " + options.mode;
     for (const std::string& argument : options.extraArguments) commandLine += " " + argument;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -69,8 +70,9 @@ bool StartStandin(Standin& standin, const StandinOptions& options) {
         standin.window = FindWindowOfProcess(standin.process.dwProcessId);
         if (standin.window == nullptr) PumpSentMessagesFor(10);
     }
+    if (standin.window == nullptr) return false;
     // The title goes over the control channel, which takes any length and any byte.
-    return standin.window != nullptr && ControlStandin(standin, "title " + options.title);
+    return !options.mode.empty() || ControlStandin(standin, "title " + options.title);
 }
 
 void StopStandin(Standin& standin) {

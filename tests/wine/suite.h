@@ -40,6 +40,12 @@ struct CallResult {
 };
 // Calls the export by name, as the host does, and checks the call's frame on the way.
 CallResult CallProcedure(const char* name, const std::string& dataText = "", HWND owner = ownerWindow);
+// A control procedure: Continue, and the buffer as it was.
+void Control(const char* name, const std::string& dataText = "");
+// A query: ReturnValue, one text and nothing past it; the text that the script receives.
+std::string Value(const char* name, const std::string& dataText = "");
+// The seconds of a "minutes:seconds" text.
+int SecondsOf(const std::string& position);
 
 // Fixtures: boxes and actions cleared before each test.
 class WineTest : public ::testing::Test {

@@ -75,7 +75,8 @@ std::string FormatPlayerLog(const std::vector<PlayerMessage>& log);
 struct StandinOptions {
     bool hidden = true;
     bool logsMessages = true;  // false: no log file, so that timing measures the messages alone
-    std::string title = "Winamp";
+    std::string mode;                // empty: the scripted stand-in; else a mode that keeps its own titles
+    std::string title = "Winamp";    // the scripted stand-in's title
     std::vector<std::string> extraArguments;
 };
 
