@@ -1,4 +1,4 @@
-// The 42 exported procedures, by ordinal. host/Tinderbolt.def gives the same names
+// The exported procedures, by ordinal. host/Tinderbolt.def gives the same names
 // at the same ordinals to the linker; the export-table check holds the two together.
 #pragma once
 
@@ -16,7 +16,9 @@
     X(39, OpenSkinSelector) X(40, GetSampleRate) X(41, GetBitRate) X(42, GetNumChannels)      \
     X(44, IsPlayerRunning) X(45, GetVolume) X(46, GetPanning) X(47, GetShuffle)              \
     X(48, GetRepeat) X(49, GetTrackPosMs) X(50, GetTrackLengthMs) X(51, SeekTo)               \
-    X(52, GetPlayingTitle) X(53, GetPlayingFile)
+    X(52, GetPlayingTitle) X(53, GetPlayingFile)                                                \
+    X(72, GetPlaylistTitle) X(73, GetPlaylistFile) X(74, FindTrack) X(75, GetNextTrack)          \
+    X(76, EnqueueFile) X(77, GetRating) X(78, SetRating) X(79, GetSampleRateHz)
 
 #define DECLARE_TINDERBOLT_EXPORT(ordinal, name) TINDERBOLT_PROCEDURE(name);
 TINDERBOLT_EXPORTS(DECLARE_TINDERBOLT_EXPORT)

@@ -261,3 +261,12 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text) {
     AppendUtf8(text, utf8Text);
     return EndHostText(text);
 }
+
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity) {
+    std::size_t bytes = 0;
+    while (bytes < HostBufferCapacity() && dataBuffer[bytes] != '\0') ++bytes;
+    if (bytes == 0) return 0;
+    int units = MultiByteToWideChar(HostReadsUtf8() ? CP_UTF8 : CP_ACP, 0, dataBuffer, static_cast<int>(bytes), wide,
+                                    static_cast<int>(capacity));
+    return units > 0 ? static_cast<std::size_t>(units) : 0;
+}

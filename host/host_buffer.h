@@ -34,6 +34,11 @@ std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text i
 std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
+// The data buffer's text as the host wrote it (in its encoding, read within
+// HostBufferCapacity()), as UTF-16 into wide; the units written, without a terminator.
+// 0 for an empty text, or one that does not fit capacity units or cannot be converted.
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity);
+
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

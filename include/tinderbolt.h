@@ -119,6 +119,25 @@ TINDERBOLT_API int WINAPI SeekTo(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI GetPlayingTitle(TINDERBOLT_ARGUMENTS);
 TINDERBOLT_API int WINAPI GetPlayingFile(TINDERBOLT_ARGUMENTS);
 
+/*
+ * Ordinals 72 to 79: the playlist, quiet as the procedures above. Entries count from 1.
+ * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
+ * FindTrack reads words and gives the first entry after the current one, wrapping,
+ * whose title holds them (case folded); GetNextTrack gives the entry expected to play
+ * next; EnqueueFile reads an existing local file's or folder's full path and adds it
+ * to the end of the playlist ("1" sent, "0" refused, never a URL); GetRating gives the
+ * current entry's rating 0-5 and SetRating sets it ("1" sent, "0" outside 0-5);
+ * GetSampleRateHz gives the sample rate in Hz.
+ */
+TINDERBOLT_API int WINAPI GetPlaylistTitle(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetPlaylistFile(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI FindTrack(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetNextTrack(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI EnqueueFile(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetRating(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI SetRating(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API int WINAPI GetSampleRateHz(TINDERBOLT_ARGUMENTS);
+
 #ifdef __cplusplus
 }
 #endif

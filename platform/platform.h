@@ -45,6 +45,7 @@ typedef union {
 
 #define WM_COMMAND 0x0111
 #define WM_USER 0x0400
+#define WM_COPYDATA 0x004A
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -110,6 +111,11 @@ typedef struct {
 struct in_addr {
     std::uint32_t s_addr;  // network byte order
 };
+typedef struct {
+    DWORD_PTR dwData;  // ULONG_PTR on Windows: pointer-sized either way
+    DWORD cbData;
+    void* lpData;
+} COPYDATASTRUCT;
 struct hostent {
     char* h_name;
     char** h_aliases;
@@ -150,6 +156,8 @@ BOOL IsDBCSLeadByte(BYTE byte);
 DWORD GetCurrentThreadId();
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
+DWORD GetFileAttributesW(const WCHAR* path);
+DWORD GetTickCount();
 
 // ADVAPI32
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* opened);

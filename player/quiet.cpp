@@ -3,8 +3,27 @@
 
 namespace {
 
-// About 2 s for any one answer; the host's thread is held no longer than that.
-constexpr UINT answerTimeoutMs = 2000;
+HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
+    std::int32_t answer;
+    if (!AskPlayerQuietly(requestCode, 0, &answer)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, answer != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+bool AskFoundPlayer(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs,
+                            &result) == 0)
+        return false;
+    // A 32-bit answer, whatever the width of the result on this build.
+    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+    return true;
+}
+
+bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    return PlayerFoundQuietly() && AskFoundPlayer(requestCode, argument, answerTimeoutMs, answer);
+}
 
 HostResult NumberValue(char* dataBuffer, std::int64_t value) {
     FormatIntoBuffer(dataBuffer, "%I64i", value);
@@ -15,24 +34,6 @@ HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, answer);
-}
-
-HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
-    std::int32_t answer;
-    if (!AskPlayerQuietly(requestCode, 0, &answer)) return EmptyValue(dataBuffer);
-    return NumberValue(dataBuffer, answer != 0 ? 1 : 0);
-}
-
-}  // namespace
-
-bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    DWORD_PTR result = 0;
-    if (!PlayerFoundQuietly() || SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode,
-                                                     SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, &result) == 0)
-        return false;
-    // A 32-bit answer, whatever the width of the result on this build.
-    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
-    return true;
 }
 
 HostResult EmptyValue(char* dataBuffer) {
@@ -68,4 +69,13 @@ TINDERBOLT_PROCEDURE(GetTrackLengthMs) {
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
 TINDERBOLT_PROCEDURE(SeekTo) {
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
+}
+
+// Players before 5.25 know the sample rate in kHz only.
+TINDERBOLT_PROCEDURE(GetSampleRateHz) {
+    std::int32_t version, rate;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
+    bool inHz = version >= firstVersionWithRateInHz;
+    if (!AskPlayerQuietly(RequestTrackInfo, inHz ? 5 : 0, &rate)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, inHz ? rate : std::int64_t{rate} * 1000);
 }

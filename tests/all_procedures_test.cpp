@@ -1,4 +1,4 @@
-// What holds for all 42 exports alike: the result codes, the buffer on Continue,
+// What holds for all exports alike: the result codes, the buffer on Continue,
 // and indifference to the arguments that are never read.
 #include "expect.h"
 
@@ -60,10 +60,14 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
-TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
+// Ordinals are given out by area, so a range may stand empty until its procedures come.
+TEST(Exports, TheTableRunsFromOrdinalOneInOrderWithoutATwiceUsedOrdinalOrName) {
     std::set<std::string> names;
+    EXPECT_EQ(1, procedures::all[0].ordinal);
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal);
+        if (i > 0) {
+            EXPECT_LT(procedures::all[i - 1].ordinal, procedures::all[i].ordinal) << procedures::all[i].name;
+        }
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
     EXPECT_GE(procedures::count, 42u);

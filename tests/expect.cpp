@@ -86,7 +86,10 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
                                   ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
                               : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), value)
                                       : Request(static_cast<LPARAM>(sent.code), value);
-        for (int repeat = 0; repeat < sent.repeats; ++repeat) log.insert(log.end(), {Lookup, message});
+        for (int repeat = 0; repeat < sent.repeats; ++repeat) {
+            if (!row.oneLookup || log.empty()) log.push_back(Lookup);
+            log.push_back(message);
+        }
     }
     switch (row.window) {
     case procedures::WindowCall::Show:

@@ -29,7 +29,7 @@ struct Machine {
     bool isPe32Plus;
     std::uint64_t sizeLimit;
 };
-const Machine machines[] = {{"i386", false, 16 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine machines[] = {{"i386", false, 24 * 1024}, {"x86-64", true, 32 * 1024}};
 const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
