@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
                      "(scripts/test-native does so itself)\n",
-                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows 64" : "scripts/build-windows 32");
         return 1;
     }
     return RUN_ALL_TESTS();
