@@ -158,9 +158,9 @@ TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, Te
 
 void WriteReadText(char* dataBuffer, const ReadText& read) {
     if (read.wide != nullptr)
-        WriteUtf16ForHost(dataBuffer, read.wide, read.length);
+        WriteRemoteTextForHost(dataBuffer, read.wide, read.length);
     else
-        WriteAnsiForHost(dataBuffer, read.ansi);
+        WriteRemoteAnsiForHost(dataBuffer, read.ansi);
 }
 
 TextOutcome ReadPlayingTitle(PlayerText& text, ReadText* read) {
@@ -187,10 +187,12 @@ HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide
 }
 
 // Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.
-TINDERBOLT_PROCEDURE(GetPlayingTitle) {
+int WINAPI GetPlayingTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle, true);
 }
 
-TINDERBOLT_PROCEDURE(GetPlayingFile) {
+int WINAPI GetPlayingFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile, false);
 }

@@ -89,18 +89,21 @@ HostResult SentOrRefused(char* dataBuffer, bool sent) {
 }  // namespace
 
 // The entry number counts from 1, as PlayTrack's; the player's index from 0.
-TINDERBOLT_PROCEDURE(GetPlaylistTitle) {
+int WINAPI GetPlaylistTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryTitleWide, RequestEntryTitle);
 }
 
-TINDERBOLT_PROCEDURE(GetPlaylistFile) {
+int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryFileWide, RequestEntryFile);
 }
 
 // From the entry after the current one, so that asking again walks through the matches.
-TINDERBOLT_PROCEDURE(FindTrack) {
+int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
     Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
     if (search == nullptr) return EmptyValue(dataBuffer);
     std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
@@ -119,7 +122,8 @@ TINDERBOLT_PROCEDURE(FindTrack) {
     return found < 0 ? EmptyValue(dataBuffer) : NumberValue(dataBuffer, std::int64_t{found} + 1);
 }
 
-TINDERBOLT_PROCEDURE(GetNextTrack) {
+int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t version, next;
     if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
         !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
@@ -129,7 +133,8 @@ TINDERBOLT_PROCEDURE(GetNextTrack) {
 
 // Only an existing local file or folder: a chat user's URL or share would have the
 // player reach out wherever it points.
-TINDERBOLT_PROCEDURE(EnqueueFile) {
+int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     WCHAR path[MAX_PATH];
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
@@ -159,12 +164,14 @@ TINDERBOLT_PROCEDURE(EnqueueFile) {
     return SentOrRefused(dataBuffer, true);
 }
 
-TINDERBOLT_PROCEDURE(GetRating) {
+int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
     return QuietNumber(dataBuffer, RequestRating, 0);
 }
 
 // A rating outside 0-5 is not sent.
-TINDERBOLT_PROCEDURE(SetRating) {
+int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);
