@@ -67,6 +67,10 @@ TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
  * and wait at most about 2 seconds for the player; with no player, or one that does not
  * answer, they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
  *
+ * Ordinal 71, NowPlaying, quiet as well: the data buffer's template ("" means
+ * "{title} [{pos}/{len}]") with each {field} filled in from the player or a media
+ * session; procedures.md lists the fields.
+ *
  * Ordinals 72 to 79: the playlist, quiet as 44 to 53. Entries count from 1.
  * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
  * FindTrack reads words and gives the first entry after the current one, wrapping,
@@ -90,6 +94,7 @@ TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
     P(44, IsPlayerRunning) P(45, GetVolume) P(46, GetPanning) P(47, GetShuffle)           \
     P(48, GetRepeat) P(49, GetTrackPosMs) P(50, GetTrackLengthMs) P(51, SeekTo)           \
     P(52, GetPlayingTitle) P(53, GetPlayingFile)                                          \
+    P(71, NowPlaying)                                                                     \
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
     P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)
 

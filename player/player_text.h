@@ -38,17 +38,22 @@ long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, 
 // Whether an answer can be the address of a text of the form.
 bool IsTextAddress(std::int32_t answer, TextForm form);
 
+// A request with a lookup of its own (freshLookup), or to playerWindow as the caller's
+// one lookup found it.
+bool AskPlayer(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer);
+
 // The text at the player's answer, read into text. Written means *read is set.
-TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, ReadText* read);
+TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read);
 
 // Asks for a text and reads it when the player gives one.
-TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, ReadText* read);
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
+                       ReadText* read);
 
 // Writes a read text into dataBuffer for the host.
 void WriteReadText(char* dataBuffer, const ReadText& read);
 
-// The playing entry's title as GetPlayingTitle finds it (the window title last), into text.
-TextOutcome ReadPlayingTitle(PlayerText& text, ReadText* read);
+// The title of the player's Unicode window, cut as GetTrackName cuts it, into text.
+TextOutcome ReadWindowTitle(PlayerText& text, bool freshLookup, ReadText* read);
 
 // The text of a playlist entry (from 0), as GetPlaylistTitle and GetPlaylistFile give it.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit);

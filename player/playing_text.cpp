@@ -37,20 +37,22 @@ std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t lengt
 // NoText when none does; a player that stops answering ends the search.
 TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             ReadText* read) {
+    const bool freshLookup = true;
     std::int32_t version, position;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
     TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, read);
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, freshLookup, read);
     if (outcome != TextOutcome::NoText) return outcome;
     if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
-    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, read);
+    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, freshLookup, read);
     if (outcome != TextOutcome::NoText) return outcome;
-    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, read);
+    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, freshLookup, read);
 }
 
-// The last resort for a title: the player's Unicode window title, cut as GetTrackName cuts it.
-TextOutcome ReadWindowTitle(PlayerText& text, ReadText* read) {
-    if (!PlayerFoundQuietly()) return TextOutcome::NoAnswer;
+}  // namespace
+
+TextOutcome ReadWindowTitle(PlayerText& text, bool freshLookup, ReadText* read) {
+    if (freshLookup && !PlayerFoundQuietly()) return TextOutcome::NoAnswer;
     int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
     text.wide[length] = 0;
@@ -59,6 +61,8 @@ TextOutcome ReadWindowTitle(PlayerText& text, ReadText* read) {
     *read = ReadText{title, nullptr, units};
     return TextOutcome::Written;
 }
+
+namespace {
 
 PlayerText* NewPlayerText() {
     return static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
@@ -76,7 +80,7 @@ HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWi
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
     TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &read);
-    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, &read);
+    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, true, &read);
     return WrittenOrEmpty(dataBuffer, text, outcome, read);
 }
 
@@ -116,7 +120,12 @@ bool IsTextAddress(std::int32_t answer, TextForm form) {
     return address >= lowestTextAddress && (form == TextForm::EightBit || address % 2 == 0);
 }
 
-TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, ReadText* read) {
+bool AskPlayer(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer) {
+    return freshLookup ? AskPlayerQuietly(requestCode, argument, answer)
+                       : AskFoundPlayer(requestCode, argument, answerTimeoutMs, answer);
+}
+
+TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read) {
     if (!IsTextAddress(answer, form)) return TextOutcome::NoText;
     HANDLE process = OpenPlayerForReading();
     if (process == nullptr) return TextOutcome::NoText;
@@ -133,7 +142,7 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
         return TextOutcome::Written;
     }
     std::int32_t emulator = 0;
-    if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator)) return TextOutcome::NoAnswer;
+    if (!AskPlayer(RequestIsUtf8Emulator, 0, freshLookup, &emulator)) return TextOutcome::NoAnswer;
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
@@ -150,10 +159,11 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
     return TextOutcome::Written;
 }
 
-TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, ReadText* read) {
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
+                       ReadText* read) {
     std::int32_t answer;
-    if (!AskPlayerQuietly(requestCode, argument, &answer)) return TextOutcome::NoAnswer;
-    return ReadAnsweredText(text, answer, form, read);
+    if (!AskPlayer(requestCode, argument, freshLookup, &answer)) return TextOutcome::NoAnswer;
+    return ReadAnsweredText(text, answer, form, freshLookup, read);
 }
 
 void WriteReadText(char* dataBuffer, const ReadText& read) {
@@ -163,25 +173,20 @@ void WriteReadText(char* dataBuffer, const ReadText& read) {
         WriteRemoteAnsiForHost(dataBuffer, read.ansi);
 }
 
-TextOutcome ReadPlayingTitle(PlayerText& text, ReadText* read) {
-    TextOutcome outcome = ReadPlayingText(text, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle, read);
-    return outcome == TextOutcome::NoText ? ReadWindowTitle(text, read) : outcome;
-}
-
 // The emulator's 8-bit requests give the current entry's text whatever their index (and
 // it knows no UTF-16 ones), so there only the current entry's text is taken.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit) {
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
-    TextOutcome outcome = AskForText(*text, entryWide, AsWParam(entry), TextForm::Utf16, &read);
+    TextOutcome outcome = AskForText(*text, entryWide, AsWParam(entry), TextForm::Utf16, true, &read);
     std::int32_t emulator = 0, position = 0;
     if (outcome == TextOutcome::NoText) {
         if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator) ||
             (emulator == 1 && !AskPlayerQuietly(RequestPlaylistPosition, 0, &position)))
             outcome = TextOutcome::NoAnswer;
         else if (emulator != 1 || position == entry)
-            outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, &read);
+            outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, true, &read);
     }
     return WrittenOrEmpty(dataBuffer, text, outcome, read);
 }

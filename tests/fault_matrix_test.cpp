@@ -59,6 +59,7 @@ const LongestOutput longestOutputs[] = {
     {"SeekTo", 11},
     {"GetPlayingTitle", 899},  // the host's buffer without a handshake
     {"GetPlayingFile", 899},
+    {"NowPlaying", 899},
     {"GetPlaylistTitle", 899},
     {"GetPlaylistFile", 899},
     {"FindTrack", 10},

@@ -594,8 +594,13 @@ int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* wide, int units, char
                         const char*, BOOL* usedDefaultChar) {
     if (Faulted(Call::WideCharToMultiByte) || codePage != CP_ACP) return 0;
     std::size_t count = units < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(units);
-    std::string converted = ToAnsi(std::u16string(wide, count));
-    if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+    std::u16string source(wide, count);
+    std::string converted = ToAnsi(source);
+    // The default character stands in for what the code page lacks: more '?' than the text had.
+    std::size_t marks = 0;
+    for (char16_t unit : source) marks += unit == u'?';
+    if (usedDefaultChar != nullptr)
+        *usedDefaultChar = static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '?')) > marks;
     int bytes = static_cast<int>(converted.size());
     if (capacity == 0) return bytes;
     if (bytes > capacity) return 0;

@@ -1,0 +1,280 @@
+// NowPlaying: a whole now-playing line, in the script's own format, from one call.
+#include "player/now_playing.h"
+
+#include "host/host_buffer.h"
+#include "player/player_text.h"
+
+namespace {
+
+const char defaultTemplate[] = "{title} [{pos}/{len}]";
+
+enum Field {
+    FieldTitle, FieldArtist, FieldSong, FieldAlbum, FieldPos, FieldLen, FieldRemain, FieldPercent,
+    FieldStatus, FieldSource, FieldBitrate, FieldKhz, FieldChannels, FieldVolume, FieldIndex, FieldCount,
+    NoField,
+};
+
+struct FieldName {
+    const char* name;
+    Field field;
+};
+
+const FieldName fieldNames[] = {
+    {"title", FieldTitle},     {"artist", FieldArtist},   {"song", FieldSong},         {"album", FieldAlbum},
+    {"pos", FieldPos},         {"len", FieldLen},         {"remain", FieldRemain},     {"percent", FieldPercent},
+    {"status", FieldStatus},   {"source", FieldSource},   {"bitrate", FieldBitrate},   {"khz", FieldKhz},
+    {"channels", FieldChannels}, {"volume", FieldVolume}, {"index", FieldIndex},       {"count", FieldCount},
+};
+
+// What the player is asked, each at most once a call.
+enum Fact {
+    FactVersion, FactStatus, FactPosition, FactLength, FactBitrate, FactKhz, FactChannels, FactVolume,
+    FactIndex, FactCount, FactTitle, factCount,
+};
+
+struct Line {
+    WCHAR* units;
+    std::size_t length;
+    std::size_t capacity;
+};
+
+struct PlayerFacts {
+    unsigned asked;  // bit per Fact
+    unsigned known;
+    std::int32_t values[factCount];
+    ReadText title;
+    PlayerText text;
+};
+
+// Everything a call needs beyond its frame, from the heap at once.
+struct NowPlayingWork {
+    PlayerFacts facts;
+    WCHAR format[1];  // the template, then the line; sized when allocated
+};
+
+void Append(Line& line, const WCHAR* units, std::size_t count) {
+    for (std::size_t i = 0; i < count && line.length < line.capacity; ++i) line.units[line.length++] = units[i];
+}
+
+void AppendAscii(Line& line, const char* text) {
+    for (; *text != '\0' && line.length < line.capacity; ++text) line.units[line.length++] = static_cast<WCHAR>(*text);
+}
+
+void AppendNumber(Line& line, std::int64_t value) {
+    char digits[24];
+    FormatIntoBuffer(digits, "%I64i", value);
+    AppendAscii(line, digits);
+}
+
+// m:ss, or h:mm:ss from one hour.
+void AppendTime(Line& line, std::int64_t ms) {
+    std::int64_t seconds = ms / 1000;
+    char text[32];
+    if (seconds >= 3600)
+        FormatIntoBuffer(text, "%I64i:%02i:%02i", seconds / 3600, static_cast<std::int32_t>(seconds / 60 % 60),
+                         static_cast<std::int32_t>(seconds % 60));
+    else
+        FormatIntoBuffer(text, "%i:%02i", static_cast<std::int32_t>(seconds / 60), static_cast<std::int32_t>(seconds % 60));
+    AppendAscii(line, text);
+}
+
+// The length in ms: older players know it in whole seconds only. Negative: unknown (a stream).
+bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs);
+
+bool Ask(PlayerFacts& facts, Fact fact, std::int32_t* value);
+
+bool AskRequest(LPARAM code, WPARAM argument, std::int32_t* value) {
+    return AskFoundPlayer(code, argument, answerTimeoutMs, value);
+}
+
+// The playing title as GetPlayingTitle finds it, with the version and position asked once.
+bool AskTitle(PlayerFacts& facts) {
+    std::int32_t version, position;
+    if (!Ask(facts, FactVersion, &version)) return false;
+    TextOutcome outcome = TextOutcome::NoText;
+    if (version >= firstVersionWithPlayingTexts)
+        outcome = AskForText(facts.text, RequestPlayingTitleWide, 0, TextForm::Utf16, false, &facts.title);
+    if (outcome == TextOutcome::NoText && Ask(facts, FactIndex, &position)) {
+        outcome = AskForText(facts.text, RequestEntryTitleWide, AsWParam(position), TextForm::Utf16, false, &facts.title);
+        if (outcome == TextOutcome::NoText)
+            outcome = AskForText(facts.text, RequestEntryTitle, AsWParam(position), TextForm::EightBit, false,
+                                 &facts.title);
+    }
+    if (outcome == TextOutcome::NoText) outcome = ReadWindowTitle(facts.text, false, &facts.title);
+    return outcome == TextOutcome::Written;
+}
+
+bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
+    switch (fact) {
+        case FactVersion: return AskRequest(RequestVersion, 0, value);
+        case FactStatus: return AskRequest(RequestPlayStatus, 0, value);
+        case FactPosition: return AskRequest(RequestTrackTime, 0, value) && *value != -1;
+        case FactLength: return AskLength(facts, value);
+        case FactBitrate: return AskRequest(RequestTrackInfo, 1, value);
+        case FactKhz: return AskRequest(RequestTrackInfo, 0, value);
+        case FactChannels: return AskRequest(RequestTrackInfo, 2, value);
+        case FactVolume: return AskRequest(RequestCurrentVolume, AsWParam(volumeQuery), value);
+        case FactIndex: return AskRequest(RequestPlaylistPosition, 0, value);
+        case FactCount: return AskRequest(RequestPlaylistLength, 0, value);
+        case FactTitle: return AskTitle(facts);
+        case factCount: break;
+    }
+    return false;
+}
+
+// The fact, asked the first time only; false when it is unknown.
+bool Ask(PlayerFacts& facts, Fact fact, std::int32_t* value) {
+    unsigned bit = 1u << fact;
+    if ((facts.asked & bit) == 0) {
+        facts.asked |= bit;
+        if (AskFresh(facts, fact, &facts.values[fact])) facts.known |= bit;
+    }
+    *value = facts.values[fact];
+    return (facts.known & bit) != 0;
+}
+
+bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs) {
+    std::int32_t version, length;
+    if (!Ask(facts, FactVersion, &version)) return false;
+    bool inMs = version >= firstVersionWithLengthInMs;
+    if (!AskRequest(RequestTrackTime, inMs ? 2 : 1, &length) || length < 0) return false;
+    // Whole seconds beyond what 32 bits of ms hold are no length a track has.
+    if (!inMs && length > 0x7FFFFFFF / 1000) return false;
+    *lengthMs = inMs ? length : length * 1000;
+    return true;
+}
+
+void AppendTitle(Line& line, PlayerFacts& facts) {
+    std::int32_t unused;
+    if (!Ask(facts, FactTitle, &unused)) return;
+    const ReadText& title = facts.title;
+    if (title.wide != nullptr) {
+        Append(line, title.wide, title.length);
+        return;
+    }
+    // An older player's ANSI title, made UTF-16 into the room after the line.
+    int units = MultiByteToWideChar(CP_ACP, 0, title.ansi, static_cast<int>(title.length), line.units + line.length,
+                                    static_cast<int>(line.capacity - line.length));
+    if (units > 0) line.length += static_cast<std::size_t>(units);
+}
+
+void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
+    std::int32_t value, position, length;
+    switch (field) {
+        case FieldTitle:
+        case FieldSong:
+            AppendTitle(line, facts);
+            break;
+        case FieldArtist:
+        case FieldAlbum:
+            break;
+        case FieldPos:
+            if (Ask(facts, FactPosition, &position) && position >= 0) AppendTime(line, position);
+            break;
+        case FieldLen:
+            if (Ask(facts, FactLength, &length)) AppendTime(line, length);
+            break;
+        case FieldRemain:
+            if (Ask(facts, FactLength, &length) && Ask(facts, FactPosition, &position) && position >= 0)
+                AppendTime(line, position < length ? std::int64_t{length} - position : 0);
+            break;
+        case FieldPercent:
+            if (Ask(facts, FactLength, &length) && length > 0 && Ask(facts, FactPosition, &position) && position >= 0)
+                AppendNumber(line, position >= length ? 100 : std::int64_t{position} * 100 / length);
+            break;
+        case FieldStatus:
+            if (Ask(facts, FactStatus, &value)) AppendAscii(line, value == 1 ? "Playing" : value == 3 ? "Paused" : "Stopped");
+            break;
+        case FieldSource:
+            AppendAscii(line, "Winamp");
+            break;
+        case FieldBitrate:
+            if (Ask(facts, FactBitrate, &value)) AppendNumber(line, value);
+            break;
+        case FieldKhz:
+            if (Ask(facts, FactKhz, &value)) AppendNumber(line, value);
+            break;
+        case FieldChannels:
+            if (Ask(facts, FactChannels, &value)) AppendNumber(line, value);
+            break;
+        case FieldVolume:
+            // The nearest whole percent of 255.
+            if (Ask(facts, FactVolume, &value)) AppendNumber(line, (std::int64_t{value} * 100 + 127) / 255);
+            break;
+        case FieldIndex:
+            if (Ask(facts, FactIndex, &value)) AppendNumber(line, std::int64_t{value} + 1);
+            break;
+        case FieldCount:
+            if (Ask(facts, FactCount, &value)) AppendNumber(line, value);
+            break;
+        case NoField:
+            break;
+    }
+}
+
+// The field named by the units between a "{" and its "}", or NoField.
+Field FieldNamed(const WCHAR* name, std::size_t units) {
+    for (const FieldName& f : fieldNames) {
+        std::size_t i = 0;
+        while (i < units && f.name[i] != '\0' && name[i] == static_cast<WCHAR>(f.name[i])) ++i;
+        if (i == units && f.name[i] == '\0') return f.field;
+    }
+    return NoField;
+}
+
+// The line of format (zero-ended) with each field filled in from the player.
+void FillLine(Line& line, const WCHAR* format, PlayerFacts& facts) {
+    for (const WCHAR* at = format; *at != 0 && line.length < line.capacity;) {
+        if (at[0] == u'{' && at[1] == u'{') {
+            Append(line, at, 1);
+            at += 2;
+            continue;
+        }
+        const WCHAR* close = at;
+        if (at[0] == u'{')
+            while (*close != 0 && *close != u'}') ++close;
+        Field field = at[0] == u'{' && *close == u'}' ? FieldNamed(at + 1, static_cast<std::size_t>(close - at - 1))
+                                                      : NoField;
+        if (field == NoField) {
+            Append(line, at, 1);  // an unknown field stays as written
+            ++at;
+            continue;
+        }
+        AppendPlayerField(line, facts, field);
+        at = close + 1;
+    }
+}
+
+}  // namespace
+
+NowPlayingSource ChooseNowPlayingSource(bool playerRuns, bool playerPlaying, bool sessionFound, bool sessionPlaying) {
+    if (playerRuns && playerPlaying) return NowPlayingSource::Player;
+    if (sessionFound && sessionPlaying) return NowPlayingSource::MediaSession;
+    if (playerRuns) return NowPlayingSource::Player;
+    if (sessionFound) return NowPlayingSource::MediaSession;
+    return NowPlayingSource::None;
+}
+
+// The template and the line each take the host's capacity in units: no character of
+// the host's text is narrower than a byte.
+int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    const std::size_t capacity = HostBufferCapacity();
+    NowPlayingWork* work = static_cast<NowPlayingWork*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork) + 2 * capacity * sizeof(WCHAR)));
+    if (work == nullptr) return EmptyValue(dataBuffer);
+    WCHAR* format = work->format;
+    std::size_t formatUnits = ReadHostText(dataBuffer, format, capacity);
+    if (formatUnits == 0) {
+        formatUnits = sizeof defaultTemplate / sizeof defaultTemplate[0] - 1;
+        for (std::size_t i = 0; i <= formatUnits; ++i) format[i] = static_cast<WCHAR>(defaultTemplate[i]);
+    }
+    format[formatUnits] = 0;
+    Line line{format + capacity + 1, 0, capacity - 1};
+    work->facts.asked = work->facts.known = 0;
+    NowPlayingSource source = ChooseNowPlayingSource(PlayerFoundQuietly(), false, false, false);
+    if (source == NowPlayingSource::Player) FillLine(line, format, work->facts);
+    if (source != NowPlayingSource::None) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
+    HeapFree(GetProcessHeap(), 0, work);
+    return source == NowPlayingSource::None ? EmptyValue(dataBuffer) : ReturnValue;
+}
