@@ -19,6 +19,13 @@ std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text i
 std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
+// Every text that comes from a player or a media app goes to the host through one of
+// these: a remote station or app chooses it, and a script may send it straight to a chat,
+// so each control character (U+0001..U+001F, U+007F) becomes a blank before the conversion.
+// Otherwise as WriteUtf16ForHost and WriteAnsiForHost: the same cut, the same length.
+std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
+std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
+
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

@@ -153,10 +153,10 @@ int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffe
         static_cast<WCHAR*>(windowTitle)[length] = 0;
         std::size_t units;
         const WCHAR* trackTitle = TrackTitleFromWideTitle(static_cast<WCHAR*>(windowTitle), &units);
-        WriteUtf16ForHost(dataBuffer, trackTitle, units);
+        WriteRemoteTextForHost(dataBuffer, trackTitle, units);
     } else {
         static_cast<char*>(windowTitle)[length] = '\0';
-        WriteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
+        WriteRemoteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
     }
     HeapFree(GetProcessHeap(), 0, windowTitle);
     return ReturnValue;

@@ -23,13 +23,16 @@ const char* hostConsolePath = "";
 
 // What each build's file must be: the 32-bit DLL that hosts have always loaded, and
 // the 64-bit one for 64-bit hosts, whose code is larger and which keeps its unwind
-// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH).
+// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH). The
+// oldest Windows each runs on: the 32-bit DLL imports IsWow64Process, which came with
+// Windows XP SP2 (5.1), and 64-bit Windows began with 5.2.
 struct Machine {
     const char* name;
     bool isPe32Plus;
     std::uint64_t sizeLimit;
+    const char* oldestWindows;
 };
-const Machine machines[] = {{"i386", false, 16 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine machines[] = {{"i386", false, 16 * 1024, "5.1"}, {"x86-64", true, 24 * 1024, "5.2"}};
 const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
@@ -72,6 +75,13 @@ TEST_F(DllFile, IsAStrippedDllForItsMachine) {
     EXPECT_EQ(machine->isPe32Plus, report.isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
     EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
+}
+
+// The loader refuses the DLL on a Windows older than its subsystem version says, so it
+// gives the oldest that has everything the DLL imports.
+TEST_F(DllFile, NamesTheOldestWindowsThatItRunsOn) {
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.subsystemVersion));
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.osVersion));
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
@@ -198,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
                      "(scripts/test-native does so itself)\n",
-                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows 64" : "scripts/build-windows 32");
         return 1;
     }
     return RUN_ALL_TESTS();
