@@ -336,7 +336,7 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             WorkingMachine(world);
             scenario.setUp(world);
             Fill(buffer, entryText);
-            HostResult result = Invoke(e.procedure, owner, buffer);
+            HostResult result = CallProcedure(e.procedure, owner, buffer);
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
             const procedures::Procedure* row = procedures::Named(e.name);
@@ -391,7 +391,7 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
         SCOPED_TRACE(playerRunning ? "player running" : "no player");
         sim::World& world = sim::TheWorld();
         PrepareSweepRun(world, playerRunning, buffer);
-        Invoke(e.procedure, owner, buffer);
+        CallProcedure(e.procedure, owner, buffer);
         const std::vector<sim::Call> cleanRun = FailableCalls(world.calls);
         ASSERT_EQ(static_cast<long>(cleanRun.size()), world.failableCalls);
         for (bool fromThenOn : {false, true}) {
@@ -408,7 +408,7 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 PrepareSweepRun(world, playerRunning, buffer);
                 world.failAtCall = failAt;
                 world.failFromThenOn = fromThenOn;
-                HostResult result = Invoke(e.procedure, owner, buffer);
+                HostResult result = CallProcedure(e.procedure, owner, buffer);
                 CheckContract(e, result, buffer);
                 if (world.faultsInjected == 0) break;
                 failed.push_back(world.lastFailedCall);
