@@ -1,14 +1,14 @@
 // Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
 // built for, exactly the exports of the procedure table (tests/procedures.h, written
-// apart from the library's own list) at their ordinals, as host/Tinderbolt.def gives
-// them to the linker; imports from system DLLs alone, no C runtime start-up, no time
+// apart from the library's own list) at their ordinals, as the build's Tinderbolt.def
+// (made from the public header's list) gives them to the linker; imports from system DLLs alone, no C runtime start-up, no time
 // stamps, the version resource, and no larger than its machine's limit. The host
 // console's version resource too.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [i386|x86-64] [gtest flags]
 // The machine is i386 unless it is named.
 #include "export_rules.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "tests/procedures.h"
 
 #include <algorithm>
@@ -165,8 +165,9 @@ TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
 }
 
 // The linker takes its export table from the module-definition file, so the file must
-// give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
+// give the table's names at the table's ordinals, each bound to its own procedure: on
+// i386 by its stdcall name (name@24 for the host's six 4-byte arguments), on x86-64,
+// which decorates nothing, by its plain name.
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -180,8 +181,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
         listed.push_back({entry.ordinal, entry.name});
         const procedures::Procedure* row = procedures::Named(entry.name.c_str());
         if (row == nullptr) continue;  // named as a difference below
-        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
-            << "ordinal " << entry.ordinal;
+        std::string procedure = machine->isPe32Plus ? entry.name : entry.name + "@" + std::to_string(row->argumentBytes);
+        EXPECT_EQ(procedure, entry.internalName) << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
     EXPECT_TRUE(problems.empty()) << definitionPath << ":" << JoinProblems(problems);
