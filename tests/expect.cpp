@@ -173,7 +173,7 @@ void Fill(DataBuffer& buffer, const std::string& text) {
 }
 
 HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer) {
-    return procedure(owner, 0, buffer.data(), 0, 0, 0);
+    return static_cast<HostResult>(procedure(owner, 0, buffer.data(), 0, 0, 0));
 }
 
 void HostHandshake(unsigned major, unsigned minor, DWORD mBytes) {

@@ -2,7 +2,7 @@
 // constant table, the data buffer against what it held on entry, and a fresh world.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
@@ -18,8 +18,7 @@
 namespace expect {
 
 // The signature of every export, as a pointer.
-typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
-                                      UnusedHostArgument);
+typedef TinderboltProcedure Procedure;
 
 // Every export by ordinal, from the same table that declares them.
 struct Export {
@@ -28,8 +27,10 @@ struct Export {
     Procedure procedure;
 };
 #define EXPECT_EXPORT_ROW(ordinal, name) {ordinal, #name, name},
-inline const Export exports[] = {TINDERBOLT_EXPORTS(EXPECT_EXPORT_ROW)};
+#define EXPECT_NO_ROW(ordinal, name)
+inline const Export exports[] = {TINDERBOLT_EXPORTS(EXPECT_EXPORT_ROW, EXPECT_NO_ROW)};
 #undef EXPECT_EXPORT_ROW
+#undef EXPECT_NO_ROW
 // Test names and failure messages show the name alone.
 inline void PrintTo(const Export& e, std::ostream* out) {
     *out << e.name;

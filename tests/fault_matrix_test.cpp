@@ -1,4 +1,4 @@
-// The fault matrix: all 42 exports in every kind of trouble that the simulated platform
+// The fault matrix: all the exports in every kind of trouble that the simulated platform
 // can make (no player, a player that comes or goes mid-call, extreme answers, odd
 // titles, failing drives, sockets, shell, heap and boxes), then each export again with
 // every one of its platform calls made to fail in turn. Whatever happens, a call must

@@ -6,9 +6,11 @@
 // the Wine suite, the soak, the export checks of the DLL file and both benchmarks take
 // their rows from here.
 //
-// Adding a procedure: its row here, its definition (TINDERBOLT_PROCEDURE(Name)), its
-// name in host/exports.h, host/Tinderbolt.def and include/tinderbolt.h, its entry in
-// docs/procedures.md, and its own behaviour tests. One that
+// Adding a procedure: its row here, its entry P(ordinal, Name) in the export list of
+// include/tinderbolt.h (the build makes both definition files from that list), its
+// definition with the six arguments spelled out (int WINAPI Name(HWND ownerWindow, ...),
+// which the compiler checks against the header), its entry in docs/procedures.md, and
+// its own behaviour tests. One that
 // writes a text also needs its longest output (fault_matrix_test.cpp), its soak text
 // (wine/soak_test.cpp) and, unless it is quiet, its text for answers of 0
 // (wine/player_test.cpp); the suites say so when one is missing.

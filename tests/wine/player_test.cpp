@@ -224,6 +224,19 @@ TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 
+// A station's title may hold CR LF; a script that sends it to a chat must not send a
+// second command line. GetPlayingTitle: the scripted player answers 0, so the window title.
+TEST_F(PlayerPresent, ControlCharactersInTheTitleArriveAsBlanks) {
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title 1. Evil\r\n/quit bye\r\nPRIVMSG #x :pwn\t\x7F - Winamp"));
+    for (const char* procedure : {"GetTrackName", "GetPlayingTitle"}) {
+        CallResult call = CallProcedure(procedure, "former");
+        EXPECT_EQ(ReturnValue, call.result) << procedure;
+        EXPECT_TRUE(Holds(call.buffer, "Evil  /quit bye  PRIVMSG #x :pwn  ")) << procedure;
+    }
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
 TEST_F(PlayerPresent, ShowAndHideChangeTheWindowsRealVisibility) {
     ShowWindow(standin.window, SW_HIDE);
     ASSERT_FALSE(IsWindowVisible(standin.window));

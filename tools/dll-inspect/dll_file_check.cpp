@@ -1,14 +1,14 @@
 // Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
 // built for, exactly the exports of the procedure table (tests/procedures.h, written
-// apart from the library's own list) at their ordinals, as host/Tinderbolt.def gives
-// them to the linker; imports from system DLLs alone, no C runtime start-up, no time
+// apart from the library's own list) at their ordinals, as the build's Tinderbolt.def
+// (made from the public header's list) gives them to the linker; imports from system DLLs alone, no C runtime start-up, no time
 // stamps, the version resource, and no larger than its machine's limit. The host
 // console's version resource too.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [i386|x86-64] [gtest flags]
 // The machine is i386 unless it is named.
 #include "export_rules.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "tests/procedures.h"
 
 #include <algorithm>
@@ -23,13 +23,16 @@ const char* hostConsolePath = "";
 
 // What each build's file must be: the 32-bit DLL that hosts have always loaded, and
 // the 64-bit one for 64-bit hosts, whose code is larger and which keeps its unwind
-// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH).
+// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH). The
+// oldest Windows each runs on: the 32-bit DLL imports IsWow64Process, which came with
+// Windows XP SP2 (5.1), and 64-bit Windows began with 5.2.
 struct Machine {
     const char* name;
     bool isPe32Plus;
     std::uint64_t sizeLimit;
+    const char* oldestWindows;
 };
-const Machine machines[] = {{"i386", false, 16 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine machines[] = {{"i386", false, 16 * 1024, "5.1"}, {"x86-64", true, 24 * 1024, "5.2"}};
 const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
@@ -72,6 +75,13 @@ TEST_F(DllFile, IsAStrippedDllForItsMachine) {
     EXPECT_EQ(machine->isPe32Plus, report.isPe32Plus) << (report.isPe32Plus ? "a PE32+ image" : "a PE32 image");
     EXPECT_TRUE(report.isDll) << "the DLL flag is not set";
     EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
+}
+
+// The loader refuses the DLL on a Windows older than its subsystem version says, so it
+// gives the oldest that has everything the DLL imports.
+TEST_F(DllFile, NamesTheOldestWindowsThatItRunsOn) {
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.subsystemVersion));
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.osVersion));
 }
 
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
@@ -155,8 +165,9 @@ TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
 }
 
 // The linker takes its export table from the module-definition file, so the file must
-// give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
+// give the table's names at the table's ordinals, each bound to its own procedure: on
+// i386 by its stdcall name (name@24 for the host's six 4-byte arguments), on x86-64,
+// which decorates nothing, by its plain name.
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -170,8 +181,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
         listed.push_back({entry.ordinal, entry.name});
         const procedures::Procedure* row = procedures::Named(entry.name.c_str());
         if (row == nullptr) continue;  // named as a difference below
-        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
-            << "ordinal " << entry.ordinal;
+        std::string procedure = machine->isPe32Plus ? entry.name : entry.name + "@" + std::to_string(row->argumentBytes);
+        EXPECT_EQ(procedure, entry.internalName) << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
     EXPECT_TRUE(problems.empty()) << definitionPath << ":" << JoinProblems(problems);
@@ -197,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
                      "(scripts/test-native does so itself)\n",
-                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows 64" : "scripts/build-windows 32");
         return 1;
     }
     return RUN_ALL_TESTS();

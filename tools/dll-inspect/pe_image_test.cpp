@@ -159,6 +159,10 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& f
     Put32(bytes, countField, 16);
     Put32(bytes, peHeader + 8, 0x12345678);      // TimeDateStamp
     Put32(bytes, optionalHeader + 16, 0x2000);   // AddressOfEntryPoint
+    Put16(bytes, optionalHeader + 40, 6);        // MajorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 42, 3);        // MinorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 48, 5);        // MajorSubsystemVersion
+    Put16(bytes, optionalHeader + 50, 1);        // MinorSubsystemVersion
     Put16(bytes, optionalHeader + 70, 0x0540);   // DllCharacteristics: NO_SEH and two more
     Put32(bytes, tlsField, 0x4000);     // present, never read
 
@@ -279,6 +283,8 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
                                      "symbols 0\n"
                                      "time-stamp 305419896\n"
                                      "entry-point 0x2000\n"
+                                     "os-version 6.3\n"
+                                     "subsystem-version 5.1\n"
                                      "dll-characteristics 0x540\n"
                                      "no-seh yes\n"
                                      "tls-directory yes\n"
