@@ -310,3 +310,8 @@ std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capaci
                                     static_cast<int>(capacity));
     return units > 0 ? static_cast<std::size_t>(units) : 0;
 }
+
+HostResult EmptyValue(char* dataBuffer) {
+    dataBuffer[0] = '\0';
+    return ReturnValue;
+}

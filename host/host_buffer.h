@@ -3,7 +3,7 @@
 // and the writers that keep every output within it.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
 
 #include <cstddef>
 
@@ -30,6 +30,10 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // 
 // HostBufferCapacity()), as UTF-16 into wide; the units written, without a terminator.
 // 0 for an empty text, or one that does not fit capacity units or cannot be converted.
 std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity);
+
+// The script's empty text, as a value: what the quiet procedures give for no player or
+// no answer.
+HostResult EmptyValue(char* dataBuffer);
 
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {

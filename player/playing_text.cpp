@@ -1,8 +1,9 @@
 // GetPlayingTitle and GetPlayingFile: the player answers with the address of a text
-// in its own memory, which is read from its process and written for the host.
+// in its own memory, which is read from its process; the one text found is then
+// written for the host.
 #include "host/host_buffer.h"
-#include "player/queries.h"
 #include "player/player_text.h"
+#include "player/title.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The quiet procedures that answer with a number, and the lookup they all share.
 #include "player/quiet.h"
 
+#include "host/host_buffer.h"
+
 namespace {
 
 HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
@@ -34,11 +36,6 @@ HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, answer);
-}
-
-HostResult EmptyValue(char* dataBuffer) {
-    dataBuffer[0] = '\0';
-    return ReturnValue;
 }
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

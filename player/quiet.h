@@ -52,5 +52,3 @@ bool AskFoundPlayer(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::in
 HostResult NumberValue(char* dataBuffer, std::int64_t value);
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument);
 
-// The script's empty text: no player, or no answer.
-HostResult EmptyValue(char* dataBuffer);

@@ -39,7 +39,7 @@ protected:
 
     std::string Line(const std::string& format) {
         Fill(buffer, format);
-        EXPECT_EQ(ReturnValue, Invoke(NowPlaying, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(NowPlaying, owner, buffer));
         EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_TRUE(world.openProcessHandles.empty());

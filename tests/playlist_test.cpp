@@ -32,7 +32,7 @@ protected:
 
     std::string Call(Procedure procedure, const std::string& text) {
         Fill(buffer, text);
-        EXPECT_EQ(ReturnValue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
         EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
