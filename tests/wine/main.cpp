@@ -96,7 +96,7 @@ void PlayerAbsent::SetUp() {
 namespace {
 
 std::string MessageText(const wine_host::PlayerMessage& row) {
-    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : "?") + " " +
+    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : row.message == WM_COPYDATA ? "WM_COPYDATA" : "?") + " " +
            std::to_string(row.wParam) + " " + std::to_string(row.lParam);
 }
 

@@ -48,9 +48,27 @@ const PositionedSends positionedSends[] = {
     {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
 };
 
+// The playlist procedures read the entry text's number (0: entry -1) or words. SetRating
+// sends the rating 0; FindTrack asks for the 42 titles from the one after entry 6, the
+// first in UTF-16, then (none, and not the emulator) all in 8 bits.
+const PositionedSends playlistSends[] = {
+    {"SetRating", {Request(639, 0)}},
+    {"GetNextTrack", {Request(0, 0)}},  // version 0x2091: before 136
+    {"GetSampleRateHz", {Request(0, 0), Request(126, 0)}},
+};
+
+std::vector<PlayerMessage> FindTrackSends() {
+    std::vector<PlayerMessage> sends = {Request(124, 0), Request(125, 0), Request(213, 7), Request(0xF00B, 0)};
+    for (std::uint32_t step = 1; step <= 42; ++step) sends.push_back(Request(212, (6 + step) % 42));
+    return sends;
+}
+
 std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std::int32_t number) {
     for (const PositionedSends& known : positionedSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    for (const PositionedSends& known : playlistSends)
+        if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    if (std::strcmp(row.name, "FindTrack") == 0) return FindTrackSends();
     return ExpectedLog(row, number);
 }
 
@@ -231,6 +249,9 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
         {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
         {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
+        {"NowPlaying", entryText},    {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
+        {"FindTrack", ""},            {"GetNextTrack", ""},         {"EnqueueFile", "0"},
+        {"GetRating", "0"},           {"SetRating", "1"},           {"GetSampleRateHz", "44000"},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
