@@ -48,11 +48,10 @@ const PositionedSends positionedSends[] = {
     {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
 };
 
-// The playlist procedures read the entry text's number (0: entry -1) or words. SetRating
-// sends the rating 0; FindTrack asks for the 42 titles from the one after entry 6, the
-// first in UTF-16, then (none, and not the emulator) all in 8 bits.
+// The playlist procedures read the round's number as an entry, a rating, words or a
+// template. FindTrack asks for the 42 titles from the one after entry 6, the first in
+// UTF-16, then (none, and not the emulator) all in 8 bits; SetRating sends only 0 to 5.
 const PositionedSends playlistSends[] = {
-    {"SetRating", {Request(639, 0)}},
     {"GetNextTrack", {Request(0, 0)}},  // version 0x2091: before 136
     {"GetSampleRateHz", {Request(0, 0), Request(126, 0)}},
 };
@@ -69,6 +68,10 @@ std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std
     for (const PositionedSends& known : playlistSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
     if (std::strcmp(row.name, "FindTrack") == 0) return FindTrackSends();
+    if (std::strcmp(row.name, "SetRating") == 0) {
+        if (number < 0 || number > 5) return {};
+        return {Request(639, static_cast<std::uint32_t>(number))};
+    }
     return ExpectedLog(row, number);
 }
 
@@ -249,9 +252,9 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
         {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
         {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
-        {"NowPlaying", entryText},    {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
+        {"NowPlaying", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
         {"FindTrack", ""},            {"GetNextTrack", ""},         {"EnqueueFile", "0"},
-        {"GetRating", "0"},           {"SetRating", "1"},           {"GetSampleRateHz", "44000"},
+        {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
@@ -294,6 +297,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         std::vector<PlayerMessage> expectedLog;
         for (const SoakProcedure& procedure : rotation) {
             const procedures::Procedure& row = *procedure.row;
+            const std::string name = row.name;
             std::string where = std::string(row.name) + " in round " + std::to_string(round) + ": ";
             const std::int32_t number = NumberOf(round);
             DataBuffer buffer;
@@ -312,7 +316,9 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             ::testing::AssertionResult text = ::testing::AssertionSuccess();
             switch (procedure.expect) {
             case Expect::Text:
-                text = Holds(buffer, procedure.text);
+                text = Holds(buffer, name == "NowPlaying"  ? std::to_string(number)
+                                     : name == "SetRating" ? (number >= 0 && number <= 5 ? "1" : "0")
+                                                           : procedure.text);
                 break;
             case Expect::DriveReport:
                 text = Holds(buffer, TextOf(buffer));
