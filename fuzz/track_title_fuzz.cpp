@@ -2,7 +2,8 @@
 // alone on an exactly sized copy, then GetTrackName end to end with the title on a
 // simulated player window, for a host with room for any title and for one without a
 // handshake (900 bytes). Both must give the reference text, which is always a suffix of
-// the title as cut at its first " - Winamp", the latter its first 899 bytes.
+// the title as cut at its first " - Winamp", the latter its first 899 bytes, with its
+// control characters blanked.
 #include "fuzz/fuzz_input.h"
 #include "host/frame.h"
 #include "host/host_buffer.h"
@@ -29,6 +30,14 @@ std::string ReferenceTrackTitle(const std::string& cutTitle) {
     std::size_t dot = kept.find('.');
     if (dot == std::string::npos) return kept;
     return dot + 2 <= kept.size() ? kept.substr(dot + 2) : std::string();
+}
+
+// A player's text as the host gets it: each control character (0x01..0x1F, 0x7F) a blank,
+// so that none can start a second command line.
+std::string BlankedControls(std::string text) {
+    for (char& c : text)
+        if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) c = ' ';
+    return text;
 }
 
 bool IsSuffixOf(const std::string& tail, const std::string& text) {
@@ -71,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsSuffixOf(expected, cutTitle.substr(0, cutTitle.find(" - Winamp"))),
             "the reference is a suffix of the cut title");
     CheckTitleRule(cutTitle, expected);
-    CheckGetTrackName(title, expected, true);
+    CheckGetTrackName(title, BlankedControls(expected), true);
     // The simulated code page is 1252, whose every character is one byte: cut anywhere.
-    CheckGetTrackName(title, expected.substr(0, 899), false);
+    CheckGetTrackName(title, BlankedControls(expected.substr(0, 899)), false);
     return 0;
 }
