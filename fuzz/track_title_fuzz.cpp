@@ -2,12 +2,12 @@
 // alone on an exactly sized copy, then GetTrackName end to end with the title on a
 // simulated player window, for a host with room for any title and for one without a
 // handshake (900 bytes). Both must give the reference text, which is always a suffix of
-// the title as cut at its first " - Winamp", the latter its first 899 bytes, with its
-// control characters blanked.
+// the title as cut at its first " - Winamp", the latter its first 899 bytes; GetTrackName
+// with each control character blanked, as every player text reaches the host.
 #include "fuzz/fuzz_input.h"
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "player/queries.h"
+#include "player/title.h"
 #include "platform/simulated/world.h"
 
 #include <algorithm>
@@ -32,9 +32,8 @@ std::string ReferenceTrackTitle(const std::string& cutTitle) {
     return dot + 2 <= kept.size() ? kept.substr(dot + 2) : std::string();
 }
 
-// A player's text as the host gets it: each control character (0x01..0x1F, 0x7F) a blank,
-// so that none can start a second command line.
-std::string BlankedControls(std::string text) {
+// What a host reads of a player's text: each control character made a blank.
+std::string AsTheHostReadsIt(std::string text) {
     for (char& c : text)
         if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) c = ' ';
     return text;
@@ -66,7 +65,7 @@ void CheckGetTrackName(const std::string& title, const std::string& expected, bo
     std::memcpy(dataBuffer.get(), entryText, sizeof entryText);
     int result = GetTrackName(nullptr, 0, dataBuffer.get(), 0, 0, 0);
     Require(result == ReturnValue, "GetTrackName gives ReturnValue with the player present");
-    Require(dataBuffer.get() == expected, "GetTrackName writes the reference text");
+    Require(dataBuffer.get() == AsTheHostReadsIt(expected), "GetTrackName writes the reference text");
     Require(sim::TheWorld().liveAllocations == 0, "GetTrackName releases its title buffer");
     Require(sim::TheWorld().boxes.empty(), "GetTrackName shows no box once the player is found");
 }
@@ -80,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsSuffixOf(expected, cutTitle.substr(0, cutTitle.find(" - Winamp"))),
             "the reference is a suffix of the cut title");
     CheckTitleRule(cutTitle, expected);
-    CheckGetTrackName(title, BlankedControls(expected), true);
+    CheckGetTrackName(title, expected, true);
     // The simulated code page is 1252, whose every character is one byte: cut anywhere.
-    CheckGetTrackName(title, BlankedControls(expected.substr(0, 899)), false);
+    CheckGetTrackName(title, expected.substr(0, 899), false);
     return 0;
 }
