@@ -16,7 +16,11 @@
     X(39, OpenSkinSelector) X(40, GetSampleRate) X(41, GetBitRate) X(42, GetNumChannels)      \
     X(44, IsPlayerRunning) X(45, GetVolume) X(46, GetPanning) X(47, GetShuffle)              \
     X(48, GetRepeat) X(49, GetTrackPosMs) X(50, GetTrackLengthMs) X(51, SeekTo)               \
-    X(52, GetPlayingTitle) X(53, GetPlayingFile)
+    X(52, GetPlayingTitle) X(53, GetPlayingFile)                                              \
+    X(55, GetMediaApp) X(56, GetMediaStatus) X(57, GetMediaTitle) X(58, GetMediaArtist)       \
+    X(59, GetMediaAlbum) X(60, GetMediaPosMs) X(61, GetMediaLengthMs) X(62, GetMediaSessions) \
+    X(63, SelectMediaApp) X(64, MediaPlay) X(65, MediaPause) X(66, MediaPlayPause)            \
+    X(67, MediaStop) X(68, MediaNext) X(69, MediaPrev) X(70, MediaSeekTo)
 
 #define DECLARE_TINDERBOLT_EXPORT(ordinal, name) TINDERBOLT_PROCEDURE(name);
 TINDERBOLT_EXPORTS(DECLARE_TINDERBOLT_EXPORT)

@@ -167,7 +167,10 @@ void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
         if (at + count < units && IsHighSurrogate(wide[at + count - 1])) --count;
         int bytes = WideCharToMultiByte(CP_ACP, 0, wide + at, static_cast<int>(count), ansi, sizeof ansi, nullptr,
                                         nullptr);
-        if (bytes <= 0) return;  // the system can't convert it: the text ends here
+        if (bytes <= 0) {  // the system can't convert it: the text ends here
+            text.full = true;
+            return;
+        }
         AppendAnsi(text, ansi, static_cast<std::size_t>(bytes));
         at += count;
     }
@@ -259,5 +262,13 @@ std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* wide, std::size_t u
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text) {
     HostText text = StartHostText(dataBuffer);
     AppendUtf8(text, utf8Text);
+    return EndHostText(text);
+}
+
+std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
+    HostText text{dataBuffer, length, HostBufferCapacity() - 1, false};
+    if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, units);
+    else AppendUtf16AsAnsi(text, wide, units);
+    if (text.full) text.length = length;
     return EndHostText(text);
 }

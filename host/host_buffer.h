@@ -34,6 +34,10 @@ std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text i
 std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
+// Appends units of text after the length bytes of text already in dataBuffer if all of it fits with the
+// terminator, else nothing; the buffer ends after what it holds. Returns the new length.
+std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
+
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

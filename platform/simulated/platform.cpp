@@ -18,16 +18,6 @@ HWND HandleOf(const Window& window) {
     return reinterpret_cast<HWND>(window.id);
 }
 
-// Counts the call and tells whether a fault is to be injected into it.
-bool Faulted(Call call) {
-    ++world.platformCalls;
-    bool fault = call == world.failingCall ||
-                 (world.failAtCall != 0 && (world.platformCalls == world.failAtCall ||
-                                            (world.failFromThenOn && world.platformCalls > world.failAtCall)));
-    if (fault) ++world.faultsInjected;
-    return fault;
-}
-
 void Log(Call call, UINT message, WPARAM wParam, LPARAM lParam) {
     world.log.push_back(LogRow{call, message, wParam, lParam});
 }
@@ -118,6 +108,15 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+bool Faulted(Call call) {
+    ++world.platformCalls;
+    bool fault = call == world.failingCall ||
+                 (world.failAtCall != 0 && (world.platformCalls == world.failAtCall ||
+                                            (world.failFromThenOn && world.platformCalls > world.failAtCall)));
+    if (fault) ++world.faultsInjected;
+    return fault;
+}
+
 std::string ToAnsi(const std::u16string& wide) {
     std::string ansi;
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -171,6 +170,12 @@ const char* CallName(Call call) {
         case Call::ReadProcessMemory: return "ReadProcessMemory";
         case Call::CloseHandle: return "CloseHandle";
         case Call::IsWow64Process: return "IsWow64Process";
+        case Call::CreateThread: return "CreateThread";
+        case Call::CreateEvent: return "CreateEventW";
+        case Call::WaitForSingleObject: return "WaitForSingleObject";
+        case Call::LoadLibraryEx: return "LoadLibraryExW";
+        case Call::GetProcAddress: return "GetProcAddress";
+        case Call::GetModuleHandleEx: return "GetModuleHandleExW";
     }
     return "?";
 }
@@ -180,6 +185,7 @@ World& TheWorld() {
 }
 
 void Reset() {
+    FinishThreads();
     world = World{};
 }
 
@@ -668,6 +674,7 @@ BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T
 
 BOOL CloseHandle(HANDLE handle) {
     ++world.platformCalls;  // never made to fail, as HeapFree: a fault here would only leak
+    if (CloseSimulatedHandle(handle)) return TRUE;
     auto open = std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle);
     if (open == world.openProcessHandles.end()) return FALSE;
     world.openProcessHandles.erase(open);

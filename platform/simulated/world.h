@@ -52,6 +52,12 @@ enum class Call {
     ReadProcessMemory,
     CloseHandle,
     IsWow64Process,
+    CreateThread,
+    CreateEvent,
+    WaitForSingleObject,
+    LoadLibraryEx,
+    GetProcAddress,
+    GetModuleHandleEx,
 };
 const char* CallName(Call call);
 
@@ -206,6 +212,17 @@ struct World {
         std::size_t bytes;
     };
     std::vector<MemoryRead> memoryReads;  // every ReadProcessMemory, failed ones too
+
+    // Threads, events and the clock (platform/simulated/threads.cpp). Only one thread
+    // runs at a time; when all wait, the virtual clock jumps to the earliest time-out.
+    std::int64_t clockMs = 0;              // since the world began
+    long liveThreadHandles = 0;            // threads and events not yet closed
+    long liveEventHandles = 0;
+    long threadsStarted = 0;
+    long threadsRunning = 0;               // started and not yet ended
+    // References that GetModuleHandleExW gave on the library's own module, less FreeLibrary's.
+    long libraryReferences = 0;
+    long libraryEndedThreads = 0;          // threads that left through FreeLibraryAndExitThread
 };
 
 constexpr std::uint32_t pageSize = 4096;
@@ -235,5 +252,19 @@ std::string ToAnsi(const std::u16string& wide);
 std::u16string FromAnsi(const std::string& ansi);
 
 std::string FormatLog(const std::vector<LogRow>& rows);
+
+// FILETIME ticks (100 ns since 1601) of the world's clock at 0: 2026-01-01 00:00 UTC.
+constexpr std::int64_t worldStartFileTime = 134116992000000000;
+std::int64_t NowFileTime();
+
+// Lets every simulated thread but the caller's run to its end, the clock going on as
+// it must (a worker that stops when idle stops at once); then joins them. Reset does
+// this first.
+void FinishThreads();
+
+// Between the files of the simulated platform.
+bool Faulted(Call call);  // counts the call and tells whether a fault is to be injected into it
+bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other
+HMODULE LibraryModule();
 
 }  // namespace sim
