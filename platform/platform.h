@@ -44,7 +44,6 @@ typedef struct SimulatedKey* HKEY;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;
 typedef struct SimulatedModule* HMODULE;
-typedef std::int32_t HRESULT;
 typedef std::intptr_t (*FARPROC)();
 typedef DWORD (*LPTHREAD_START_ROUTINE)(void* parameter);
 typedef struct {
@@ -108,7 +107,6 @@ typedef union {
 #define WAIT_FAILED 0xFFFFFFFFu
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800u
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
-#define RPC_E_CHANGED_MODE (static_cast<HRESULT>(0x80010106u))
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
