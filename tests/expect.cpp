@@ -185,6 +185,7 @@ void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();
     playerWindow = nullptr;
+    ForgetMediaState();
     Fill(buffer, "script text");
 }
 

@@ -187,6 +187,7 @@ World& TheWorld() {
 void Reset() {
     FinishThreads();
     world = World{};
+    ResetMedia();
 }
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible) {

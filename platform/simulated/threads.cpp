@@ -18,6 +18,8 @@
 
 namespace sim {
 
+void FinishThreads();
+
 namespace {
 
 struct Thread {
@@ -53,8 +55,15 @@ struct ThreadExit {
     DWORD code;
 };
 
+void FinishAtExit() {
+    FinishThreads();
+}
+
 void EnsureTestThread() {
-    if (threads.empty()) threads.push_back(std::make_unique<Thread>());
+    if (threads.empty()) {
+        threads.push_back(std::make_unique<Thread>());
+        std::atexit(FinishAtExit);
+    }
     threads[0]->started = true;
 }
 
@@ -173,6 +182,10 @@ bool CloseSimulatedHandle(HANDLE handle) {
 
 HMODULE LibraryModule() {
     return libraryModule;
+}
+
+bool OnTestThread() {
+    return self == 0;
 }
 
 }  // namespace sim

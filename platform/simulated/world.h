@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "tools/media-provider/fake_sessions.h"
 
 #include <array>
 #include <functional>
@@ -223,6 +224,18 @@ struct World {
     // References that GetModuleHandleExW gave on the library's own module, less FreeLibrary's.
     long libraryReferences = 0;
     long libraryEndedThreads = 0;          // threads that left through FreeLibraryAndExitThread
+
+    // combase.dll and the media-session class (platform/simulated/media.cpp); the
+    // sessions themselves are TheMedia()'s.
+    bool combaseInstalled = true;         // false: a Windows before 8
+    std::string combaseMissingFunction;   // a function that this combase.dll lacks
+    bool mediaClassRegistered = true;     // false: before 10 1809, or Wine without a provider
+    HRESULT apartmentAnswer = 0;          // RoInitialize's: 0, 1 (already in the MTA) or RPC_E_CHANGED_MODE
+    std::vector<std::int32_t> apartmentsAsked;  // RoInitialize's argument, each time
+    long combaseReferences = 0;           // LoadLibraryExW's less FreeLibrary's
+    long apartmentsEntered = 0;           // successful RoInitialize calls less RoUninitialize's
+    long liveStrings = 0;                 // made by WindowsCreateString and not yet deleted
+    long combaseCallsOnTestThread = 0;    // any combase function called by the thread that calls the library
 };
 
 constexpr std::uint32_t pageSize = 4096;
@@ -262,9 +275,14 @@ std::int64_t NowFileTime();
 // this first.
 void FinishThreads();
 
+// The media sessions that the simulated combase.dll activates; fresh with each Reset.
+FakeMediaWorld& TheMedia();
+void ResetMedia();
+
 // Between the files of the simulated platform.
 bool Faulted(Call call);  // counts the call and tells whether a fault is to be injected into it
 bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other
 HMODULE LibraryModule();
+bool OnTestThread();
 
 }  // namespace sim
