@@ -346,6 +346,19 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
     }
 }
 
+// Once the media worker has ended (it stops after a minute without a call), it holds
+// nothing: no object, string, apartment, combase.dll or reference on the library.
+void CheckMediaReleasedOnceIdle() {
+    sim::FinishThreads();
+    const sim::World& world = sim::TheWorld();
+    EXPECT_EQ(0, sim::TheMedia().liveObjects.load());
+    EXPECT_EQ(0, world.liveStrings);
+    EXPECT_EQ(0, world.apartmentsEntered);
+    EXPECT_EQ(0, world.combaseReferences);
+    EXPECT_EQ(0, world.libraryReferences);
+    EXPECT_EQ(0, world.combaseCallsOnTestThread);
+}
+
 // Every procedure that may write has a longest output, and every figure names one.
 TEST(FaultMatrix, LongestOutputsCoverExactlyTheWriters) {
     for (const procedures::Procedure& row : procedures::all) {
@@ -412,6 +425,7 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 Fill(buffer, "40045");
                 HostResult result = Invoke(e.procedure, owner, buffer);
                 CheckContract(e, result, buffer);
+                CheckMediaReleasedOnceIdle();
                 if (world.faultsInjected == 0) break;
             }
             // Only the library's own version is had without asking the platform.
