@@ -266,9 +266,16 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text) {
 }
 
 std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
-    HostText text{dataBuffer, length, HostBufferCapacity() - 1, false};
+    // Made apart first, so that a text that doesn't fit leaves no byte behind the terminator.
+    char piece[longestWholeText];
+    std::size_t room = HostBufferCapacity() - 1 - length;
+    HostText text{piece, 0, room < sizeof piece ? room : sizeof piece, false};
     if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, units);
     else AppendUtf16AsAnsi(text, wide, units);
-    if (text.full) text.length = length;
-    return EndHostText(text);
+    if (!text.full) {
+        std::memcpy(dataBuffer + length, piece, text.length);
+        length += text.length;
+    }
+    dataBuffer[length] = '\0';
+    return length;
 }

@@ -35,7 +35,9 @@ std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t u
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
 // Appends units of text after the length bytes of text already in dataBuffer if all of it fits with the
-// terminator, else nothing; the buffer ends after what it holds. Returns the new length.
+// terminator, else nothing; the buffer ends after what it holds. Returns the new length. A text of more than
+// longestWholeText bytes in the host's encoding never fits.
+constexpr std::size_t longestWholeText = 1024;
 std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
 
 // The two halves of a UTF-16 surrogate pair.
