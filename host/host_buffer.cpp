@@ -23,10 +23,20 @@ struct HostText {
     std::size_t length;
     std::size_t limit;  // bytes of text that fit before the terminator
     bool full;
+    bool blankControls;  // a remote text: control characters become blanks before conversion
 };
 
-HostText StartHostText(char* dataBuffer) {
-    return HostText{dataBuffer, 0, HostBufferCapacity() - 1, false};
+HostText StartHostText(char* dataBuffer, bool blankControls) {
+    return HostText{dataBuffer, 0, HostBufferCapacity() - 1, false, blankControls};
+}
+
+// U+0001..U+001F and U+007F: a CR LF among them would start a second command line in a chat.
+bool IsControlCharacter(char32_t character) {
+    return (character >= 0x01 && character <= 0x1F) || character == 0x7F;
+}
+
+char32_t Blanked(const HostText& text, char32_t character) {
+    return text.blankControls && IsControlCharacter(character) ? U' ' : character;
 }
 
 std::size_t EndHostText(HostText& text) {
@@ -152,7 +162,7 @@ char32_t DecodeUtf8(const char* utf8, std::size_t* taken) {
 void AppendUtf16AsUtf8(HostText& text, const WCHAR* wide, std::size_t units) {
     for (std::size_t at = 0; at < units && !text.full;) {
         std::size_t taken;
-        AppendUtf8CodePoint(text, DecodeUtf16(wide + at, units - at, &taken));
+        AppendUtf8CodePoint(text, Blanked(text, DecodeUtf16(wide + at, units - at, &taken)));
         at += taken;
     }
 }
@@ -161,11 +171,13 @@ void AppendUtf16AsUtf8(HostText& text, const WCHAR* wide, std::size_t units) {
 // two halves of a surrogate pair.
 void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
     constexpr std::size_t pieceUnits = 128;
+    WCHAR piece[pieceUnits];
     char ansi[pieceUnits * 4];  // a code page gives at most four bytes for one unit
     for (std::size_t at = 0; at < units && !text.full;) {
         std::size_t count = units - at < pieceUnits ? units - at : pieceUnits;
         if (at + count < units && IsHighSurrogate(wide[at + count - 1])) --count;
-        int bytes = WideCharToMultiByte(CP_ACP, 0, wide + at, static_cast<int>(count), ansi, sizeof ansi, nullptr,
+        for (std::size_t k = 0; k < count; ++k) piece[k] = static_cast<WCHAR>(Blanked(text, wide[at + k]));
+        int bytes = WideCharToMultiByte(CP_ACP, 0, piece, static_cast<int>(count), ansi, sizeof ansi, nullptr,
                                         nullptr);
         if (bytes <= 0) {  // the system can't convert it: the text ends here
             text.full = true;
@@ -215,7 +227,7 @@ void AppendUtf8(HostText& text, const char* utf8) {
 
 }  // namespace
 
-extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
+void WINAPI LoadDll(LOADINFO* loadInfo) {
     if (loadInfo == nullptr) return;
     // The host reports the major version in the low word, the minor in the high one.
     DWORD version = HostVersion(loadInfo->mVersion & 0xFFFF, loadInfo->mVersion >> 16);
@@ -243,33 +255,61 @@ void ForgetHostHandshake() {
     hostReadsUtf8 = false;
 }
 
-std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText) {
-    HostText text = StartHostText(dataBuffer);
-    if (HostReadsUtf8()) AppendAnsiAsUtf8(text, ansiText, std::strlen(ansiText));
-    else AppendAnsi(text, ansiText, std::strlen(ansiText));
+namespace {
+
+std::size_t WriteAnsi(char* dataBuffer, const char* ansiText, bool blankControls) {
+    HostText text = StartHostText(dataBuffer, blankControls);
+    if (HostReadsUtf8()) {
+        AppendAnsiAsUtf8(text, ansiText, std::strlen(ansiText));
+    } else {
+        AppendAnsi(text, ansiText, std::strlen(ansiText));
+        // Nothing is converted for an ANSI host: its characters are blanked where they
+        // now stand. No code page has a trail byte below 0x40 or at 0x7F, so each
+        // control byte is a character of its own.
+        for (std::size_t at = 0; blankControls && at < text.length; ++at)
+            if (IsControlCharacter(static_cast<unsigned char>(text.bytes[at]))) text.bytes[at] = ' ';
+    }
     return EndHostText(text);
 }
 
-std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* wide, std::size_t units) {
+std::size_t WriteUtf16(char* dataBuffer, const WCHAR* wide, std::size_t units, bool blankControls) {
     std::size_t length = 0;
     while (length < units && wide[length] != 0) ++length;
-    HostText text = StartHostText(dataBuffer);
+    HostText text = StartHostText(dataBuffer, blankControls);
     if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, length);
     else AppendUtf16AsAnsi(text, wide, length);
     return EndHostText(text);
 }
 
+}  // namespace
+
+std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText) {
+    return WriteAnsi(dataBuffer, ansiText, false);
+}
+
+std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* wide, std::size_t units) {
+    return WriteUtf16(dataBuffer, wide, units, false);
+}
+
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text) {
-    HostText text = StartHostText(dataBuffer);
+    HostText text = StartHostText(dataBuffer, false);
     AppendUtf8(text, utf8Text);
     return EndHostText(text);
 }
 
-std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
+std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units) {
+    return WriteUtf16(dataBuffer, text, units, true);
+}
+
+std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
+    return WriteAnsi(dataBuffer, ansiText, true);
+}
+
+std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
     // Made apart first, so that a text that doesn't fit leaves no byte behind the terminator.
     char piece[longestWholeText];
     std::size_t room = HostBufferCapacity() - 1 - length;
-    HostText text{piece, 0, room < sizeof piece ? room : sizeof piece, false};
+    HostText text{piece, 0, room < sizeof piece ? room : sizeof piece, false, true};
     if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, units);
     else AppendUtf16AsAnsi(text, wide, units);
     if (!text.full) {

@@ -1,26 +1,11 @@
 // The host's data buffer: how much it holds and how the host reads its text, as the
-// host's load handshake (LoadDll) told the library, and the writers that keep every
-// output within it.
+// host's load handshake (LoadDll, with LOADINFO in the public header) told the library,
+// and the writers that keep every output within it.
 #pragma once
 
-#include "platform/platform.h"
+#include "host/exports.h"
 
 #include <cstddef>
-
-// What the host hands LoadDll. Hosts before 7.0 pass the first three fields only,
-// before 7.51 the first four, before 7.64 the first five. The library reads the fields
-// that the reported version has and writes none.
-typedef struct LOADINFO {
-    DWORD mVersion;  // major version in the low word, minor in the high word
-    HWND mHwnd;
-    BOOL mKeep;
-    BOOL mUnicode;
-    DWORD mBeta;
-    DWORD mBytes;
-} LOADINFO;
-
-// Called by the host once, right after loading the library. A null pointer changes nothing.
-extern "C" void WINAPI LoadDll(LOADINFO* loadInfo);
 
 // The host's data buffer as the load handshake described it: 900 bytes and the ANSI code page without one.
 std::size_t HostBufferCapacity();  // bytes, terminator included
@@ -34,11 +19,18 @@ std::size_t WriteAnsiForHost(char* dataBuffer, const char* ansiText);  // text i
 std::size_t WriteUtf16ForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
-// Appends units of text after the length bytes of text already in dataBuffer if all of it fits with the
+// Every text that comes from a player or a media app goes to the host through one of
+// these: a remote station or app chooses it, and a script may send it straight to a chat,
+// so each control character (U+0001..U+001F, U+007F) becomes a blank before the conversion.
+// Otherwise as WriteUtf16ForHost and WriteAnsiForHost: the same cut, the same length.
+std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
+std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
+
+// A remote text, appended after the length bytes of text already in dataBuffer if all of it fits with the
 // terminator, else nothing; the buffer ends after what it holds. Returns the new length. A text of more than
 // longestWholeText bytes in the host's encoding never fits.
 constexpr std::size_t longestWholeText = 1024;
-std::size_t AppendWholeUtf16ForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
+std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
 
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {

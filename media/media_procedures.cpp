@@ -24,27 +24,9 @@ std::int64_t NowTicks() {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
 }
 
-bool IsControlCharacter(WCHAR unit) {
-    return (unit >= 0x01 && unit <= 0x1F) || unit == 0x7F;
-}
-
-// A text that an app gave, its control characters blanked, for the host.
-std::size_t AppendAppText(char* dataBuffer, std::size_t length, const WCHAR* text, bool whole) {
-    WCHAR blanked[mediaTitleUnits];
-    std::size_t units = 0;
-    for (; text[units] != 0 && units < mediaTitleUnits; ++units)
-        blanked[units] = IsControlCharacter(text[units]) ? WCHAR{' '} : text[units];
-    if (whole) return AppendWholeUtf16ForHost(dataBuffer, length, blanked, units);
-    return WriteUtf16ForHost(dataBuffer, blanked, units);
-}
-
+// A text that an app gave (zero-terminated), for the host.
 HostResult TextValue(char* dataBuffer, const WCHAR* text) {
-    AppendAppText(dataBuffer, 0, text, false);
-    return ReturnValue;
-}
-
-HostResult NumberValue(char* dataBuffer, std::int64_t value) {
-    FormatIntoBuffer(dataBuffer, "%I64i", value);
+    WriteRemoteTextForHost(dataBuffer, text, mediaTitleUnits);
     return ReturnValue;
 }
 
@@ -122,16 +104,44 @@ bool ReadChosenMediaSession(MediaFacts* facts) {
     return chosen >= 0;
 }
 
-TINDERBOLT_PROCEDURE(GetMediaApp)      { return ChosenSessionValue(dataBuffer, MediaField::App); }
-TINDERBOLT_PROCEDURE(GetMediaStatus)   { return ChosenSessionValue(dataBuffer, MediaField::Status); }
-TINDERBOLT_PROCEDURE(GetMediaTitle)    { return ChosenSessionValue(dataBuffer, MediaField::Title); }
-TINDERBOLT_PROCEDURE(GetMediaArtist)   { return ChosenSessionValue(dataBuffer, MediaField::Artist); }
-TINDERBOLT_PROCEDURE(GetMediaAlbum)    { return ChosenSessionValue(dataBuffer, MediaField::Album); }
-TINDERBOLT_PROCEDURE(GetMediaPosMs)    { return ChosenSessionValue(dataBuffer, MediaField::PositionMs); }
-TINDERBOLT_PROCEDURE(GetMediaLengthMs) { return ChosenSessionValue(dataBuffer, MediaField::LengthMs); }
+int WINAPI GetMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::App);
+}
+
+int WINAPI GetMediaStatus(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Status);
+}
+
+int WINAPI GetMediaTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Title);
+}
+
+int WINAPI GetMediaArtist(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Artist);
+}
+
+int WINAPI GetMediaAlbum(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Album);
+}
+
+int WINAPI GetMediaPosMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::PositionMs);
+}
+
+int WINAPI GetMediaLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::LengthMs);
+}
 
 // "app: status" for every session, joined by " | ", as many whole entries as fit.
-TINDERBOLT_PROCEDURE(GetMediaSessions) {
+int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
     const MediaSnapshot* snapshot;
     const WCHAR* selection;
     if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
@@ -142,13 +152,12 @@ TINDERBOLT_PROCEDURE(GetMediaSessions) {
         WCHAR entry[3 + mediaAppUnits + 2 + 8 + 1];
         std::size_t units = 0;
         for (const char* separator = i == 0 ? "" : " | "; *separator != '\0'; ++separator) entry[units++] = *separator;
-        for (const WCHAR* app = session.app; *app != 0; ++app)
-            entry[units++] = IsControlCharacter(*app) ? WCHAR{' '} : *app;
+        for (const WCHAR* app = session.app; *app != 0; ++app) entry[units++] = *app;
         entry[units++] = ':';
         entry[units++] = ' ';
         bool known = session.status >= 0 && session.status < statusCount;
         for (const char* name = known ? statusNames[session.status] : "?"; *name != '\0'; ++name) entry[units++] = *name;
-        std::size_t longer = AppendWholeUtf16ForHost(dataBuffer, length, entry, units);
+        std::size_t longer = AppendWholeRemoteTextForHost(dataBuffer, length, entry, units);
         if (longer == length) break;  // this entry doesn't fit: none after it is shown either
         length = longer;
     }
@@ -157,22 +166,47 @@ TINDERBOLT_PROCEDURE(GetMediaSessions) {
 }
 
 // Reads the app's name (any part of its id, case aside); answers the app then chosen.
-TINDERBOLT_PROCEDURE(SelectMediaApp) {
+int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     WCHAR text[4 * mediaAppUnits];  // room for the bytes of an app id's longest text in either encoding
     std::size_t units = HostTextAsUtf16(dataBuffer, text, 4 * mediaAppUnits);
     SetMediaSelection(text, units);
     return ChosenSessionValue(dataBuffer, MediaField::App);
 }
 
-TINDERBOLT_PROCEDURE(MediaPlay)      { return ControlValue(dataBuffer, MediaControl::Play); }
-TINDERBOLT_PROCEDURE(MediaPause)     { return ControlValue(dataBuffer, MediaControl::Pause); }
-TINDERBOLT_PROCEDURE(MediaPlayPause) { return ControlValue(dataBuffer, MediaControl::PlayPause); }
-TINDERBOLT_PROCEDURE(MediaStop)      { return ControlValue(dataBuffer, MediaControl::Stop); }
-TINDERBOLT_PROCEDURE(MediaNext)      { return ControlValue(dataBuffer, MediaControl::Next); }
-TINDERBOLT_PROCEDURE(MediaPrev)      { return ControlValue(dataBuffer, MediaControl::Previous); }
+int WINAPI MediaPlay(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Play);
+}
+
+int WINAPI MediaPause(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Pause);
+}
+
+int WINAPI MediaPlayPause(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::PlayPause);
+}
+
+int WINAPI MediaStop(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Stop);
+}
+
+int WINAPI MediaNext(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Next);
+}
+
+int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Previous);
+}
 
 // The data text's number of ms, as SeekTo reads it.
-TINDERBOLT_PROCEDURE(MediaSeekTo) {
+int WINAPI MediaSeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
     std::int64_t ms = ParseIntegerArgument(dataBuffer);
     return ControlValue(dataBuffer, MediaControl::SeekTo, ms * ticksPerMs);
 }

@@ -252,9 +252,9 @@ void StopMediaWorker() {
     LeaveCriticalSection(&lock);
 }
 
-// The worker's handle is dropped, not closed: the test's world, which counts every call, is new.
+// The handles are dropped, not closed: the test's world, which logs every call, is new.
 void ForgetMediaState() {
-    worker = nullptr;
+    worker = wakeWorker = workerAnswered = nullptr;
     workerEnded = true;
     stopWanted = stopInProgress = unavailable = refreshWanted = publishedRead = controlWanted = false;
     generation = controlTicket = answeredTicket = 0;

@@ -82,7 +82,7 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
     if (form == TextForm::Utf16) {
         // A text cut at the limit may end in the first half of a pair.
         if (length == longestPlayerText && IsHighSurrogate(text.wide[length - 1])) --length;
-        WriteUtf16ForHost(dataBuffer, text.wide, length);
+        WriteRemoteTextForHost(dataBuffer, text.wide, length);
         return TextOutcome::Written;
     }
     std::int32_t emulator = 0;
@@ -97,9 +97,9 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
                                   : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
                                                         text.wide, static_cast<int>(longestPlayerText));
     if (wideUnits > 0)
-        WriteUtf16ForHost(dataBuffer, text.wide, static_cast<std::size_t>(wideUnits));
+        WriteRemoteTextForHost(dataBuffer, text.wide, static_cast<std::size_t>(wideUnits));
     else
-        WriteAnsiForHost(dataBuffer, narrow);
+        WriteRemoteAnsiForHost(dataBuffer, narrow);
     return TextOutcome::Written;
 }
 
@@ -134,7 +134,7 @@ TextOutcome WriteWindowTitle(char* dataBuffer, PlayerText& text) {
     text.wide[length] = 0;
     std::size_t units;
     const WCHAR* title = TrackTitleFromWideTitle(text.wide, &units);
-    WriteUtf16ForHost(dataBuffer, title, units);
+    WriteRemoteTextForHost(dataBuffer, title, units);
     return TextOutcome::Written;
 }
 
@@ -151,10 +151,12 @@ HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWi
 }  // namespace
 
 // Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.
-TINDERBOLT_PROCEDURE(GetPlayingTitle) {
+int WINAPI GetPlayingTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle, true);
 }
 
-TINDERBOLT_PROCEDURE(GetPlayingFile) {
+int WINAPI GetPlayingFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile, false);
 }

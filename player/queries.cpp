@@ -40,31 +40,58 @@ HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::i
 const char trackTitleSuffix[] = " - Winamp";
 
 // Request code, argument, format, addend.
-TINDERBOLT_PROCEDURE(GetWinAmpVersion) { return QueryNumber(ownerWindow, dataBuffer, RequestVersion,          0, "%x", 0); }
-TINDERBOLT_PROCEDURE(GetNumTracks)     { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength,   0, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetTrackNumber)   { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1); }
-TINDERBOLT_PROCEDURE(GetSampleRate)    { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        0, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        1, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
+int WINAPI GetWinAmpVersion(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestVersion, 0, "%x", 0);
+}
 
-TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
+int WINAPI GetNumTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength, 0, "%i", 0);
+}
+
+int WINAPI GetTrackNumber(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1);
+}
+
+int WINAPI GetSampleRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 0, "%i", 0);
+}
+
+int WINAPI GetBitRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                      BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 1, "%i", 0);
+}
+
+int WINAPI GetNumChannels(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 2, "%i", 0);
+}
+
+int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                                BOOL /*show*/, BOOL /*nopause*/) {
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
                      TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 
-TINDERBOLT_PROCEDURE(GetPlayStatus) {
+int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
     if (!LocatePlayer(ownerWindow)) return Continue;
     std::int32_t status = SendPlayerRequest(RequestPlayStatus, 0);
     std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
     return ReturnValue;
 }
 
-TINDERBOLT_PROCEDURE(GetTrackLength) {
+int WINAPI GetTrackLength(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     return QueryTime(ownerWindow, dataBuffer, 1, 1);
 }
 
-TINDERBOLT_PROCEDURE(GetTrackPos) {
+int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                       BOOL /*nopause*/) {
     return QueryTime(ownerWindow, dataBuffer, 0, 1000);
 }
 
@@ -107,7 +134,8 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
     return windowTitle + start;
 }
 
-TINDERBOLT_PROCEDURE(GetTrackName) {
+int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
     if (!LocatePlayer(ownerWindow)) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();
@@ -125,10 +153,10 @@ TINDERBOLT_PROCEDURE(GetTrackName) {
         static_cast<WCHAR*>(windowTitle)[length] = 0;
         std::size_t units;
         const WCHAR* trackTitle = TrackTitleFromWideTitle(static_cast<WCHAR*>(windowTitle), &units);
-        WriteUtf16ForHost(dataBuffer, trackTitle, units);
+        WriteRemoteTextForHost(dataBuffer, trackTitle, units);
     } else {
         static_cast<char*>(windowTitle)[length] = '\0';
-        WriteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
+        WriteRemoteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
     }
     HeapFree(GetProcessHeap(), 0, windowTitle);
     return ReturnValue;

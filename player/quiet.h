@@ -33,3 +33,5 @@ bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer)
 
 // The script's empty text: no player, or no answer.
 HostResult EmptyValue(char* dataBuffer);
+// The number in decimal, as the script's value.
+HostResult NumberValue(char* dataBuffer, std::int64_t value);

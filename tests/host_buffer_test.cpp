@@ -102,7 +102,7 @@ TEST_F(HostBuffer, NullHandshakeChangesNothingAndALaterOneReplacesTheFormer) {
 
 // ---- The writers ---------------------------------------------------------------
 
-enum class Writer { Ansi, Utf16, Utf8 };
+enum class Writer { Ansi, Utf16, Utf8, RemoteAnsi, RemoteUtf16 };
 
 struct WriteCase {
     const char* what;
@@ -159,6 +159,21 @@ const WriteCase writeCases[] = {
     {"malformed UTF-8 is U+FFFD",         1252, 7, 0,  0,    Writer::Utf8,  "\xC3(\xC0\xAF\xED\xA0\x80.\xE3\x81", u"",
                                           "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.\xEF\xBF\xBD"},
     {"UTF-8 text cut whole",              1252, 7, 84, 1000, Writer::Utf8,  A(996) + grinningUtf8, u"", A(996)},
+    // A remote text: control characters become blanks, the rest and the cut as above.
+    {"CR LF from a station",              1252, 0, 0,  0,    Writer::RemoteUtf16, "", u"Evil\r\n/quit bye", "Evil  /quit bye"},
+    {"CR LF for a host of UTF-8",         1252, 7, 84, 1000, Writer::RemoteUtf16, "", u"Evil\r\n/quit bye", "Evil  /quit bye"},
+    {"every control character",           1252, 7, 84, 1000, Writer::RemoteUtf16, "",
+                                          std::u16string(u"[\x01\x02\x07\t\x0B\x0C\x1B\x1F\x7F]"), "[         ]"},
+    {"U+0080 and above stay",             1252, 7, 84, 1000, Writer::RemoteUtf16, "", u"\u0080\u0085\u009F \u2028", "\xC2\x80\xC2\x85\xC2\x9F \xE2\x80\xA8"},
+    {"C1 bytes of the code page stay",    1252, 0, 0,  0,    Writer::RemoteUtf16, "", u"\u0081\u008D\t", "\x81\x8D "},
+    {"a zero unit still ends it",         1252, 0, 0,  0,    Writer::RemoteUtf16, "", std::u16string(u"a\nb\0c", 5), "a b"},
+    {"cut at the capacity, ANSI host",    1252, 0, 0,  0,    Writer::RemoteUtf16, "", WA(898) + u"\r\n", A(898) + " "},
+    {"cut at the capacity, UTF-8 host",   1252, 7, 84, 1000, Writer::RemoteUtf16, "", WA(997) + u"\r\n\r", A(997) + "  "},
+    {"blanks in the second piece",        1252, 0, 0,  0,    Writer::RemoteUtf16, "", WA(130) + u"\r\n", A(130) + "  "},
+    {"ANSI CR LF, ANSI host",             1252, 0, 0,  0,    Writer::RemoteAnsi,  "Evil\r\n/quit\x7F", u"", "Evil  /quit "},
+    {"ANSI CR LF, UTF-8 host",            1252, 7, 84, 1000, Writer::RemoteAnsi,  "Bj\xF6rk\r\n\t", u"", "Bj\xC3\xB6rk   "},
+    {"double-byte trail bytes stay",      932,  0, 0,  0,    Writer::RemoteAnsi,  katakanaSmallA + "\n" + hiraganaA, u"", katakanaSmallA + " " + hiraganaA},
+    {"ANSI cut at the capacity",          1252, 0, 0,  0,    Writer::RemoteAnsi,  A(898) + "\n\n", u"", A(898) + " "},
 };
 // clang-format on
 
@@ -173,6 +188,8 @@ TEST_F(HostBuffer, WritersGiveTheHostsEncodingCutAtACharacterBoundary) {
         if (c.writer == Writer::Ansi) written = WriteAnsiForHost(buffer.data(), c.narrow.c_str());
         if (c.writer == Writer::Utf16) written = WriteUtf16ForHost(buffer.data(), c.wide.data(), c.wide.size());
         if (c.writer == Writer::Utf8) written = WriteUtf8ForHost(buffer.data(), c.narrow.c_str());
+        if (c.writer == Writer::RemoteAnsi) written = WriteRemoteAnsiForHost(buffer.data(), c.narrow.c_str());
+        if (c.writer == Writer::RemoteUtf16) written = WriteRemoteTextForHost(buffer.data(), c.wide.data(), c.wide.size());
         EXPECT_TRUE(Holds(buffer, c.expected));
         EXPECT_EQ(c.expected.size(), written);
     }

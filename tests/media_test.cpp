@@ -33,7 +33,7 @@ protected:
     // ReturnValue and writes nothing past its terminator.
     std::string Value(Procedure procedure, const std::string& text = "") {
         Fill(buffer, text);
-        EXPECT_EQ(ReturnValue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
         std::string value = buffer.data();
         EXPECT_TRUE(Holds(buffer, value));
         return value;
@@ -453,7 +453,7 @@ TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
     auto reader = [](void*) -> DWORD {
         DataBuffer own;
         Fill(own, "");
-        Invoke(GetMediaTitle, nullptr, own);
+        CallProcedure(GetMediaTitle, nullptr, own);
         return 0;
     };
     HANDLE thread = CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
@@ -501,7 +501,7 @@ TEST_F(MediaSessions, TwoCallersAtOnceEachGetTheirAnswer) {
     auto second = [](void* into) -> DWORD {
         DataBuffer own;
         Fill(own, "");
-        Invoke(MediaNext, nullptr, own);
+        CallProcedure(MediaNext, nullptr, own);
         *static_cast<std::string*>(into) = own.data();
         return 0;
     };

@@ -64,7 +64,7 @@ protected:
     // The text that procedure leaves, with the checks that hold for every call.
     std::string Call(Procedure procedure) {
         Fill(buffer, "former text of the buffer");
-        EXPECT_EQ(ReturnValue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
         EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
         EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
         EXPECT_TRUE(world.boxes.empty());
@@ -279,3 +279,37 @@ TEST_F(PlayingText, APlayerGoneMidwayGivesTheEmptyText) {
 }
 
 }  // namespace
+
+// A station's title with CR LF in it would be a second command line in a chat: every
+// text from the player arrives with its control characters as blanks.
+TEST_F(PlayingText, ControlCharactersFromThePlayerArriveAsBlanks) {
+    const std::u16string evil = u"Evil\r\n/quit bye\r\nPRIVMSG #x :pwn\t\x7F";
+    const char blanked[] = "Evil  /quit bye  PRIVMSG #x :pwn  ";
+    for (bool utf8Host : {false, true}) {
+        SCOPED_TRACE(utf8Host ? "a host that reads UTF-8" : "an ANSI host");
+        sim::Reset();
+        ForgetHostHandshake();
+        if (utf8Host) HostHandshake(7, 85, 10240);
+        // The window title, after the title rule: the ANSI read and the Unicode one.
+        sim::StartPlayer("1. Evil\r\n/quit bye\r\nPRIVMSG #x :pwn\t\x7F - Winamp");
+        EXPECT_EQ(blanked, Call(GetTrackName));
+        sim::Reset();
+        sim::StartUnicodePlayer(u"1. " + evil + u" - Winamp");
+        world.defaultAnswer = 1;
+        EXPECT_EQ(blanked, Call(GetTrackName));
+        // The window title as GetPlayingTitle's last resort.
+        sim::Answer(0, 0, 0x5092);
+        EXPECT_EQ(blanked, Call(GetPlayingTitle));
+        // The playing title and file in UTF-16, an older player's 8-bit entry text.
+        NewerPlayer();
+        PutWide(titleAddress, evil);
+        PutWide(fileAddress, u"C:\\x\r\ny.mp3");
+        EXPECT_EQ(blanked, Call(GetPlayingTitle));
+        EXPECT_EQ("C:\\x  y.mp3", Call(GetPlayingFile));
+        sim::Answer(0, 0, 0x2095);
+        sim::Answer(125, 0, 0);
+        sim::Answer(212, 0, titleAddress + 0x100);
+        PutNarrow(titleAddress + 0x100, "Evil\r\n/quit bye\r\nPRIVMSG #x :pwn\t\x7F");
+        EXPECT_EQ(blanked, Call(GetPlayingTitle));
+    }
+}

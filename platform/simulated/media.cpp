@@ -163,9 +163,8 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     return nullptr;
 }
 
-// Never made to fail: a fault here would only leak.
 BOOL FreeLibrary(HMODULE module) {
-    ++TheWorld().platformCalls;
+    Faulted(Call::FreeLibrary);
     if (module == combaseModule && TheWorld().combaseReferences > 0) {
         --TheWorld().combaseReferences;
         return TRUE;

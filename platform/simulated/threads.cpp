@@ -215,8 +215,8 @@ HANDLE CreateEventW(void*, BOOL manualReset, BOOL initiallySet, const WCHAR*) {
     return NewHandle(false, manualReset != FALSE, initiallySet != FALSE);
 }
 
-// Setting and clearing never fail: the library has no answer to such a failure.
 BOOL SetEvent(HANDLE event) {
+    Faulted(Call::SetEvent);
     auto found = handles.find(event);
     if (found == handles.end() || found->second.isThread) return FALSE;
     found->second.set = true;
@@ -224,6 +224,7 @@ BOOL SetEvent(HANDLE event) {
 }
 
 BOOL ResetEvent(HANDLE event) {
+    Faulted(Call::ResetEvent);
     auto found = handles.find(event);
     if (found == handles.end() || found->second.isThread) return FALSE;
     found->second.set = false;
@@ -246,11 +247,13 @@ DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs) {
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    Faulted(Call::InitializeCriticalSection);
     section->owner = 0;
     section->depth = 0;
 }
 
 void EnterCriticalSection(CRITICAL_SECTION* section) {
+    Faulted(Call::EnterCriticalSection);
     DWORD me = static_cast<DWORD>(self + 1);
     WaitUntil([section, me] { return section->owner == 0 || section->owner == me; }, INFINITE);
     section->owner = me;
@@ -258,31 +261,37 @@ void EnterCriticalSection(CRITICAL_SECTION* section) {
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    Faulted(Call::LeaveCriticalSection);
     if (--section->depth == 0) section->owner = 0;
 }
 
-// One thread runs at a time, so these are plain; they count as no platform call.
+// One thread runs at a time, so these are plain.
 LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
+    Faulted(Call::InterlockedCompareExchange);
     LONG found = *target;
     if (found == comparand) *target = exchange;
     return found;
 }
 
 LONG InterlockedExchange(volatile LONG* target, LONG value) {
+    Faulted(Call::InterlockedExchange);
     LONG found = *target;
     *target = value;
     return found;
 }
 
 void Sleep(DWORD ms) {
+    Faulted(Call::Sleep);
     WaitUntil([] { return false; }, ms);
 }
 
 DWORD GetTickCount() {
+    Faulted(Call::GetTickCount);
     return static_cast<DWORD>(TheWorld().clockMs);
 }
 
 void GetSystemTimeAsFileTime(FILETIME* now) {
+    Faulted(Call::GetSystemTimeAsFileTime);
     std::uint64_t ticks = static_cast<std::uint64_t>(NowFileTime());
     now->dwLowDateTime = static_cast<DWORD>(ticks);
     now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -297,6 +306,7 @@ BOOL GetModuleHandleExW(DWORD flags, const WCHAR*, HMODULE* module) {
 }
 
 [[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+    Faulted(Call::FreeLibraryAndExitThread);
     if (module == LibraryModule()) {
         --TheWorld().libraryReferences;
         ++TheWorld().libraryEndedThreads;

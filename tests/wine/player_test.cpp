@@ -53,7 +53,7 @@ TEST_F(PlayerPresent, EveryPlayerProcedureSendsItsMessagesAndNoBox) {
         } else {
             EXPECT_TRUE(Unchanged(call.buffer));
         }
-        EXPECT_TRUE(LogIs(MessagesOf(row, number), Log()));
+        EXPECT_TRUE(LogIs(ExpectedLog(row, number), Log()));
         EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
     }
 }
@@ -221,6 +221,19 @@ TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
     EXPECT_TRUE(LogIs({}, Log()));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+// A station's title may hold CR LF; a script that sends it to a chat must not send a
+// second command line. GetPlayingTitle: the scripted player answers 0, so the window title.
+TEST_F(PlayerPresent, ControlCharactersInTheTitleArriveAsBlanks) {
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title 1. Evil\r\n/quit bye\r\nPRIVMSG #x :pwn\t\x7F - Winamp"));
+    for (const char* procedure : {"GetTrackName", "GetPlayingTitle"}) {
+        CallResult call = CallProcedure(procedure, "former");
+        EXPECT_EQ(ReturnValue, call.result) << procedure;
+        EXPECT_TRUE(Holds(call.buffer, "Evil  /quit bye  PRIVMSG #x :pwn  ")) << procedure;
+    }
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 

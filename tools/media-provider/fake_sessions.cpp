@@ -55,6 +55,10 @@ struct FakeObject {
 
 FakeObject* Me(void* self) { return static_cast<Face*>(self)->owner; }
 
+void BeforeRead(FakeMediaWorld* world) {
+    if (world->beforeRead != nullptr) world->beforeRead(world);
+}
+
 const void* VtableOf(Kind kind);
 const void* SecondVtableOf(Kind kind);
 
@@ -181,6 +185,7 @@ HRESULT WINAPI RequestAsync(void* self, WinrtAsyncObjectOperation** operation) {
     if (operation == nullptr) return winrtInvalidPointer;
     *operation = nullptr;
     FakeMediaWorld* world = Me(self)->world;
+    BeforeRead(world);
     FakeOperationScript script;
     {
         FakeWorldLock lock(*world);
@@ -351,6 +356,7 @@ HRESULT WINAPI GetCurrentSession(void* self, MediaSession** session) {
     if (session == nullptr) return winrtInvalidPointer;
     *session = nullptr;
     FakeMediaWorld* world = Me(self)->world;
+    BeforeRead(world);
     int current;
     {
         FakeWorldLock lock(*world);
@@ -365,6 +371,7 @@ HRESULT WINAPI GetSessions(void* self, WinrtObjectVectorView** sessions) {
     if (sessions == nullptr) return winrtInvalidPointer;
     *sessions = nullptr;
     FakeMediaWorld* world = Me(self)->world;
+    BeforeRead(world);
     std::uint32_t count;
     {
         FakeWorldLock lock(*world);
@@ -493,14 +500,16 @@ HRESULT Request(void* self, FakeControl control, std::int64_t value, double rate
     FakeMediaWorld* world = object->world;
     FakeOperationScript script;
     WinrtBoolean answer;
+    const FakeControlRequest request = {object->session, control, value, rate};
     {
         FakeWorldLock lock(*world);
         const FakeSession* session = SessionOf(object);
         if (session == nullptr) return winrtFailed;
-        world->requests.push_back({object->session, control, value, rate});
+        world->requests.push_back(request);
         script = session->controlOperation;
         answer = session->accepts[static_cast<int>(control)] ? 1 : 0;
     }
+    if (world->afterRequest != nullptr) world->afterRequest(world, request);
     FakeObject* made;
     NewOperation(world, Kind::BooleanOperation, script, &made);
     made->answer = answer;

@@ -108,6 +108,11 @@ struct FakeMediaWorld {
     // ms for operations that complete after a time (none: they never do).
     WindowsCreateStringFunction createString = nullptr;
     std::int64_t (*nowMs)() = nullptr;
+    // Optional, called without the lock held: before RequestAsync, GetCurrentSession and
+    // GetSessions read the world (the provider DLL reloads its script there), and after a
+    // request was logged.
+    void (*beforeRead)(FakeMediaWorld* world) = nullptr;
+    void (*afterRequest)(FakeMediaWorld* world, const FakeControlRequest& request) = nullptr;
 
     HRESULT requestResult = winrtOk;  // RequestAsync's own answer
     FakeOperationScript requestOperation;

@@ -1,6 +1,7 @@
 // The fake media sessions through their binary interface alone, as the library and the
 // provider DLL's callers see them.
 #include "tools/media-provider/fake_sessions.h"
+#include "tools/media-provider/fake_script.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,65 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationCompletes) {
     EXPECT_EQ(1, handler.references) << "the operation let its handler go";
     ReleaseOf(player);
     ReleaseOf(manager);
+}
+
+// The provider's script: every kind of line, the escapes and UTF-8 beyond the BMP.
+TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
+    const std::string script =
+        "# two sessions\n"
+        "request polls 3\r\n"
+        "current 1\n"
+        "log C:\\logs\\requests.log\n"
+        "session Spotify.exe\n"
+        "  title Caf\xc3\xa9 \xf0\x9d\x84\x9e\\r\\nnext\\u0001\n"
+        "  status Playing\n"
+        "  end-ms 245000\n"
+        "  position-ms 60000\n"
+        "  updated-ms-ago 3000\n"
+        "  rate 1.5\n"
+        "  refuse all\n"
+        "  accept Position\n"
+        "  controls never\n"
+        "session MSEdge\n"
+        "  no-properties\n"
+        "  status 5\n"
+        "  properties error 0x80070424\n";
+    FakeMediaWorld world;
+    std::string log;
+    int badLine = 0;
+    ASSERT_TRUE(ReadFakeScript(script, 1000000000, &world, &log, &badLine)) << "line " << badLine;
+    EXPECT_EQ("C:\\logs\\requests.log", log);
+    EXPECT_EQ(FakeCompletion::AfterPolls, world.requestOperation.completion);
+    EXPECT_EQ(3, world.requestOperation.polls);
+    EXPECT_EQ(1, world.currentSession);
+    ASSERT_EQ(2u, world.sessions.size());
+    const FakeSession& player = world.sessions[0];
+    const WCHAR title[] = {'C', 'a', 'f', 0xE9, ' ', 0xD834, 0xDD1E, '\r', '\n', 'n', 'e', 'x', 't', 0x0001};
+    EXPECT_EQ(FakeText(title, sizeof title / sizeof title[0]), player.title);
+    EXPECT_EQ(Wide("Spotify.exe"), player.appId);
+    EXPECT_EQ(mediaStatusPlaying, player.status);
+    EXPECT_EQ(2450000000, player.endTicks);
+    EXPECT_EQ(600000000, player.positionTicks);
+    EXPECT_EQ(1000000000 - 30000000, player.lastUpdatedFileTime);
+    EXPECT_TRUE(player.hasRate);
+    EXPECT_EQ(1.5, player.rate);
+    EXPECT_FALSE(player.accepts[static_cast<int>(FakeControl::Play)]);
+    EXPECT_TRUE(player.accepts[static_cast<int>(FakeControl::Position)]);
+    EXPECT_EQ(FakeCompletion::Never, player.controlOperation.completion);
+    const FakeSession& browser = world.sessions[1];
+    EXPECT_FALSE(browser.hasProperties);
+    EXPECT_EQ(mediaStatusPaused, browser.status);
+    EXPECT_EQ(FakeCompletion::WithError, browser.propertiesOperation.completion);
+    EXPECT_EQ(WinrtError(0x80070424u), browser.propertiesOperation.error);
+
+    // A line it can't read leaves the world as it was.
+    EXPECT_FALSE(ReadFakeScript("session A\nstatus Playing\nvolume 3\n", 0, &world, &log, &badLine));
+    EXPECT_EQ(3, badLine);
+    EXPECT_EQ(2u, world.sessions.size());
+    EXPECT_FALSE(ReadFakeScript("title before any session\n", 0, &world, &log, &badLine));
+    EXPECT_EQ(1, badLine);
+
+    EXPECT_EQ("Position 0 1250999990123 0", FakeRequestLine({0, FakeControl::Position, 1250999990123, 0}));
 }
 
 }  // namespace
