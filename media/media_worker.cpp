@@ -23,9 +23,10 @@ CRITICAL_SECTION lock;
 HANDLE wakeWorker = nullptr;      // auto-reset: a task for the worker
 HANDLE workerAnswered = nullptr;  // manual-reset: the worker published something
 
-// Everything below is read and written under the lock.
+// Everything below is read and written under the lock; all of it starts as zero, so
+// the library needs no section of initialised data.
 HANDLE worker = nullptr;  // the latest worker's thread
-bool workerEnded = true;
+bool workerRunning = false;
 bool stopWanted = false;
 bool stopInProgress = false;
 HMODULE workerModule = nullptr;  // the worker's reference on the library
@@ -43,7 +44,7 @@ MediaControl control = MediaControl::Play;
 std::int64_t controlTicks = 0;
 unsigned controlTicket = 0;
 unsigned answeredTicket = 0;
-int controlAnswer = -1;
+int controlAnswer = 0;
 
 // The worker's own: the snapshot it fills, and the selection it chooses by.
 MediaSnapshot gathering;
@@ -69,7 +70,7 @@ bool EnterMediaLock() {
 
 // Ends with the lock released.
 [[noreturn]] void EndWorker() {
-    workerEnded = true;
+    workerRunning = false;
     HMODULE module = workerModule;
     LeaveCriticalSection(&lock);
     SetEvent(workerAnswered);
@@ -133,7 +134,7 @@ DWORD WINAPI MediaWorker(void*) {
 
 // Under the lock: true when a worker runs or has just been started.
 bool WorkerRunning() {
-    if (worker != nullptr && !workerEnded) return true;
+    if (workerRunning) return true;
     if (stopInProgress || (unavailable && GetTickCount() - unavailableAt < retryAfterMs)) return false;
     if (worker != nullptr) CloseHandle(worker);
     worker = nullptr;
@@ -147,7 +148,7 @@ bool WorkerRunning() {
         return false;
     }
     workerModule = module;
-    workerEnded = false;
+    workerRunning = true;
     stopWanted = false;
     unavailable = false;
     return true;
@@ -160,7 +161,7 @@ bool AwaitWorker(DWORD start, bool (*answered)(unsigned), unsigned wanted) {
     for (;;) {
         if (answered(wanted)) return true;
         DWORD waited = GetTickCount() - start;
-        if (unavailable || workerEnded || waited >= longestCallMs) return false;
+        if (unavailable || !workerRunning || waited >= longestCallMs) return false;
         ResetEvent(workerAnswered);
         LeaveCriticalSection(&lock);
         DWORD woken = WaitForSingleObject(workerAnswered, longestCallMs - waited);
@@ -238,7 +239,7 @@ int AskMediaControl(MediaControl asked, std::int64_t positionTicks) {
 void StopMediaWorker() {
     if (lockState != 2) return;  // no media call yet: no worker
     EnterCriticalSection(&lock);
-    HANDLE running = worker != nullptr && !workerEnded && !stopInProgress ? worker : nullptr;
+    HANDLE running = workerRunning && !stopInProgress ? worker : nullptr;
     if (running != nullptr) {
         stopWanted = true;
         stopInProgress = true;
@@ -255,7 +256,7 @@ void StopMediaWorker() {
 // The handles are dropped, not closed: the test's world, which logs every call, is new.
 void ForgetMediaState() {
     worker = wakeWorker = workerAnswered = nullptr;
-    workerEnded = true;
+    workerRunning = false;
     stopWanted = stopInProgress = unavailable = refreshWanted = publishedRead = controlWanted = false;
     generation = controlTicket = answeredTicket = 0;
     selection[0] = 0;

@@ -231,6 +231,11 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
         {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
         {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
+        // No media-session provider is registered for the soak: every media procedure's text is empty.
+        {"GetMediaApp", ""}, {"GetMediaStatus", ""}, {"GetMediaTitle", ""}, {"GetMediaArtist", ""},
+        {"GetMediaAlbum", ""}, {"GetMediaPosMs", ""}, {"GetMediaLengthMs", ""}, {"GetMediaSessions", ""},
+        {"SelectMediaApp", ""}, {"MediaPlay", ""}, {"MediaPause", ""}, {"MediaPlayPause", ""},
+        {"MediaStop", ""}, {"MediaNext", ""}, {"MediaPrev", ""}, {"MediaSeekTo", ""},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
