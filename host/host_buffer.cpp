@@ -319,3 +319,13 @@ std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, c
     dataBuffer[length] = '\0';
     return length;
 }
+
+HostResult EmptyValue(char* dataBuffer) {
+    dataBuffer[0] = '\0';
+    return ReturnValue;
+}
+
+HostResult NumberValue(char* dataBuffer, std::int64_t value) {
+    FormatIntoBuffer(dataBuffer, "%I64i", value);
+    return ReturnValue;
+}

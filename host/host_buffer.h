@@ -3,7 +3,7 @@
 // and the writers that keep every output within it.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
 
 #include <cstddef>
 
@@ -31,6 +31,12 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // 
 // longestWholeText bytes in the host's encoding never fits.
 constexpr std::size_t longestWholeText = 1024;
 std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
+
+// The script's empty text, as a value: what the quiet procedures give for no player or
+// no answer.
+HostResult EmptyValue(char* dataBuffer);
+// The number in decimal, as a value.
+HostResult NumberValue(char* dataBuffer, std::int64_t value);
 
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {

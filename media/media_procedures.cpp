@@ -6,7 +6,6 @@
 #include "media/media_worker.h"
 #include "host/exports.h"
 #include "host/host_buffer.h"
-#include "player/quiet.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST_F(NestedCalls, AQueryFromTheNotRunningBoxShowsNoBoxOfItsOwn) {
     EXPECT_EQ(Continue, CallProcedure(GetTrackName, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);
     EXPECT_TRUE(Unchanged(nestedBuffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_EQ(1, world.mostOpenBoxes);
     EXPECT_TRUE(LogIs({Lookup, Box, Lookup}));  // the nested call looks the player up all the same
 }
@@ -38,11 +38,11 @@ TEST_F(NestedCalls, CallsOneAfterAnotherStillShowEveryBox) {
     // one then showed its other four boxes in turn.
     EXPECT_TRUE(LogIs({Lookup, Box, Lookup, Lookup, Lookup, Lookup, Lookup, Lookup, Box, Lookup, Box, Lookup, Box,
                        Lookup, Box}));
-    EXPECT_TRUE(NotRunningBoxes(owner, 5));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 5, owner));
     EXPECT_EQ(1, world.mostOpenBoxes);
     world.boxes.clear();
     EXPECT_EQ(Continue, CallProcedure(VolUp, owner, buffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 5));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 5, owner));
 }
 
 TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
@@ -62,7 +62,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
     EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
     EXPECT_EQ(RunCommand, nestedResult);  // the About line, without its box
     EXPECT_TRUE(Holds(nestedBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
@@ -73,7 +73,7 @@ TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
     EXPECT_TRUE(Unchanged(nestedBuffer));
     EXPECT_EQ(1, world.startupCalls);
     EXPECT_EQ(1, world.cleanupCalls);
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(NestedCalls, AnotherThreadStillShowsItsBox) {
@@ -84,13 +84,13 @@ TEST_F(NestedCalls, AnotherThreadStillShowsItsBox) {
         world.currentThreadId = 1;
     }};
     EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 2));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 2, owner));
     EXPECT_EQ(2, world.mostOpenBoxes);
     // And the first thread's box, once closed, leaves the next call free to show one.
     world.boxes.clear();
     world.whileBoxOpen.clear();
     EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 }  // namespace
