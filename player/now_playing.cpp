@@ -2,6 +2,7 @@
 #include "player/now_playing.h"
 
 #include "host/host_buffer.h"
+#include "media/media_facts.h"
 #include "player/player_text.h"
 
 namespace {
@@ -49,11 +50,16 @@ struct PlayerFacts {
 // Everything a call needs beyond its frame, from the heap at once.
 struct NowPlayingWork {
     PlayerFacts facts;
+    MediaFacts media;
     WCHAR format[1];  // the template, then the line; sized when allocated
 };
 
 void Append(Line& line, const WCHAR* units, std::size_t count) {
     for (std::size_t i = 0; i < count && line.length < line.capacity; ++i) line.units[line.length++] = units[i];
+}
+
+void AppendText(Line& line, const WCHAR* text) {
+    for (; *text != 0 && line.length < line.capacity; ++text) line.units[line.length++] = *text;
 }
 
 void AppendAscii(Line& line, const char* text) {
@@ -212,6 +218,43 @@ void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
     }
 }
 
+void AppendMediaTimes(Line& line, const MediaFacts& media, Field field) {
+    bool both = media.positionKnown && media.lengthKnown;
+    std::int64_t left = both && media.positionMs < media.lengthMs ? media.lengthMs - media.positionMs : 0;
+    if (field == FieldPos && media.positionKnown) AppendTime(line, media.positionMs);
+    if (field == FieldLen && media.lengthKnown) AppendTime(line, media.lengthMs);
+    if (field == FieldRemain && both) AppendTime(line, left);
+    if (field == FieldPercent && both && media.lengthMs > 0)
+        AppendNumber(line, media.positionMs >= media.lengthMs ? 100 : media.positionMs * 100 / media.lengthMs);
+}
+
+// A media session knows no stream facts, volume or playlist: those fields stay empty.
+void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
+    switch (field) {
+        case FieldTitle:
+            if (media.artist[0] != 0) {
+                AppendText(line, media.artist);
+                AppendAscii(line, " - ");
+            }
+            AppendText(line, media.title);
+            break;
+        case FieldArtist: AppendText(line, media.artist); break;
+        case FieldSong: AppendText(line, media.title); break;
+        case FieldAlbum: AppendText(line, media.album); break;
+        case FieldPos:
+        case FieldLen:
+        case FieldRemain:
+        case FieldPercent:
+            AppendMediaTimes(line, media, field);
+            break;
+        case FieldStatus:
+            if (media.status >= 0 && media.status < mediaStatusCount) AppendAscii(line, mediaStatusNames[media.status]);
+            break;
+        case FieldSource: AppendText(line, media.app); break;
+        default: break;
+    }
+}
+
 // The field named by the units between a "{" and its "}", or NoField.
 Field FieldNamed(const WCHAR* name, std::size_t units) {
     for (const FieldName& f : fieldNames) {
@@ -222,25 +265,44 @@ Field FieldNamed(const WCHAR* name, std::size_t units) {
     return NoField;
 }
 
-// The line of format (zero-ended) with each field filled in from the player.
-void FillLine(Line& line, const WCHAR* format, PlayerFacts& facts) {
+// Where the field at at ends (its "}"), or null when at holds no known field.
+const WCHAR* FieldAt(const WCHAR* at, Field* field) {
+    if (at[0] != u'{') return nullptr;
+    const WCHAR* close = at;
+    while (*close != 0 && *close != u'}') ++close;
+    if (*close != u'}') return nullptr;
+    *field = FieldNamed(at + 1, static_cast<std::size_t>(close - at - 1));
+    return *field == NoField ? nullptr : close;
+}
+
+bool UsesAnyField(const WCHAR* format) {
+    Field field;
+    for (const WCHAR* at = format; *at != 0; ++at) {
+        if (at[0] == u'{' && at[1] == u'{') ++at;
+        else if (FieldAt(at, &field) != nullptr) return true;
+    }
+    return false;
+}
+
+// The line of format (zero-ended) with each field filled in from the source.
+void FillLine(Line& line, const WCHAR* format, NowPlayingSource source, NowPlayingWork& work) {
     for (const WCHAR* at = format; *at != 0 && line.length < line.capacity;) {
         if (at[0] == u'{' && at[1] == u'{') {
             Append(line, at, 1);
             at += 2;
             continue;
         }
-        const WCHAR* close = at;
-        if (at[0] == u'{')
-            while (*close != 0 && *close != u'}') ++close;
-        Field field = at[0] == u'{' && *close == u'}' ? FieldNamed(at + 1, static_cast<std::size_t>(close - at - 1))
-                                                      : NoField;
-        if (field == NoField) {
+        Field field = NoField;
+        const WCHAR* close = FieldAt(at, &field);
+        if (close == nullptr) {
             Append(line, at, 1);  // an unknown field stays as written
             ++at;
             continue;
         }
-        AppendPlayerField(line, facts, field);
+        if (source == NowPlayingSource::Player)
+            AppendPlayerField(line, work.facts, field);
+        else
+            AppendMediaField(line, work.media, field);
         at = close + 1;
     }
 }
@@ -254,6 +316,23 @@ NowPlayingSource ChooseNowPlayingSource(bool playerRuns, bool playerPlaying, boo
     if (sessionFound) return NowPlayingSource::MediaSession;
     return NowPlayingSource::None;
 }
+
+namespace {
+
+// The player's status is asked only where the choice needs it, and a media session read
+// only when the player does not play: a template without fields needs neither but for
+// whether there is a source at all.
+NowPlayingSource ChooseSource(NowPlayingWork& work, bool usesFields) {
+    bool playerRuns = PlayerFoundQuietly();
+    if (!usesFields && playerRuns) return NowPlayingSource::Player;
+    std::int32_t status = 0;
+    bool playerPlaying = playerRuns && Ask(work.facts, FactStatus, &status) && (status == 1 || status == 3);
+    bool sessionFound = !playerPlaying && ReadChosenMediaSession(&work.media);
+    bool sessionPlaying = sessionFound && (work.media.status == 4 || work.media.status == 5);
+    return ChooseNowPlayingSource(playerRuns, playerPlaying, sessionFound, sessionPlaying);
+}
+
+}  // namespace
 
 // The template and the line each take the host's capacity in units: no character of
 // the host's text is narrower than a byte.
@@ -272,8 +351,8 @@ int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuf
     format[formatUnits] = 0;
     Line line{format + capacity + 1, 0, capacity - 1};
     work->facts.asked = work->facts.known = 0;
-    NowPlayingSource source = ChooseNowPlayingSource(PlayerFoundQuietly(), false, false, false);
-    if (source == NowPlayingSource::Player) FillLine(line, format, work->facts);
+    NowPlayingSource source = ChooseSource(*work, UsesAnyField(format));
+    if (source != NowPlayingSource::None) FillLine(line, format, source, *work);
     if (source != NowPlayingSource::None) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
     HeapFree(GetProcessHeap(), 0, work);
     return source == NowPlayingSource::None ? EmptyValue(dataBuffer) : ReturnValue;

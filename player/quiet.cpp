@@ -27,11 +27,6 @@ bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer)
     return PlayerFoundQuietly() && AskFoundPlayer(requestCode, argument, answerTimeoutMs, answer);
 }
 
-HostResult NumberValue(char* dataBuffer, std::int64_t value) {
-    FormatIntoBuffer(dataBuffer, "%I64i", value);
-    return ReturnValue;
-}
-
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);

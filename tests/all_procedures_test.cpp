@@ -25,6 +25,7 @@ HostResult ExpectedResult(const procedures::Procedure& row, bool playerRunning) 
 void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
     playerWindow = nullptr;
+    ForgetMediaState();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};

@@ -125,6 +125,7 @@ void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();
     playerWindow = nullptr;
+    ForgetMediaState();
     Fill(buffer, "script text");
 }
 

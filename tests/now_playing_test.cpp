@@ -1,6 +1,8 @@
 // NowPlaying: the template and its fields, the facts asked for them, the line's cut,
 // and the choice of the source.
 #include "expect.h"
+#include "media/media_facts.h"
+#include "media/winrt_abi.h"
 #include "player/now_playing.h"
 
 #include <map>
@@ -70,12 +72,14 @@ TEST_F(NowPlayingLine, AnEmptyTemplateIsTitlePositionAndLength) {
 }
 
 TEST_F(NowPlayingLine, OnlyTheFactsThatTheTemplateUsesAreAskedForOnce) {
+    // The status is asked once the template has a field: the choice of the source needs it.
     EXPECT_EQ("7", Line("{count}"));
-    const sim::LogRow countOnly[] = {Lookup, QuietRequest(124, 0), End};
+    const sim::LogRow countOnly[] = {Lookup, QuietRequest(104, 0), QuietRequest(124, 0), End};
     EXPECT_TRUE(LogIs(countOnly));
     ClearLog();
     EXPECT_EQ("1:01 1:01 1:01:02 1%", Line("{pos} {pos} {remain} {percent}%"));
-    std::map<std::pair<LPARAM, WPARAM>, int> expected = {{{-1, 0}, 1}, {{105, 0}, 1}, {{0, 0}, 1}, {{105, 2}, 1}};
+    std::map<std::pair<LPARAM, WPARAM>, int> expected = {{{-1, 0}, 1}, {{104, 0}, 1}, {{105, 0}, 1}, {{0, 0}, 1},
+                                                         {{105, 2}, 1}};
     EXPECT_EQ(expected, Asked());
     ClearLog();
     EXPECT_EQ("no fields at all", Line("no fields at all"));
@@ -143,6 +147,72 @@ TEST_F(NowPlayingLine, WithoutAPlayerOrMediaSessionTheLineIsEmpty) {
     EXPECT_EQ("", Line("now playing: {title}"));
     const sim::LogRow lookupAlone[] = {Lookup, End};
     EXPECT_TRUE(LogIs(lookupAlone));
+}
+
+// A media session beside the player: which of the two the line comes from.
+class NowPlayingWithMedia : public NowPlayingLine {
+protected:
+    FakeSession& Session(const char16_t* app, std::int32_t status) {
+        sim::TheMedia().sessions.emplace_back();
+        FakeSession& session = sim::TheMedia().sessions.back();
+        session.appId = app;
+        session.status = status;
+        session.title = u"Paper Kites";
+        session.artist = u"The Fenwicks";
+        session.albumTitle = u"Kites";
+        session.positionTicks = 61000 * 10000LL;
+        session.endTicks = 187000 * 10000LL;
+        return session;
+    }
+
+    void TearDown() override {
+        sim::FinishThreads();
+        NowPlayingLine::TearDown();
+    }
+};
+
+const char everyField[] = "{title}|{artist}|{song}|{album}|{pos}|{len}|{remain}|{percent}|{status}|{source}|"
+                          "{bitrate}|{khz}|{channels}|{volume}|{index}|{count}";
+
+TEST_F(NowPlayingWithMedia, EveryFieldFromAMediaSession) {
+    sim::ClosePlayer();
+    Session(u"Spotify.exe", mediaStatusPaused);
+    EXPECT_EQ("The Fenwicks - Paper Kites|The Fenwicks|Paper Kites|Kites|1:01|3:07|2:06|32|Paused|Spotify.exe||||||",
+              Line(everyField));
+    EXPECT_EQ("The Fenwicks - Paper Kites [1:01/3:07]", Line(""));
+}
+
+TEST_F(NowPlayingWithMedia, ThePlayerWhilePlayingThenAPlayingSessionThenThePlayerThenAnySession) {
+    FakeSession& session = Session(u"Spotify.exe", mediaStatusPlaying);
+    const struct {
+        std::int32_t playerStatus;  // 104's answer; -1: no player
+        std::int32_t sessionStatus;
+        const char* expected;
+    } cases[] = {
+        {1, mediaStatusPlaying, "Winamp Playing"},        // 1: the player plays
+        {3, mediaStatusPlaying, "Winamp Paused"},
+        {0, mediaStatusPlaying, "Spotify.exe Playing"},   // 2: else the session that plays
+        {0, mediaStatusPaused, "Spotify.exe Paused"},
+        {0, mediaStatusStopped, "Winamp Stopped"},        // 3: else the player
+        {-1, mediaStatusStopped, "Spotify.exe Stopped"},  // 4: else the session
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ::Sleep(1000);  // past the snapshot's freshness
+        session.status = c.sessionStatus;
+        if (c.playerStatus < 0) sim::ClosePlayer();
+        sim::Answer(104, 0, c.playerStatus);
+        EXPECT_EQ(c.expected, Line("{source} {status}"));
+    }
+    sim::TheMedia().sessions.clear();
+    ::Sleep(1000);
+    EXPECT_EQ("", Line("{source} {status}"));  // 5: nothing
+}
+
+TEST_F(NowPlayingWithMedia, AMediaSessionsControlCharactersAreBlanked) {
+    sim::ClosePlayer();
+    Session(u"Spotify.exe", mediaStatusPlaying).title = u"Evil\r\n/quit";
+    EXPECT_EQ("Evil  /quit", Line("{song}"));
 }
 
 TEST(NowPlayingSourceChoice, PlayingOrPausedComesFirstThenWhateverRuns) {

@@ -25,22 +25,6 @@ const CallRow callRows[] = {
 };
 #undef SIMULATED_CALL_ROW
 
-// Every platform call begins here: it is logged in world.calls, counted when it can
-// fail, and told whether a fault is to be injected into it.
-bool Faulted(Call call) {
-    world.calls.push_back(call);
-    if (RowOf(call).fault == Fault::Never) return false;
-    ++world.failableCalls;
-    bool fault = call == world.failingCall ||
-                 (world.failAtCall != 0 && (world.failableCalls == world.failAtCall ||
-                                            (world.failFromThenOn && world.failableCalls > world.failAtCall)));
-    if (fault) {
-        ++world.faultsInjected;
-        world.lastFailedCall = call;
-    }
-    return fault;
-}
-
 void Log(Call call, UINT message, WPARAM wParam, LPARAM lParam) {
     world.log.push_back(LogRow{call, message, wParam, lParam});
 }
@@ -192,6 +176,22 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+// Every platform call begins here: it is logged in world.calls, counted when it can
+// fail, and told whether a fault is to be injected into it.
+bool Faulted(Call call) {
+    world.calls.push_back(call);
+    if (RowOf(call).fault == Fault::Never) return false;
+    ++world.failableCalls;
+    bool fault = call == world.failingCall ||
+                 (world.failAtCall != 0 && (world.failableCalls == world.failAtCall ||
+                                            (world.failFromThenOn && world.failableCalls > world.failAtCall)));
+    if (fault) {
+        ++world.faultsInjected;
+        world.lastFailedCall = call;
+    }
+    return fault;
+}
+
 std::string ToAnsi(const std::u16string& wide) {
     std::string ansi;
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -247,7 +247,9 @@ World& TheWorld() {
 }
 
 void Reset() {
+    FinishThreads();
     world = World{};
+    ResetMedia();
 }
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible) {
@@ -649,11 +651,6 @@ DWORD GetFileAttributesW(const WCHAR* path) {
     return INVALID_FILE_ATTRIBUTES;
 }
 
-// Never fails, so not counted, as GetCurrentThreadId.
-DWORD GetTickCount() {
-    return world.tickCount;
-}
-
 LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {
     const std::string& found = folder == CSIDL_PROGRAM_FILES      ? world.programFilesFolder
                                : folder == CSIDL_PROGRAM_FILESX86 ? world.programFilesX86Folder
@@ -709,7 +706,7 @@ LONG RegCloseKey(HKEY) {
 LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
-    world.tickCount += world.msPerTimedSend;
+    world.clockMs += world.msPerTimedSend;
     if (Faulted(Call::SendMessageTimeout)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
@@ -770,6 +767,7 @@ BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T
 
 BOOL CloseHandle(HANDLE handle) {
     Faulted(Call::CloseHandle);
+    if (CloseSimulatedHandle(handle)) return TRUE;
     auto open = std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle);
     if (open == world.openProcessHandles.end()) return FALSE;
     world.openProcessHandles.erase(open);
