@@ -110,22 +110,23 @@ bool AskTitle(PlayerFacts& facts) {
     return outcome == TextOutcome::Written;
 }
 
+// The request of each fact that one request gives, by Fact; the length and the title take more.
+struct FactRequest {
+    LPARAM code;
+    std::int32_t argument;
+};
+const FactRequest factRequests[] = {
+    {RequestVersion, 0},       {RequestPlayStatus, 0},           {RequestTrackTime, 0},     {RequestTrackTime, 2},
+    {RequestTrackInfo, 1},     {RequestTrackInfo, 0},            {RequestTrackInfo, 2},
+    {RequestCurrentVolume, volumeQuery}, {RequestPlaylistPosition, 0}, {RequestPlaylistLength, 0},
+};
+
 bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
-    switch (fact) {
-        case FactVersion: return AskRequest(RequestVersion, 0, value);
-        case FactStatus: return AskRequest(RequestPlayStatus, 0, value);
-        case FactPosition: return AskRequest(RequestTrackTime, 0, value) && *value != -1;
-        case FactLength: return AskLength(facts, value);
-        case FactBitrate: return AskRequest(RequestTrackInfo, 1, value);
-        case FactKhz: return AskRequest(RequestTrackInfo, 0, value);
-        case FactChannels: return AskRequest(RequestTrackInfo, 2, value);
-        case FactVolume: return AskRequest(RequestCurrentVolume, AsWParam(volumeQuery), value);
-        case FactIndex: return AskRequest(RequestPlaylistPosition, 0, value);
-        case FactCount: return AskRequest(RequestPlaylistLength, 0, value);
-        case FactTitle: return AskTitle(facts);
-        case factCount: break;
-    }
-    return false;
+    if (fact == FactTitle) return AskTitle(facts);
+    if (fact == FactLength) return AskLength(facts, value);
+    const FactRequest& request = factRequests[fact];
+    // -1 is the player's "no position".
+    return AskRequest(request.code, AsWParam(request.argument), value) && !(fact == FactPosition && *value == -1);
 }
 
 // The fact, asked the first time only; false when it is unknown.
@@ -164,68 +165,59 @@ void AppendTitle(Line& line, PlayerFacts& facts) {
     if (units > 0) line.length += static_cast<std::size_t>(units);
 }
 
+// pos, len, remain and percent, from a position and a length each known or not.
+void AppendTimes(Line& line, Field field, bool positionKnown, std::int64_t positionMs, bool lengthKnown,
+                 std::int64_t lengthMs) {
+    bool both = positionKnown && lengthKnown;
+    if (field == FieldPos && positionKnown) AppendTime(line, positionMs);
+    if (field == FieldLen && lengthKnown) AppendTime(line, lengthMs);
+    if (field == FieldRemain && both) AppendTime(line, positionMs < lengthMs ? lengthMs - positionMs : 0);
+    if (field == FieldPercent && both && lengthMs > 0)
+        AppendNumber(line, positionMs >= lengthMs ? 100 : positionMs * 100 / lengthMs);
+}
+
+// The player's fields that are one fact's number, and what is added to it.
+struct NumberField {
+    Field field;
+    Fact fact;
+    std::int32_t addend;
+};
+const NumberField numberFields[] = {
+    {FieldBitrate, FactBitrate, 0}, {FieldKhz, FactKhz, 0},     {FieldChannels, FactChannels, 0},
+    {FieldIndex, FactIndex, 1},     {FieldCount, FactCount, 0},
+};
+
 void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
-    std::int32_t value, position, length;
+    std::int32_t value, position = 0, length = 0;
+    for (const NumberField& number : numberFields)
+        if (number.field == field && Ask(facts, number.fact, &value)) AppendNumber(line, std::int64_t{value} + number.addend);
     switch (field) {
         case FieldTitle:
         case FieldSong:
             AppendTitle(line, facts);
             break;
-        case FieldArtist:
-        case FieldAlbum:
-            break;
         case FieldPos:
-            if (Ask(facts, FactPosition, &position) && position >= 0) AppendTime(line, position);
-            break;
         case FieldLen:
-            if (Ask(facts, FactLength, &length)) AppendTime(line, length);
-            break;
         case FieldRemain:
-            if (Ask(facts, FactLength, &length) && Ask(facts, FactPosition, &position) && position >= 0)
-                AppendTime(line, position < length ? std::int64_t{length} - position : 0);
+        case FieldPercent: {
+            bool positionKnown = field != FieldLen && Ask(facts, FactPosition, &position) && position >= 0;
+            bool lengthKnown = field != FieldPos && Ask(facts, FactLength, &length);
+            AppendTimes(line, field, positionKnown, position, lengthKnown, length);
             break;
-        case FieldPercent:
-            if (Ask(facts, FactLength, &length) && length > 0 && Ask(facts, FactPosition, &position) && position >= 0)
-                AppendNumber(line, position >= length ? 100 : std::int64_t{position} * 100 / length);
-            break;
+        }
         case FieldStatus:
             if (Ask(facts, FactStatus, &value)) AppendAscii(line, value == 1 ? "Playing" : value == 3 ? "Paused" : "Stopped");
             break;
         case FieldSource:
             AppendAscii(line, "Winamp");
             break;
-        case FieldBitrate:
-            if (Ask(facts, FactBitrate, &value)) AppendNumber(line, value);
-            break;
-        case FieldKhz:
-            if (Ask(facts, FactKhz, &value)) AppendNumber(line, value);
-            break;
-        case FieldChannels:
-            if (Ask(facts, FactChannels, &value)) AppendNumber(line, value);
-            break;
         case FieldVolume:
             // The nearest whole percent of 255.
             if (Ask(facts, FactVolume, &value)) AppendNumber(line, (std::int64_t{value} * 100 + 127) / 255);
             break;
-        case FieldIndex:
-            if (Ask(facts, FactIndex, &value)) AppendNumber(line, std::int64_t{value} + 1);
-            break;
-        case FieldCount:
-            if (Ask(facts, FactCount, &value)) AppendNumber(line, value);
-            break;
-        case NoField:
-            break;
+        default:
+            break;  // artist and album: the player knows none apart from the title
     }
-}
-
-void AppendMediaTimes(Line& line, const MediaFacts& media, Field field) {
-    bool both = media.positionKnown && media.lengthKnown;
-    std::int64_t left = both && media.positionMs < media.lengthMs ? media.lengthMs - media.positionMs : 0;
-    if (field == FieldPos && media.positionKnown) AppendTime(line, media.positionMs);
-    if (field == FieldLen && media.lengthKnown) AppendTime(line, media.lengthMs);
-    if (field == FieldRemain && both) AppendTime(line, left);
-    if (field == FieldPercent && both && media.lengthMs > 0)
-        AppendNumber(line, media.positionMs >= media.lengthMs ? 100 : media.positionMs * 100 / media.lengthMs);
 }
 
 // A media session knows no stream facts, volume or playlist: those fields stay empty.
@@ -245,7 +237,7 @@ void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
         case FieldLen:
         case FieldRemain:
         case FieldPercent:
-            AppendMediaTimes(line, media, field);
+            AppendTimes(line, field, media.positionKnown, media.positionMs, media.lengthKnown, media.lengthMs);
             break;
         case FieldStatus:
             if (media.status >= 0 && media.status < mediaStatusCount) AppendAscii(line, mediaStatusNames[media.status]);
