@@ -1,6 +1,7 @@
 // The playlist procedures and NowPlaying on the real DLL, against the stand-in's
 // realistic mode (the real player's answers) and its emulator mode (index-blind 211
 // and 212), for a host that reads UTF-8.
+#include "tests/wine/media_world.h"
 #include "tests/wine/suite.h"
 
 #include <cstdlib>
@@ -205,6 +206,27 @@ TEST_F(Playlist, NowPlayingFromTheEmulator) {
     std::string line = Value("NowPlaying");
     EXPECT_EQ(japaneseTitle + std::string(" [0:0"), line.substr(0, std::string(japaneseTitle).size() + 5));
     EXPECT_EQ("/3:53]", line.substr(line.size() - 6));
+}
+
+// The fake provider's paused session against the stand-in: the player while it plays or
+// is paused, else the session that plays or is paused, else the player.
+TEST_F(Playlist, NowPlayingFromAMediaSessionWhenThePlayerDoesNotPlay) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    media_world::WriteScript(
+        "session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tides\nstatus Paused\n"
+        "end-ms 245000\nposition-ms 61000\n");
+    Sleep(400);  // past the snapshot of an earlier script
+    const char line[] = "{title} [{pos}/{len}] {status} via {source} {album} {index}";
+    EXPECT_EQ("Marla Quinn - Harbour Lights [1:01/4:05] Paused via Spotify.exe Tides ", Value("NowPlaying", line));
+    Control("PlayTrack", "2");
+    std::string fromPlayer = Value("NowPlaying", "{title} {status} via {source} {album} {index}");
+    EXPECT_EQ("The Fenwicks - Paper Kites Playing via Winamp  2", fromPlayer);
+    Control("Stop");
+    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nstatus Stopped\n");
+    Sleep(400);
+    EXPECT_EQ("Winamp Stopped", Value("NowPlaying", "{source} {status}"));
+    media_world::WriteScript("");
+    Sleep(400);
 }
 
 }  // namespace
