@@ -267,13 +267,15 @@ const WCHAR* FieldAt(const WCHAR* at, Field* field) {
     return *field == NoField ? nullptr : close;
 }
 
-bool UsesAnyField(const WCHAR* format) {
+// A bit for each field that format holds.
+unsigned FieldsUsed(const WCHAR* format) {
+    unsigned used = 0;
     Field field;
     for (const WCHAR* at = format; *at != 0; ++at) {
         if (at[0] == u'{' && at[1] == u'{') ++at;
-        else if (FieldAt(at, &field) != nullptr) return true;
+        else if (FieldAt(at, &field) != nullptr) used |= 1u << field;
     }
-    return false;
+    return used;
 }
 
 // The line of format (zero-ended) with each field filled in from the source.
@@ -311,14 +313,22 @@ NowPlayingSource ChooseNowPlayingSource(bool playerRuns, bool playerPlaying, boo
 
 namespace {
 
-// The player's status is asked only where the choice needs it, and a media session read
-// only when the player does not play: a template without fields needs neither but for
-// whether there is a source at all.
-NowPlayingSource ChooseSource(NowPlayingWork& work, bool usesFields) {
+// Whether the player plays or is paused: its status, or, for a template that wants the
+// position but not the status, the position itself, which a stopped player has none of
+// (-1), so that the line asks nothing it would not ask anyway.
+bool PlayerPlays(PlayerFacts& facts, unsigned fields) {
+    const unsigned timesFromPosition = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
+    std::int32_t value = 0;
+    if ((fields & 1u << FieldStatus) == 0 && (fields & timesFromPosition) != 0) return Ask(facts, FactPosition, &value);
+    return Ask(facts, FactStatus, &value) && (value == 1 || value == 3);
+}
+
+// A media session is read only when the player does not play; a template without fields
+// needs neither but for whether there is a source at all.
+NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
     bool playerRuns = PlayerFoundQuietly();
-    if (!usesFields && playerRuns) return NowPlayingSource::Player;
-    std::int32_t status = 0;
-    bool playerPlaying = playerRuns && Ask(work.facts, FactStatus, &status) && (status == 1 || status == 3);
+    if (fields == 0 && playerRuns) return NowPlayingSource::Player;
+    bool playerPlaying = playerRuns && PlayerPlays(work.facts, fields);
     bool sessionFound = !playerPlaying && ReadChosenMediaSession(&work.media);
     bool sessionPlaying = sessionFound && (work.media.status == 4 || work.media.status == 5);
     return ChooseNowPlayingSource(playerRuns, playerPlaying, sessionFound, sessionPlaying);
@@ -343,7 +353,7 @@ int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuf
     format[formatUnits] = 0;
     Line line{format + capacity + 1, 0, capacity - 1};
     work->facts.asked = work->facts.known = 0;
-    NowPlayingSource source = ChooseSource(*work, UsesAnyField(format));
+    NowPlayingSource source = ChooseSource(*work, FieldsUsed(format));
     if (source != NowPlayingSource::None) FillLine(line, format, source, *work);
     if (source != NowPlayingSource::None) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
     HeapFree(GetProcessHeap(), 0, work);

@@ -78,8 +78,8 @@ TEST_F(NowPlayingLine, OnlyTheFactsThatTheTemplateUsesAreAskedForOnce) {
     EXPECT_TRUE(LogIs(countOnly));
     ClearLog();
     EXPECT_EQ("1:01 1:01 1:01:02 1%", Line("{pos} {pos} {remain} {percent}%"));
-    std::map<std::pair<LPARAM, WPARAM>, int> expected = {{{-1, 0}, 1}, {{104, 0}, 1}, {{105, 0}, 1}, {{0, 0}, 1},
-                                                         {{105, 2}, 1}};
+    // Without {status} the position tells whether the player plays: no 104.
+    std::map<std::pair<LPARAM, WPARAM>, int> expected = {{{-1, 0}, 1}, {{105, 0}, 1}, {{0, 0}, 1}, {{105, 2}, 1}};
     EXPECT_EQ(expected, Asked());
     ClearLog();
     EXPECT_EQ("no fields at all", Line("no fields at all"));

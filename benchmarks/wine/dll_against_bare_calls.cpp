@@ -110,14 +110,15 @@ std::vector<Case> MakeCases() {
         }
         cases.push_back(c);
     }
-    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the status that the
-    // choice of the source needs, the title as GetPlayingTitle finds it (version 0x2091:
-    // the position's 213 and 212, then the window title), the position and the length.
+    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the position (which
+    // also tells the choice of the source that the player plays), the title as
+    // GetPlayingTitle finds it (version 0x2091: the position's 213 and 212, then the window
+    // title) and the length.
     cases.push_back(Case{"NowPlaying",
                          "",
-                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 104}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
+                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
                           {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
-                          {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
+                          {FoundTitleRead, 0, 0}, {FoundRequest, 1, 105}},
                          false,
                          " ({title} [{pos}/{len}])"});
     // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
@@ -293,6 +294,8 @@ void TimeCase(const Case& c, Procedure procedure, int calls, double& procedureMi
     for (int call = 0; call < calls; ++call) {
         for (int half = 0; half < 2; ++half) {
             bool procedureSide = (half == 0) == (call % 2 == 0);
+            // The script's text again: a template or words that the last call replaced with its answer.
+            if (procedureSide) std::strcpy(buffer.data(), c.dataText);
             double start = Seconds();
             if (procedureSide)
                 procedure(nullptr, 0, buffer.data(), 0, 0, 0);

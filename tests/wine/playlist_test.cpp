@@ -55,6 +55,7 @@ std::string MadeFile(const std::string& name) {
 class Playlist : public OwnStandin {
 protected:
     void Start(const char* mode) {
+        media_world::WriteScript("");  // no media session but where a test makes one
         ASSERT_NO_FATAL_FAILURE(StartStandin(mode));
         HostHandshake(7, 85, DataBuffer::capacity);
     }
