@@ -38,6 +38,18 @@ std::string Value(const char* name, const std::string& dataText) {
     return TextOf(call.buffer);
 }
 
+void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
+    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
+    ASSERT_NE(nullptr, loadDll);
+    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
+}
+
 int SecondsOf(const std::string& position) {
     int minutes = -1, seconds = -1;
     EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;

@@ -15,18 +15,6 @@ const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\
                              "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
 const char japaneseTitle[] = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
 
-void HostHandshake(unsigned major, unsigned minor, DWORD bytes = 0) {
-    struct {
-        DWORD mVersion;
-        HWND mHwnd;
-        BOOL mKeep, mUnicode;
-        DWORD mBeta, mBytes;
-    } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
-    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
-    ASSERT_NE(nullptr, loadDll);
-    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
-}
-
 std::wstring Widened(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
     wide.resize(static_cast<std::size_t>(
