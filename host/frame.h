@@ -29,9 +29,10 @@ typedef std::uintptr_t UnusedHostArgument;
 // place and the rest of the format is appended to it. The caller guarantees room.
 void FormatIntoBuffer(char* buffer, const char* format, ...);
 
-// A signed 32-bit integer from the start of text: leading white space, one optional
-// sign, decimal digits, wrapping without notice. 0 when there is no number.
-std::int32_t ParseIntegerArgument(const char* text);
+// A signed 32-bit integer from the start of the host's data buffer: leading white space,
+// one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
+// Reads at most HostBufferCapacity() bytes, terminator or not.
+std::int32_t ParseIntegerArgument(const char* dataBuffer);
 
 // A modal box with one OK button, owned by ownerWindow; returns once it is closed. Called
 // from within the message loop of a library box open on the same thread, it shows nothing.

@@ -18,7 +18,7 @@ HostResult SendSetting(HWND ownerWindow, LPARAM requestCode, WPARAM argument) {
 
 // Same, with the argument read from the script's text after the player was found.
 HostResult SendSettingFromText(HWND ownerWindow, const char* dataBuffer, LPARAM requestCode) {
-    if (LocatePlayer(ownerWindow))
+    if (LocatePlayer(ownerWindow) && dataBuffer != nullptr)
         SendPlayerRequest(requestCode, AsWParam(ParseIntegerArgument(dataBuffer)));
     return Continue;
 }
@@ -61,7 +61,7 @@ TINDERBOLT_PROCEDURE(SetPanning) {
 // Scripts count playlist entries from 1, the player from 0. The play command is a
 // second, independent attempt with a lookup of its own.
 TINDERBOLT_PROCEDURE(PlayTrack) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+    if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::uint32_t entry = static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u;  // wraps
     SendPlayerRequest(RequestSetPlaylistPosition, entry);
     return SendPlayerCommand(ownerWindow, CommandPlay);
@@ -69,6 +69,7 @@ TINDERBOLT_PROCEDURE(PlayTrack) {
 
 // Any command id a script names goes to the player unchecked; 0 means the script gave none.
 TINDERBOLT_PROCEDURE(RawCommand) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t commandId = ParseIntegerArgument(dataBuffer);
     if (commandId == 0) {
         ShowErrorBox(ownerWindow, "You have to actually give a raw command you fool. :)");

@@ -140,6 +140,7 @@ TextOutcome WriteWindowTitle(char* dataBuffer, PlayerText& text) {
 
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     PlayerText* text = static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
     if (text == nullptr) return EmptyValue(dataBuffer);
     TextOutcome outcome = WritePlayingText(dataBuffer, *text, playingWide, entryWide, entryEightBit);

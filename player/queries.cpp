@@ -12,7 +12,7 @@ namespace {
 // buffer untouched, when the player is not running.
 HostResult QueryNumber(HWND ownerWindow, char* dataBuffer, LPARAM requestCode, WPARAM argument,
                        const char* format, std::uint32_t addend) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+    if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::uint32_t answer = static_cast<std::uint32_t>(SendPlayerRequest(requestCode, argument)) + addend;  // wraps
     FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(answer));
     return ReturnValue;
@@ -22,7 +22,7 @@ HostResult QueryNumber(HWND ownerWindow, char* dataBuffer, LPARAM requestCode, W
 // -1 is the player's "no time". Quotients truncate toward zero, so each non-zero
 // field of a negative time carries its own sign.
 HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+    if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::int32_t answer = SendPlayerRequest(RequestTrackTime, argument);
     if (answer == -1) {
         std::strcpy(dataBuffer, "0:0");
@@ -48,13 +48,14 @@ TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuf
 TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
 
 TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
                      TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 
 TINDERBOLT_PROCEDURE(GetPlayStatus) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+    if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::int32_t status = SendPlayerRequest(RequestPlayStatus, 0);
     std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
     return ReturnValue;
@@ -108,7 +109,7 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
 }
 
 TINDERBOLT_PROCEDURE(GetTrackName) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+    if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();
     void* windowTitle = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * (wide ? sizeof(WCHAR) : 1));

@@ -6,7 +6,9 @@ namespace {
 // About 2 s for any one answer; the host's thread is held no longer than that.
 constexpr UINT answerTimeoutMs = 2000;
 
+// The quiet procedures write through these two, which keep a null buffer as it is.
 HostResult NumberValue(char* dataBuffer, std::int64_t value) {
+    if (dataBuffer == nullptr) return Continue;
     FormatIntoBuffer(dataBuffer, "%I64i", value);
     return ReturnValue;
 }
@@ -36,6 +38,7 @@ bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer)
 }
 
 HostResult EmptyValue(char* dataBuffer) {
+    if (dataBuffer == nullptr) return Continue;
     dataBuffer[0] = '\0';
     return ReturnValue;
 }
@@ -67,5 +70,6 @@ TINDERBOLT_PROCEDURE(GetTrackLengthMs) {
 
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
 TINDERBOLT_PROCEDURE(SeekTo) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
 }

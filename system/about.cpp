@@ -4,6 +4,7 @@
 #include <cstring>
 
 TINDERBOLT_PROCEDURE(About) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     ShowLibraryBox(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver");
     std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
     return RunCommand;

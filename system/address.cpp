@@ -15,6 +15,7 @@ HostResult FailAfterCleanup(HWND ownerWindow, const char* text) {
 }  // namespace
 
 TINDERBOLT_PROCEDURE(GetIPAddress) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     const WORD version1_1 = 0x0101;
     WSADATA startup;
     if (WSAStartup(version1_1, &startup) != 0) {

@@ -54,6 +54,7 @@ void AppendDrive(char* report, const char* root) {
 // All 26 drive letters take at most 17 + 26 x 124 = 3241 characters (counts below 2^63
 // have at most 19 digits; a count read as negative adds one character per field).
 TINDERBOLT_PROCEDURE(Test) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     // Zero-filled, so the list always ends in an empty entry within the buffer.
     char driveList[driveListCapacity + 2] = {};
     DWORD listLength = GetLogicalDriveStringsA(driveListCapacity, driveList);

@@ -118,6 +118,73 @@ TEST(Exports, ThoseThatNeverUseTheDataBufferRunWithANullOne) {
     }
 }
 
+// Hosts always pass a buffer; without one, a procedure that would read or write it
+// stops there with Continue: a lookup and its not-running box still come first, but
+// the player is sent nothing.
+TEST(Exports, ThoseThatUseTheDataBufferGiveContinueForANullOne) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    DataBuffer buffer;
+    for (bool playerRunning : {false, true}) {
+        for (const procedures::Procedure* row : HostFrameRows()) {
+            if (!row->readsBuffer && !row->writesBuffer) continue;
+            SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
+            PrepareWorld(playerRunning, buffer);
+            EXPECT_EQ(Continue, ProcedureOf(*row)(owner, 0, nullptr, 0, 0, 0));
+            if (playerRunning) {
+                EXPECT_TRUE(sim::TheWorld().boxes.empty());
+            }
+            for (const sim::LogRow& logged : sim::TheWorld().log)
+                EXPECT_NE(sim::Call::SendMessage, logged.call) << sim::FormatLog(sim::TheWorld().log);
+            EXPECT_EQ(0, sim::TheWorld().startupCalls);
+            EXPECT_EQ(0, sim::TheWorld().liveAllocations);
+        }
+    }
+}
+
+// A script's text that fills the host's buffer has no terminator in it: the number is
+// read up to the capacity and not a byte further (the sanitizers see a read past it).
+TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    const struct {
+        unsigned major, minor;
+        std::size_t capacity;
+    } hosts[] = {{0, 0, 900}, {6, 32, 4151}};
+    for (const auto& host : hosts) {
+        for (bool blanks : {false, true}) {
+            std::vector<char> exact(host.capacity, '7');  // exactly the capacity, on the heap
+            std::uint32_t number = 0;
+            for (std::size_t i = 0; i < host.capacity; ++i) number = number * 10u + 7u;  // modulo 2^32
+            if (blanks) {
+                std::fill(exact.begin(), exact.end() - 2, ' ');
+                exact[host.capacity - 2] = '1';
+                exact[host.capacity - 1] = '2';
+                number = 12;
+            }
+            for (const procedures::Procedure* row : HostFrameRows()) {
+                if (!row->readsBuffer) continue;
+                SCOPED_TRACE(std::string(row->name) + ", capacity " + std::to_string(host.capacity) +
+                             (blanks ? ", blanks then 12" : ", all 7s"));
+                DataBuffer unused;
+                PrepareWorld(true, unused);
+                ForgetHostHandshake();
+                if (host.major != 0) HostHandshake(host.major, host.minor);
+                const std::vector<char> before = exact;
+                ProcedureOf(*row)(owner, 0, exact.data(), 0, 0, 0);
+                EXPECT_TRUE(exact == before || row->writesBuffer) << "the text was changed";
+                // The row's first message carries the number.
+                WPARAM expected = row->sends[0].from == procedures::Argument::NumberLessOne ? WPARAM{number - 1u}
+                                                                                            : WPARAM{number};
+                const sim::LogRow* first = nullptr;
+                for (const sim::LogRow& logged : sim::TheWorld().log)
+                    if (first == nullptr && (logged.message == WM_USER || logged.message == WM_COMMAND)) first = &logged;
+                ASSERT_NE(nullptr, first) << sim::FormatLog(sim::TheWorld().log);
+                EXPECT_EQ(expected, first->wParam) << sim::FormatLog(sim::TheWorld().log);
+            }
+        }
+    }
+    ForgetHostHandshake();
+}
+
 TEST(Exports, TestAndTinderboltVersionIgnoreTheOwnerWindow) {
     DataBuffer buffer;
     for (Procedure procedure : {::Test, GetTinderboltVersion}) {
