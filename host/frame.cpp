@@ -112,28 +112,6 @@ std::int32_t ParseIntegerArgument(const char* dataBuffer) {
     return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-// The thread on which a box of the library is open, or 0 (no thread has that id).
-// A box runs its own message loop, and the host's timers go on calling into the
-// library from it; those calls show no box of their own, or boxes would pile up.
-DWORD threadWithOpenBox = 0;
-
-}  // namespace
-
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption) {
-    DWORD thread = GetCurrentThreadId();
-    if (threadWithOpenBox == thread) return;
-    bool claimed = threadWithOpenBox == 0;
-    if (claimed) threadWithOpenBox = thread;
-    MessageBoxA(ownerWindow, text, caption, MB_OK);
-    if (claimed) threadWithOpenBox = 0;
-}
-
-void ShowErrorBox(HWND ownerWindow, const char* text) {
-    ShowLibraryBox(ownerWindow, text, "Error");
-}
-
 // The DLL's entry point itself, with no C runtime start-up before it: the library has
 // nothing of its own to set up or release.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, void*) {

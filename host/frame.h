@@ -2,6 +2,7 @@
 // codes, the data buffer and the routines that read and write it.
 #pragma once
 
+#include "host/library_box.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -33,10 +34,3 @@ void FormatIntoBuffer(char* buffer, const char* format, ...);
 // one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
 // Reads at most HostBufferCapacity() bytes, terminator or not.
 std::int32_t ParseIntegerArgument(const char* dataBuffer);
-
-// A modal box with one OK button, owned by ownerWindow; returns once it is closed. Called
-// from within the message loop of a library box open on the same thread, it shows nothing.
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption);
-
-// A failure reported to the user: a library box with caption "Error".
-void ShowErrorBox(HWND ownerWindow, const char* text);

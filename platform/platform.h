@@ -147,7 +147,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes,
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
                         const char* defaultChar, BOOL* usedDefaultChar);
 BOOL IsDBCSLeadByte(BYTE byte);
-DWORD GetCurrentThreadId();
+// Atomic on every thread; each gives the value the target held before.
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
+LONG InterlockedExchange(volatile LONG* target, LONG value);
+LONG InterlockedIncrement(volatile LONG* target);  // gives the new value
+LONG InterlockedDecrement(volatile LONG* target);  // gives the new value
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
 

@@ -2,6 +2,8 @@
 #include "platform/simulated/world.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -158,7 +160,6 @@ const char* CallName(Call call) {
         case Call::MultiByteToWideChar: return "MultiByteToWideChar";
         case Call::WideCharToMultiByte: return "WideCharToMultiByte";
         case Call::IsDBCSLeadByte: return "IsDBCSLeadByte";
-        case Call::GetCurrentThreadId: return "GetCurrentThreadId";
         case Call::ExpandEnvironmentStrings: return "ExpandEnvironmentStringsA";
         case Call::GetFileAttributes: return "GetFileAttributesA";
         case Call::SHGetFolderPath: return "SHGetFolderPathA";
@@ -177,6 +178,34 @@ const char* CallName(Call call) {
 
 World& TheWorld() {
     return world;
+}
+
+namespace {
+
+// A box that holds its thread, and the test that waits for it and lets it go: the
+// mutex orders every access to the world between the two threads.
+std::mutex heldBoxMutex;
+std::condition_variable heldBoxChanged;
+bool boxHeld = false;
+
+void HoldBoxThread() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    boxHeld = true;
+    heldBoxChanged.notify_all();
+    heldBoxChanged.wait(lock, [] { return !boxHeld; });
+}
+
+}  // namespace
+
+void WaitForHeldBox() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    heldBoxChanged.wait(lock, [] { return boxHeld; });
+}
+
+void ReleaseHeldBox() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    boxHeld = false;
+    heldBoxChanged.notify_all();
 }
 
 void Reset() {
@@ -299,6 +328,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
     std::size_t boxNumber = world.boxes.size() - 1;
     ++world.openBoxes;
     world.mostOpenBoxes = std::max(world.mostOpenBoxes, world.openBoxes);
+    if (world.boxesHoldTheirThread) HoldBoxThread();
     if (boxNumber < world.whileBoxOpen.size() && world.whileBoxOpen[boxNumber]) {
         std::function<void()> action = world.whileBoxOpen[boxNumber];  // the vector may grow meanwhile
         action();
@@ -521,10 +551,23 @@ BOOL IsDBCSLeadByte(BYTE byte) {
     return IsLeadByteOf(world.ansiCodePage, byte) ? TRUE : FALSE;
 }
 
-// Neither of these can fail, so neither counts as a platform call: the Nth call of a
-// fault sweep is always one that a fault can be injected into.
-DWORD GetCurrentThreadId() {
-    return world.currentThreadId;
+// None of these can fail, so none counts as a platform call: the Nth call of a fault
+// sweep is always one that a fault can be injected into.
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;  // the former value, whether or not it was exchanged
+}
+
+LONG InterlockedExchange(volatile LONG* target, LONG value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedIncrement(volatile LONG* target) {
+    return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedDecrement(volatile LONG* target) {
+    return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
 }
 
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity) {

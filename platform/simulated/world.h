@@ -39,7 +39,6 @@ enum class Call {
     MultiByteToWideChar,
     WideCharToMultiByte,
     IsDBCSLeadByte,
-    GetCurrentThreadId,
     ExpandEnvironmentStrings,
     GetFileAttributes,
     SHGetFolderPath,
@@ -160,8 +159,9 @@ struct World {
 
     UINT ansiCodePage = westernCodePage;
 
-    // The thread that calls the library; a test changes it to call as another thread.
-    DWORD currentThreadId = 1;
+    // When set, each box holds its thread once it is shown, until ReleaseHeldBox():
+    // a test calls the library from a second thread meanwhile.
+    bool boxesHoldTheirThread = false;
     // actions[i] runs while box number i is open, as a call made from the box's own
     // message loop; boxes shown meanwhile nest inside it.
     std::vector<std::function<void()>> whileBoxOpen;
@@ -214,6 +214,9 @@ void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count
 void UnmapPlayerPage(std::uint32_t address);
 
 World& TheWorld();
+// With World::boxesHoldTheirThread: waits until a box holds its thread, then lets it go on.
+void WaitForHeldBox();
+void ReleaseHeldBox();
 void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);

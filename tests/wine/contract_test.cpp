@@ -2,6 +2,9 @@
 // at a time in the whole process, and UnloadDll.
 #include "tests/wine/suite.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // A buffer of capacity bytes that ends right where a no-access page begins: a read of
@@ -42,6 +45,79 @@ TEST_F(PlayerPresent, ANumberThatFillsTheBufferIsReadUpToTheNoAccessPageAndNoFur
         EXPECT_TRUE(LogIs(MessagesOf(row, static_cast<std::int32_t>(sevens)), Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
+// A call on a thread of its own, as hosts that run procedures on worker threads make.
+// Made directly, not through the call thunk, which keeps the stack pointer of one call
+// at a time.
+typedef std::int32_t(WINAPI* HostProcedure)(HWND, HWND, char*, char*, BOOL, BOOL);
+
+struct ThreadCall {
+    FARPROC procedure;
+    std::vector<char> buffer;
+    std::int32_t result;
+};
+
+DWORD WINAPI RunThreadCall(void* parameter) {
+    ThreadCall& call = *static_cast<ThreadCall*>(parameter);
+    HostProcedure procedure = reinterpret_cast<HostProcedure>(reinterpret_cast<void*>(call.procedure));
+    call.result = procedure(ownerWindow, nullptr, call.buffer.data(), nullptr, FALSE, FALSE);
+    return 0;
+}
+
+BOOL CALLBACK PressOkOn(HWND window, LPARAM) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+}
+
+// True when handle was signalled within waitMs.
+bool WaitPumping(HANDLE handle, DWORD waitMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= waitMs) return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+        if (MsgWaitForMultipleObjects(1, &handle, FALSE, waitMs - waited, QS_SENDMESSAGE) == WAIT_OBJECT_0) return true;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // handles the sent ones
+    }
+}
+
+// Calls name with text on another thread; false when it has not returned within waitMs,
+// which a box of its own would keep it from (that box is then pressed, so the suite goes on).
+bool ReturnsOnAnotherThread(const char* name, const std::string& text, DWORD waitMs, std::int32_t* result) {
+    ThreadCall call{wine_host::ExportByName(tinderbolt, name), std::vector<char>(DataBuffer::capacity, 0), 0};
+    std::memcpy(call.buffer.data(), text.c_str(), text.size() + 1);
+    DWORD threadId = 0;
+    HANDLE thread = CreateThread(nullptr, 0, RunThreadCall, &call, 0, &threadId);
+    if (thread == nullptr) return false;
+    // This thread pumps its messages meanwhile: a box on the other thread owned by this
+    // thread's window sends it messages.
+    bool returned = WaitPumping(thread, waitMs);
+    while (!WaitPumping(thread, 100)) EnumThreadWindows(threadId, PressOkOn, 0);
+    CloseHandle(thread);
+    *result = call.result;
+    return returned;
+}
+
+// With this thread's not-running box open, calls on a second thread that would each show
+// a box show none and return; once it is closed, the second thread's box shows again.
+TEST_F(PlayerAbsent, AnotherThreadShowsNoBoxWhileOneIsOpen) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::int32_t result;
+    } calls[] = {{"Play", "", Continue}, {"RawCommand", "0", Continue}, {"About", "", RunCommand}};
+    wine_host::BoxActions() = {[&] {
+        for (const auto& c : calls) {
+            std::int32_t result = 0;
+            EXPECT_TRUE(ReturnsOnAnotherThread(c.name, c.text, 5000, &result)) << c.name << " showed a second box";
+            EXPECT_EQ(c.result, result) << c.name;
+        }
+    }};
+    Control("Play");
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
+    std::int32_t result = 0;
+    EXPECT_FALSE(ReturnsOnAnotherThread("Play", "", 1000, &result)) << "no box once the first was closed";
 }
 
 }  // namespace
