@@ -3,7 +3,7 @@
 // length, and one platform call made to fail once or from then on. The report must be
 // exactly the text built here from the drive table alone.
 #include "fuzz/fuzz_input.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 #include "platform/simulated/world.h"
 
@@ -121,7 +121,7 @@ std::string RunTest(const Table& table, const std::string& entryText, std::size_
     std::unique_ptr<char[]> dataBuffer(new char[capacity]);
     std::memset(dataBuffer.get(), 0x5A, capacity);
     std::memcpy(dataBuffer.get(), entryText.c_str(), entryText.size() + 1);
-    HostResult result = ::Test(nullptr, 0, dataBuffer.get(), 0, 0, 0);
+    int result = ::Test(nullptr, 0, dataBuffer.get(), 0, 0, 0);
     Require(result == RunCommand, "Test gives RunCommand on every path");
     Require(world.boxes.empty(), "Test shows no box");
     return dataBuffer.get();

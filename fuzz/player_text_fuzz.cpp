@@ -6,7 +6,7 @@
 // a UTF-8 host), every read stays within a page and within 2,048 characters' bytes,
 // and no process handle or memory is left behind.
 #include "fuzz/fuzz_input.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"

@@ -4,7 +4,7 @@
 // handshake (900 bytes). Both must give the reference text, which is always a suffix of
 // the title as cut at its first " - Winamp", the latter its first 899 bytes.
 #include "fuzz/fuzz_input.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 #include "player/queries.h"
 #include "platform/simulated/world.h"
@@ -55,7 +55,7 @@ void CheckGetTrackName(const std::string& title, const std::string& expected, bo
     std::unique_ptr<char[]> dataBuffer(new char[windowTitleCapacity]);
     std::memset(dataBuffer.get(), 0x5A, windowTitleCapacity);
     std::memcpy(dataBuffer.get(), entryText, sizeof entryText);
-    HostResult result = GetTrackName(nullptr, 0, dataBuffer.get(), 0, 0, 0);
+    int result = GetTrackName(nullptr, 0, dataBuffer.get(), 0, 0, 0);
     Require(result == ReturnValue, "GetTrackName gives ReturnValue with the player present");
     Require(dataBuffer.get() == expected, "GetTrackName writes the reference text");
     Require(sim::TheWorld().liveAllocations == 0, "GetTrackName releases its title buffer");

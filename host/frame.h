@@ -2,26 +2,21 @@
 // codes, the data buffer and the routines that read and write it.
 #pragma once
 
+#include "host/exports.h"
 #include "host/library_box.h"
-#include "platform/platform.h"
 
 #include <cstdint>
 
 // What the host does with the data buffer once a procedure returns.
 enum HostResult : std::int32_t {
-    Continue = 1,     // nothing; the buffer is exactly as it was on entry
-    RunCommand = 2,   // run the buffer's text as a host command line
-    ReturnValue = 3,  // hand the buffer's text to the calling script
+    Continue = TINDERBOLT_CONTINUE,          // nothing; the buffer is exactly as it was on entry
+    RunCommand = TINDERBOLT_RUN_COMMAND,     // run the buffer's text as a host command line
+    ReturnValue = TINDERBOLT_RETURN_VALUE,   // hand the buffer's text to the calling script
 };
 
-// The host passes six 32-bit arguments and reads only the first (owner window) and
-// the third (data buffer); the others are accepted and never looked at.
-typedef std::uintptr_t UnusedHostArgument;
-
-#define TINDERBOLT_PROCEDURE(name)                                                                 \
-    extern "C" HostResult WINAPI name([[maybe_unused]] HWND ownerWindow, UnusedHostArgument,        \
-                                      [[maybe_unused]] char* dataBuffer, UnusedHostArgument,        \
-                                      UnusedHostArgument, UnusedHostArgument)
+// Every export but LoadDll is defined with the host's six arguments spelled out
+// (TINDERBOLT_ARGUMENTS): pointer-sized each, of which only the first (owner window)
+// and the third (data buffer) are read.
 
 // Writes the text of a built-in format into buffer from its first byte and ends it
 // with a zero byte. Directives: %i, %02i and %x take an int32_t (%x shows its bits),

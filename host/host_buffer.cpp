@@ -224,7 +224,7 @@ void AppendUtf8(HostText& text, const char* utf8) {
 
 }  // namespace
 
-extern "C" void WINAPI LoadDll(LOADINFO* loadInfo) {
+void WINAPI LoadDll(LOADINFO* loadInfo) {
     if (loadInfo == nullptr) return;
     // The host reports the major version in the low word, the minor in the high one.
     DWORD version = HostVersion(loadInfo->mVersion & 0xFFFF, loadInfo->mVersion >> 16);

@@ -1,26 +1,11 @@
 // The host's data buffer: how much it holds and how the host reads its text, as the
-// host's load handshake (LoadDll) told the library, and the writers that keep every
-// output within it.
+// host's load handshake (LoadDll, with LOADINFO in the public header) told the library,
+// and the writers that keep every output within it.
 #pragma once
 
-#include "platform/platform.h"
+#include "host/exports.h"
 
 #include <cstddef>
-
-// What the host hands LoadDll. Hosts before 7.0 pass the first three fields only,
-// before 7.51 the first four, before 7.64 the first five. The library reads the fields
-// that the reported version has and writes none.
-typedef struct LOADINFO {
-    DWORD mVersion;  // major version in the low word, minor in the high word
-    HWND mHwnd;
-    BOOL mKeep;
-    BOOL mUnicode;
-    DWORD mBeta;
-    DWORD mBytes;
-} LOADINFO;
-
-// Called by the host once, right after loading the library. A null pointer changes nothing.
-extern "C" void WINAPI LoadDll(LOADINFO* loadInfo);
 
 // The host's data buffer as the load handshake described it: 900 bytes and the ANSI code page without one.
 std::size_t HostBufferCapacity();  // bytes, terminator included

@@ -8,15 +8,20 @@
  * owner of any message box) and the data buffer are read; pass 0 for the others. The
  * data buffer carries the call's input text and receives its output text: give it at
  * least TINDERBOLT_DATA_CAPACITY bytes, or make the load handshake first and give it
- * what the handshake states. Texts are 8-bit, in the ANSI code page unless the
- * handshake asks for UTF-8. What each procedure does is in procedures.md.
+ * what the handshake states. Texts are 8-bit: in UTF-8 for a host whose handshake
+ * states version 7.0 or later, in the ANSI code page otherwise. What each procedure
+ * does is in procedures.md.
  *
  * Copyright (c) 2026 The Tinderbolt developers. MIT license (see LICENSE).
  */
 #ifndef TINDERBOLT_H
 #define TINDERBOLT_H
 
+/* The library itself defines TINDERBOLT_API, over its own declarations of these types. */
+#ifndef TINDERBOLT_API
 #include <windows.h>
+#define TINDERBOLT_API __declspec(dllimport)
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,14 +35,10 @@ extern "C" {
 /* The data buffer that a caller without the load handshake must give, in bytes. */
 #define TINDERBOLT_DATA_CAPACITY 900
 
-#ifndef TINDERBOLT_API
-#define TINDERBOLT_API __declspec(dllimport)
-#endif
-
-/* The six arguments of every procedure but LoadDll. */
-#define TINDERBOLT_ARGUMENTS                                                                  \
-    HWND ownerWindow, UINT_PTR unused2, char *dataBuffer, UINT_PTR unused4, UINT_PTR unused5, \
-        UINT_PTR unused6
+/* The six arguments of every procedure but LoadDll (each pointer-sized on x86-64). */
+#define TINDERBOLT_ARGUMENTS                                                                \
+    HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, \
+        BOOL nopause
 
 /* A procedure found with GetProcAddress. */
 typedef int(WINAPI *TinderboltProcedure)(TINDERBOLT_ARGUMENTS);
@@ -57,67 +58,35 @@ typedef struct LOADINFO {
     DWORD mBytes;   /* 7.64 and later: the host's data buffer */
 } LOADINFO;
 
-TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo); /* 43 */
-
-/* Ordinals 1 to 42 */
-TINDERBOLT_API int WINAPI About(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI OpenWinAmp(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Play(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Stop(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Pause(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Prev(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Next(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI VolUp(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI VolDown(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI FastForward(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Rewind(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI FadeAndStop(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI PlayCD(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetPlayStatus(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Restart(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetNumTracks(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI SetVolume(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI SetPanning(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI PlayTrack(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI ShuffleOn(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI ShuffleOff(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI RepeatOn(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI RepeatOff(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI CloseWinAmp(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI RawCommand(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI OpenLocation(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetWinAmpVersion(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackName(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTinderboltVersion(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Show(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Hide(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackNumber(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackLength(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackPos(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetIPAddress(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI Test(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI OpenJumpToFile(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI OpenJumpToTime(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI OpenSkinSelector(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetSampleRate(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetBitRate(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetNumChannels(TINDERBOLT_ARGUMENTS);
+TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
 
 /*
- * Ordinals 44 to 53: the quiet procedures. They never show a message box and wait at
- * most about 2 seconds for the player; with no player, or one that does not answer,
- * they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
+ * Every export at its ordinal: P(ordinal, name) for a procedure with the six arguments,
+ * H(ordinal, name) for the load handshake. The build makes the DLL's export table from
+ * this list. Ordinals 44 to 53 are the quiet procedures: they never show a message box
+ * and wait at most about 2 seconds for the player; with no player, or one that does not
+ * answer, they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
  */
-TINDERBOLT_API int WINAPI IsPlayerRunning(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetVolume(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetPanning(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetShuffle(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetRepeat(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackPosMs(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetTrackLengthMs(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI SeekTo(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetPlayingTitle(TINDERBOLT_ARGUMENTS);
-TINDERBOLT_API int WINAPI GetPlayingFile(TINDERBOLT_ARGUMENTS);
+#define TINDERBOLT_EXPORTS(P, H)                                                           \
+    P(1, About) P(2, OpenWinAmp) P(3, Play) P(4, Stop) P(5, Pause) P(6, Prev) P(7, Next)   \
+    P(8, VolUp) P(9, VolDown) P(10, FastForward) P(11, Rewind) P(12, FadeAndStop)         \
+    P(13, PlayCD) P(14, GetPlayStatus) P(15, Restart) P(16, GetNumTracks)                 \
+    P(17, SetVolume) P(18, SetPanning) P(19, PlayTrack) P(20, ShuffleOn)                  \
+    P(21, ShuffleOff) P(22, RepeatOn) P(23, RepeatOff) P(24, CloseWinAmp)                 \
+    P(25, RawCommand) P(26, OpenLocation) P(27, GetWinAmpVersion) P(28, GetTrackName)     \
+    P(29, GetTinderboltVersion) P(30, Show) P(31, Hide) P(32, GetTrackNumber)             \
+    P(33, GetTrackLength) P(34, GetTrackPos) P(35, GetIPAddress) P(36, Test)              \
+    P(37, OpenJumpToFile) P(38, OpenJumpToTime) P(39, OpenSkinSelector)                   \
+    P(40, GetSampleRate) P(41, GetBitRate) P(42, GetNumChannels) H(43, LoadDll)           \
+    P(44, IsPlayerRunning) P(45, GetVolume) P(46, GetPanning) P(47, GetShuffle)           \
+    P(48, GetRepeat) P(49, GetTrackPosMs) P(50, GetTrackLengthMs) P(51, SeekTo)           \
+    P(52, GetPlayingTitle) P(53, GetPlayingFile)
+
+#define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);
+#define TINDERBOLT_DECLARED_ABOVE(ordinal, name)
+TINDERBOLT_EXPORTS(TINDERBOLT_DECLARE_PROCEDURE, TINDERBOLT_DECLARED_ABOVE)
+#undef TINDERBOLT_DECLARE_PROCEDURE
+#undef TINDERBOLT_DECLARED_ABOVE
 
 #ifdef __cplusplus
 }

@@ -32,6 +32,14 @@ typedef void* HANDLE;
 typedef char16_t WCHAR;  // a UTF-16 code unit, as on Windows
 typedef std::int32_t LONG;
 typedef unsigned char BYTE;
+typedef std::uint32_t ULONG;
+typedef std::int32_t HRESULT;
+typedef struct {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+} GUID;
 typedef struct SimulatedKey* HKEY;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;

@@ -25,42 +25,127 @@ HostResult SendSettingFromText(HWND ownerWindow, const char* dataBuffer, LPARAM 
 
 }  // namespace
 
-// One line per procedure, so that each is found by its name: command id, attempts.
-TINDERBOLT_PROCEDURE(Play)             { return SendCommandRepeatedly(ownerWindow, CommandPlay,             1); }
-TINDERBOLT_PROCEDURE(Stop)             { return SendCommandRepeatedly(ownerWindow, CommandStop,             1); }
-TINDERBOLT_PROCEDURE(Pause)            { return SendCommandRepeatedly(ownerWindow, CommandPause,            1); }
-TINDERBOLT_PROCEDURE(Prev)             { return SendCommandRepeatedly(ownerWindow, CommandPrevious,         1); }
-TINDERBOLT_PROCEDURE(Next)             { return SendCommandRepeatedly(ownerWindow, CommandNext,             1); }
-TINDERBOLT_PROCEDURE(VolUp)            { return SendCommandRepeatedly(ownerWindow, CommandVolumeUp,         5); }
-TINDERBOLT_PROCEDURE(VolDown)          { return SendCommandRepeatedly(ownerWindow, CommandVolumeDown,       5); }
-TINDERBOLT_PROCEDURE(FastForward)      { return SendCommandRepeatedly(ownerWindow, CommandFastForward,      2); }
-TINDERBOLT_PROCEDURE(Rewind)           { return SendCommandRepeatedly(ownerWindow, CommandRewind,           2); }
-TINDERBOLT_PROCEDURE(FadeAndStop)      { return SendCommandRepeatedly(ownerWindow, CommandFadeAndStop,      1); }
-TINDERBOLT_PROCEDURE(PlayCD)           { return SendCommandRepeatedly(ownerWindow, CommandPlayCD,           1); }
-TINDERBOLT_PROCEDURE(CloseWinAmp)      { return SendCommandRepeatedly(ownerWindow, CommandClose,            1); }
-TINDERBOLT_PROCEDURE(OpenLocation)     { return SendCommandRepeatedly(ownerWindow, CommandOpenLocation,     1); }
-TINDERBOLT_PROCEDURE(OpenJumpToFile)   { return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToFile,   1); }
-TINDERBOLT_PROCEDURE(OpenJumpToTime)   { return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToTime,   1); }
-TINDERBOLT_PROCEDURE(OpenSkinSelector) { return SendCommandRepeatedly(ownerWindow, CommandOpenSkinSelector, 1); }
+// Each sends one command id, this many times.
+int WINAPI Play(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandPlay, 1);
+}
+
+int WINAPI Stop(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandStop, 1);
+}
+
+int WINAPI Pause(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                 BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandPause, 1);
+}
+
+int WINAPI Prev(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandPrevious, 1);
+}
+
+int WINAPI Next(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandNext, 1);
+}
+
+int WINAPI VolUp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                 BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandVolumeUp, 5);
+}
+
+int WINAPI VolDown(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                   BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandVolumeDown, 5);
+}
+
+int WINAPI FastForward(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandFastForward, 2);
+}
+
+int WINAPI Rewind(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                  BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandRewind, 2);
+}
+
+int WINAPI FadeAndStop(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandFadeAndStop, 1);
+}
+
+int WINAPI PlayCD(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                  BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandPlayCD, 1);
+}
+
+int WINAPI CloseWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandClose, 1);
+}
+
+int WINAPI OpenLocation(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandOpenLocation, 1);
+}
+
+int WINAPI OpenJumpToFile(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToFile, 1);
+}
+
+int WINAPI OpenJumpToTime(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToTime, 1);
+}
+
+int WINAPI OpenSkinSelector(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    return SendCommandRepeatedly(ownerWindow, CommandOpenSkinSelector, 1);
+}
 
 // Fixed settings: request code, argument.
-TINDERBOLT_PROCEDURE(Restart)    { return SendSetting(ownerWindow, RequestRestart, 0); }
-TINDERBOLT_PROCEDURE(ShuffleOn)  { return SendSetting(ownerWindow, RequestShuffle, 1); }
-TINDERBOLT_PROCEDURE(ShuffleOff) { return SendSetting(ownerWindow, RequestShuffle, 0); }
-TINDERBOLT_PROCEDURE(RepeatOn)   { return SendSetting(ownerWindow, RequestRepeat,  1); }
-TINDERBOLT_PROCEDURE(RepeatOff)  { return SendSetting(ownerWindow, RequestRepeat,  0); }
+int WINAPI Restart(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                   BOOL /*nopause*/) {
+    return SendSetting(ownerWindow, RequestRestart, 0);
+}
 
-TINDERBOLT_PROCEDURE(SetVolume) {
+int WINAPI ShuffleOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return SendSetting(ownerWindow, RequestShuffle, 1);
+}
+
+int WINAPI ShuffleOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    return SendSetting(ownerWindow, RequestShuffle, 0);
+}
+
+int WINAPI RepeatOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                    BOOL /*show*/, BOOL /*nopause*/) {
+    return SendSetting(ownerWindow, RequestRepeat, 1);
+}
+
+int WINAPI RepeatOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return SendSetting(ownerWindow, RequestRepeat, 0);
+}
+
+int WINAPI SetVolume(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return SendSettingFromText(ownerWindow, dataBuffer, RequestSetVolume);
 }
 
-TINDERBOLT_PROCEDURE(SetPanning) {
+int WINAPI SetPanning(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                      BOOL /*nopause*/) {
     return SendSettingFromText(ownerWindow, dataBuffer, RequestSetPanning);
 }
 
 // Scripts count playlist entries from 1, the player from 0. The play command is a
 // second, independent attempt with a lookup of its own.
-TINDERBOLT_PROCEDURE(PlayTrack) {
+int WINAPI PlayTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::uint32_t entry = static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u;  // wraps
     SendPlayerRequest(RequestSetPlaylistPosition, entry);
@@ -68,7 +153,8 @@ TINDERBOLT_PROCEDURE(PlayTrack) {
 }
 
 // Any command id a script names goes to the player unchecked; 0 means the script gave none.
-TINDERBOLT_PROCEDURE(RawCommand) {
+int WINAPI RawCommand(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                      BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t commandId = ParseIntegerArgument(dataBuffer);
     if (commandId == 0) {

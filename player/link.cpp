@@ -103,7 +103,8 @@ bool FindPlayerProgram(char* path) {
 // The shell starts the player by its full path, never by a bare name that it would
 // look for in the current directory and along PATH first. The player's window is not
 // waited for, so the next procedure that needs it looks it up as usual.
-TINDERBOLT_PROCEDURE(OpenWinAmp) {
+int WINAPI OpenWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
     char playerProgram[MAX_PATH];
     if (!FindPlayerProgram(playerProgram)) {
         ShowErrorBox(ownerWindow, launchFailureMessage);
@@ -116,12 +117,14 @@ TINDERBOLT_PROCEDURE(OpenWinAmp) {
     return Continue;
 }
 
-TINDERBOLT_PROCEDURE(Show) {
+int WINAPI Show(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
     if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_SHOWNORMAL);
     return Continue;
 }
 
-TINDERBOLT_PROCEDURE(Hide) {
+int WINAPI Hide(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
     if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_HIDE);
     return Continue;
 }

@@ -2,7 +2,7 @@
 // before every message, and the two kinds of message that it answers.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
 
 // WM_COMMAND wParam values that the player acts on.
 enum PlayerCommandId : WPARAM {

@@ -152,10 +152,12 @@ HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWi
 }  // namespace
 
 // Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.
-TINDERBOLT_PROCEDURE(GetPlayingTitle) {
+int WINAPI GetPlayingTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingTitleWide, RequestEntryTitleWide, RequestEntryTitle, true);
 }
 
-TINDERBOLT_PROCEDURE(GetPlayingFile) {
+int WINAPI GetPlayingFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     return PlayingTextValue(dataBuffer, RequestPlayingFileWide, RequestEntryFileWide, RequestEntryFile, false);
 }

@@ -40,32 +40,59 @@ HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::i
 const char trackTitleSuffix[] = " - Winamp";
 
 // Request code, argument, format, addend.
-TINDERBOLT_PROCEDURE(GetWinAmpVersion) { return QueryNumber(ownerWindow, dataBuffer, RequestVersion,          0, "%x", 0); }
-TINDERBOLT_PROCEDURE(GetNumTracks)     { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength,   0, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetTrackNumber)   { return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1); }
-TINDERBOLT_PROCEDURE(GetSampleRate)    { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        0, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetBitRate)       { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        1, "%i", 0); }
-TINDERBOLT_PROCEDURE(GetNumChannels)   { return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo,        2, "%i", 0); }
+int WINAPI GetWinAmpVersion(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestVersion, 0, "%x", 0);
+}
 
-TINDERBOLT_PROCEDURE(GetTinderboltVersion) {
+int WINAPI GetNumTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength, 0, "%i", 0);
+}
+
+int WINAPI GetTrackNumber(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1);
+}
+
+int WINAPI GetSampleRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 0, "%i", 0);
+}
+
+int WINAPI GetBitRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                      BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 1, "%i", 0);
+}
+
+int WINAPI GetNumChannels(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 2, "%i", 0);
+}
+
+int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                                BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
                      TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 
-TINDERBOLT_PROCEDURE(GetPlayStatus) {
+int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
     if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     std::int32_t status = SendPlayerRequest(RequestPlayStatus, 0);
     std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
     return ReturnValue;
 }
 
-TINDERBOLT_PROCEDURE(GetTrackLength) {
+int WINAPI GetTrackLength(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
     return QueryTime(ownerWindow, dataBuffer, 1, 1);
 }
 
-TINDERBOLT_PROCEDURE(GetTrackPos) {
+int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                       BOOL /*nopause*/) {
     return QueryTime(ownerWindow, dataBuffer, 0, 1000);
 }
 
@@ -108,7 +135,8 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
     return windowTitle + start;
 }
 
-TINDERBOLT_PROCEDURE(GetTrackName) {
+int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
     if (!LocatePlayer(ownerWindow) || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();

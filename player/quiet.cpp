@@ -43,16 +43,35 @@ HostResult EmptyValue(char* dataBuffer) {
     return ReturnValue;
 }
 
-TINDERBOLT_PROCEDURE(IsPlayerRunning) { return NumberValue(dataBuffer, PlayerFoundQuietly() ? 1 : 0); }
+int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
+    return NumberValue(dataBuffer, PlayerFoundQuietly() ? 1 : 0);
+}
 
 // Request code, argument.
-TINDERBOLT_PROCEDURE(GetVolume)     { return QuietNumber(dataBuffer, RequestCurrentVolume,  AsWParam(volumeQuery)); }
-TINDERBOLT_PROCEDURE(GetPanning)    { return QuietNumber(dataBuffer, RequestCurrentPanning, AsWParam(volumeQuery)); }
-TINDERBOLT_PROCEDURE(GetShuffle)    { return QuietFlag(dataBuffer, RequestShuffleState); }
-TINDERBOLT_PROCEDURE(GetRepeat)     { return QuietFlag(dataBuffer, RequestRepeatState); }
+int WINAPI GetVolume(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return QuietNumber(dataBuffer, RequestCurrentVolume, AsWParam(volumeQuery));
+}
+
+int WINAPI GetPanning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    return QuietNumber(dataBuffer, RequestCurrentPanning, AsWParam(volumeQuery));
+}
+
+int WINAPI GetShuffle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    return QuietFlag(dataBuffer, RequestShuffleState);
+}
+
+int WINAPI GetRepeat(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return QuietFlag(dataBuffer, RequestRepeatState);
+}
 
 // -1 is the player's "no position".
-TINDERBOLT_PROCEDURE(GetTrackPosMs) {
+int WINAPI GetTrackPosMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t position;
     if (!AskPlayerQuietly(RequestTrackTime, 0, &position) || position == -1) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, position);
@@ -60,7 +79,8 @@ TINDERBOLT_PROCEDURE(GetTrackPosMs) {
 
 // Older players know the length in whole seconds only. A negative length is unknown
 // (a stream: -1000 from players that give ms, -1 from those that give seconds).
-TINDERBOLT_PROCEDURE(GetTrackLengthMs) {
+int WINAPI GetTrackLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
     std::int32_t version, length;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
     bool inMs = version >= firstVersionWithLengthInMs;
@@ -69,7 +89,8 @@ TINDERBOLT_PROCEDURE(GetTrackLengthMs) {
 }
 
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
-TINDERBOLT_PROCEDURE(SeekTo) {
+int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                  BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
 }

@@ -1,9 +1,10 @@
 // About: the author's box, and a line the host says in the chat.
-#include "host/exports.h"
+#include "host/frame.h"
 
 #include <cstring>
 
-TINDERBOLT_PROCEDURE(About) {
+int WINAPI About(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                 BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     ShowLibraryBox(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver");
     std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");

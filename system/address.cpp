@@ -1,5 +1,5 @@
 // GetIPAddress: the local IPv4 address.
-#include "host/exports.h"
+#include "host/frame.h"
 
 #include <cstring>
 
@@ -14,7 +14,8 @@ HostResult FailAfterCleanup(HWND ownerWindow, const char* text) {
 
 }  // namespace
 
-TINDERBOLT_PROCEDURE(GetIPAddress) {
+int WINAPI GetIPAddress(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     const WORD version1_1 = 0x0101;
     WSADATA startup;

@@ -1,5 +1,5 @@
 // Test: the local drives as one host command line of "/say " commands.
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 
 #include <cstring>
@@ -53,7 +53,8 @@ void AppendDrive(char* report, const char* root) {
 // the drives that don't fit are counted in a last command, for which room is kept.
 // All 26 drive letters take at most 17 + 26 x 124 = 3241 characters (counts below 2^63
 // have at most 19 digits; a count read as negative adds one character per field).
-TINDERBOLT_PROCEDURE(Test) {
+int WINAPI Test(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     // Zero-filled, so the list always ends in an empty entry within the buffer.
     char driveList[driveListCapacity + 2] = {};

@@ -1,4 +1,4 @@
-// What holds for all 42 exports alike: the result codes, the buffer on Continue,
+// What holds for all exports alike: the result codes, the buffer on Continue,
 // and indifference to the arguments that are never read.
 #include "expect.h"
 
@@ -34,7 +34,7 @@ void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
 }
 
 // Everything that a call did that can be seen from outside, as text.
-std::string Observed(HostResult result, const DataBuffer& buffer) {
+std::string Observed(int result, const DataBuffer& buffer) {
     const sim::World& world = sim::TheWorld();
     std::ostringstream out;
     out << "result " << result << "\nlog:\n" << sim::FormatLog(world.log);
@@ -76,7 +76,7 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
         for (const procedures::Procedure* row : HostFrameRows()) {
             SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
             PrepareWorld(playerRunning, buffer);
-            HostResult result = Invoke(ProcedureOf(*row), owner, buffer);
+            HostResult result = CallProcedure(ProcedureOf(*row), owner, buffer);
             EXPECT_EQ(ExpectedResult(*row, playerRunning), result);
             if (result == Continue)
                 EXPECT_TRUE(Unchanged(buffer));
@@ -90,7 +90,9 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
 
 TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
-    const UnusedHostArgument junk[] = {0xDEADBEEF, ~UnusedHostArgument{0}, 0x80000000u};
+    HWND junkWindow = reinterpret_cast<HWND>(std::uintptr_t{0xDEADBEEF});
+    char* junkText = reinterpret_cast<char*>(~std::uintptr_t{0});
+    const BOOL junkFlags[] = {static_cast<BOOL>(0x80000000u), static_cast<BOOL>(0xDEADBEEF)};
     DataBuffer buffer;
     for (bool playerRunning : {false, true}) {
         for (const Export& e : exports) {
@@ -99,7 +101,7 @@ TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
             std::string plain = Observed(e.procedure(owner, 0, buffer.data(), 0, 0, 0), buffer);
             PrepareWorld(playerRunning, buffer);
             std::string withJunk =
-                Observed(e.procedure(owner, junk[0], buffer.data(), junk[1], junk[2], junk[0]), buffer);
+                Observed(e.procedure(owner, junkWindow, buffer.data(), junkText, junkFlags[0], junkFlags[1]), buffer);
             EXPECT_EQ(plain, withJunk);
         }
     }

@@ -19,14 +19,14 @@ protected:
         world.whileBoxOpen.resize(boxNumber + 1);
         world.whileBoxOpen[boxNumber] = [this, procedure, text] {
             Fill(nestedBuffer, text);
-            nestedResult = Invoke(procedure, owner, nestedBuffer);
+            nestedResult = CallProcedure(procedure, owner, nestedBuffer);
         };
     }
 };
 
 TEST_F(NestedCalls, AQueryFromTheNotRunningBoxShowsNoBoxOfItsOwn) {
     WhileBoxOpen(0, GetTrackName);
-    EXPECT_EQ(Continue, Invoke(GetTrackName, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(GetTrackName, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);
     EXPECT_TRUE(Unchanged(nestedBuffer));
     EXPECT_TRUE(NotRunningBoxes(owner, 1));
@@ -36,7 +36,7 @@ TEST_F(NestedCalls, AQueryFromTheNotRunningBoxShowsNoBoxOfItsOwn) {
 
 TEST_F(NestedCalls, CallsOneAfterAnotherStillShowEveryBox) {
     WhileBoxOpen(0, VolUp);
-    EXPECT_EQ(Continue, Invoke(VolUp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(VolUp, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);
     // The nested VolUp made its five lookups inside the first box, silently; the outer
     // one then showed its other four boxes in turn.
@@ -45,7 +45,7 @@ TEST_F(NestedCalls, CallsOneAfterAnotherStillShowEveryBox) {
     EXPECT_TRUE(NotRunningBoxes(owner, 5));
     EXPECT_EQ(1, world.mostOpenBoxes);
     world.boxes.clear();
-    EXPECT_EQ(Continue, Invoke(VolUp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(VolUp, owner, buffer));
     EXPECT_TRUE(NotRunningBoxes(owner, 5));
 }
 
@@ -53,7 +53,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
     Fill(buffer, "0");  // RawCommand without a number: its box, and no lookup
     sim::StartPlayer("4. Nested - Song - Winamp");
     WhileBoxOpen(0, GetTrackName);
-    EXPECT_EQ(Continue, Invoke(RawCommand, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
     EXPECT_EQ(ReturnValue, nestedResult);
     EXPECT_TRUE(Holds(nestedBuffer, "Nested - Song"));
     EXPECT_TRUE(LogIs({Box, Lookup, TitleRead(2048)}));
@@ -63,7 +63,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
     world.whileBoxOpen.clear();
     world.log.clear();
     WhileBoxOpen(0, About);
-    EXPECT_EQ(Continue, Invoke(Play, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
     EXPECT_EQ(RunCommand, nestedResult);  // the About line, without its box
     EXPECT_TRUE(Holds(nestedBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
     EXPECT_TRUE(NotRunningBoxes(owner, 1));
@@ -72,7 +72,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
 TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
     world.failingCall = sim::Call::gethostbyname;
     WhileBoxOpen(0, GetIPAddress);
-    EXPECT_EQ(Continue, Invoke(Play, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);
     EXPECT_TRUE(Unchanged(nestedBuffer));
     EXPECT_EQ(1, world.startupCalls);
@@ -86,12 +86,12 @@ TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
 TEST_F(NestedCalls, AnotherThreadShowsNoBoxWhileOneIsOpen) {
     world.boxesHoldTheirThread = true;
     HostResult firstResult = static_cast<HostResult>(0);
-    std::thread first([&] { firstResult = Invoke(Play, owner, buffer); });
+    std::thread first([&] { firstResult = CallProcedure(Play, owner, buffer); });
     sim::WaitForHeldBox();
     std::thread second([&] {
         Fill(nestedBuffer, "0");
-        nestedResult = Invoke(RawCommand, owner, nestedBuffer);  // its own box: "you fool"
-        Invoke(VolUp, owner, nestedBuffer);                      // five not-running boxes
+        nestedResult = CallProcedure(RawCommand, owner, nestedBuffer);  // its own box: "you fool"
+        CallProcedure(VolUp, owner, nestedBuffer);                      // five not-running boxes
     });
     second.join();
     EXPECT_EQ(Continue, nestedResult);
@@ -104,7 +104,7 @@ TEST_F(NestedCalls, AnotherThreadShowsNoBoxWhileOneIsOpen) {
     EXPECT_TRUE(NotRunningBoxes(owner, 1));
     // Once it is closed, the next call on any thread shows its box again.
     world.boxesHoldTheirThread = false;
-    std::thread third([&] { Invoke(Play, owner, nestedBuffer); });
+    std::thread third([&] { CallProcedure(Play, owner, nestedBuffer); });
     third.join();
     EXPECT_TRUE(NotRunningBoxes(owner, 2));
 }
@@ -121,7 +121,7 @@ TEST_F(NestedCalls, OfTwoThreadsStartingAtOnceOneShowsItsBox) {
             Fill(own, "");
             ++ready;
             while (ready < 2) std::this_thread::yield();
-            Invoke(About, owner, own);
+            CallProcedure(About, owner, own);
             ++returned;
         };
         std::thread a(call), b(call);

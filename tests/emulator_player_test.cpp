@@ -1,6 +1,6 @@
 // The emulator model: the other player's Winamp-compatibility component, faults
 // and all, on a clock that each test sets by hand.
-#include "host/exports.h"
+#include "host/frame.h"
 #include "platform/simulated/world.h"
 #include "tools/player-standin/emulator.h"
 

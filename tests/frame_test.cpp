@@ -201,7 +201,7 @@ TEST(DllMain, ReportsSuccessForEveryNotificationAndDoesNothingElse) {
         SCOPED_TRACE(reason);
         EXPECT_EQ(TRUE, DllMain(nullptr, reason, nullptr));
     }
-    EXPECT_EQ(0, sim::TheWorld().platformCalls);
+    EXPECT_TRUE(sim::TheWorld().calls.empty()) << sim::CallName(sim::TheWorld().calls[0]);
 }
 
 }  // namespace

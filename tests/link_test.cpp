@@ -59,15 +59,9 @@ TEST_F(PlayerLink, SendPlayerCommandMakesOneLookupPerSend) {
     EXPECT_TRUE(NotRunningBoxes(owner, 1));
 }
 
-const char launchFailureText[] =
-    "Cannot open WinAmp. This is probably because it is not a registered executable and Orrin has been lazy and "
-    "won't search for it or call GetLastError() and show you a usefull error message. Orrin was even too lazy to "
-    "do a proper escape sequence at the start of this string so he put cannot instead of can't. Lazy "
-    "fucker.\n\nRun WinAmp manually.";
-
 TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenTheInstalledPlayerByItsFullPath) {
     sim::InstallPlayer();
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     ASSERT_EQ(1u, world.shellRequests.size());
     const sim::ShellRequest& request = world.shellRequests[0];
     EXPECT_EQ(owner, request.parent);
@@ -100,7 +94,7 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
         sim::Reset();
         sim::InstallPlayer();
         world.shellResult = c.shellResult;
-        EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
         if (c.started) {
             const sim::LogRow expected[] = {Launch, End};
             EXPECT_TRUE(LogIs(expected));
@@ -122,7 +116,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     ClearLog();
     sim::InstallPlayer();
     world.shellStartsPlayer = true;
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     const sim::LogRow launchOnly[] = {Launch, End};
     EXPECT_TRUE(LogIs(launchOnly));
     EXPECT_TRUE(world.boxes.empty());
@@ -132,7 +126,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     sim::Reset();
     sim::InstallPlayer();
     world.shellResult = 2;
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     const sim::LogRow failed[] = {Launch, Box, End};
     EXPECT_TRUE(LogIs(failed));
     EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
@@ -140,9 +134,9 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
 
 TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
     HWND player = sim::StartPlayer();
-    EXPECT_EQ(Continue, Invoke(Hide, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Hide, owner, buffer));
     EXPECT_FALSE(sim::FindOpenWindow(player)->visible);
-    EXPECT_EQ(Continue, Invoke(Show, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Show, owner, buffer));
     EXPECT_TRUE(sim::FindOpenWindow(player)->visible);
     const sim::LogRow expected[] = {Lookup, ShowCommand(0), Lookup, ShowCommand(1), End};  // SW_HIDE, SW_SHOWNORMAL
     EXPECT_TRUE(LogIs(expected));
@@ -153,7 +147,7 @@ TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
 TEST_F(PlayerLink, ShowAndHideWithThePlayerAbsentTellTheUserOnce) {
     for (Procedure procedure : {Show, Hide}) {
         sim::Reset();
-        EXPECT_EQ(Continue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(procedure, owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(NotRunningBoxes(owner, 1));

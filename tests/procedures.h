@@ -6,9 +6,11 @@
 // the Wine suite, the soak, the export checks of the DLL file and both benchmarks take
 // their rows from here.
 //
-// Adding a procedure: its row here, its definition (TINDERBOLT_PROCEDURE(Name)), its
-// name in host/exports.h, host/Tinderbolt.def and include/tinderbolt.h, its entry in
-// docs/procedures.md, and its own behaviour tests. One that
+// Adding a procedure: its row here, its entry P(ordinal, Name) in the export list of
+// include/tinderbolt.h (the build makes both definition files from that list), its
+// definition with the six arguments spelled out (int WINAPI Name(HWND ownerWindow, ...),
+// which the compiler checks against the header), its entry in docs/procedures.md, and
+// its own behaviour tests. One that
 // writes a text also needs its longest output (fault_matrix_test.cpp), its soak text
 // (wine/soak_test.cpp) and, unless it is quiet, its text for answers of 0
 // (wine/player_test.cpp); the suites say so when one is missing.
@@ -74,6 +76,32 @@ constexpr int hostFrameBytes = 24;
 // The host's six-argument procedures; the others (the load handshake) have their own callers.
 constexpr bool TakesHostFrame(const Procedure& p) {
     return p.argumentBytes == hostFrameBytes;
+}
+
+// A message as the player receives it: a command id (Message::Command), or a request
+// code and its argument (Message::Request).
+struct ReceivedMessage {
+    Message kind;
+    std::uint32_t code;
+    std::uint32_t argument;
+};
+
+// The messages that a row's procedure sends to a player that stays, in order, each
+// repeat written out, from the row alone; number is the data text's number, for the
+// rows that read one. Both suites expand a row into their own log rows from this.
+inline std::vector<ReceivedMessage> MessagesSent(const Procedure& row, std::int32_t number = 0) {
+    std::vector<ReceivedMessage> messages;
+    for (const PlayerMessage& sent : row.sends) {
+        if (sent.kind == Message::None) break;
+        std::uint32_t value = sent.argument;
+        if (sent.from == Argument::Number) value = static_cast<std::uint32_t>(number);
+        if (sent.from == Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
+        ReceivedMessage message = sent.kind == Message::Command
+                                      ? ReceivedMessage{sent.kind, sent.from == Argument::Fixed ? sent.code : value, 0}
+                                      : ReceivedMessage{sent.kind, sent.code, value};
+        messages.insert(messages.end(), static_cast<std::size_t>(sent.repeats), message);
+    }
+    return messages;
 }
 
 constexpr std::uint32_t NoArgument = 0;

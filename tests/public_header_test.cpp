@@ -1,15 +1,18 @@
 // include/tinderbolt.h, read as text, against the procedure table and the host's
-// contract: every export declared once with its arguments, the result codes, and the
-// handshake's structure in the order and types that hosts pass it.
+// contract: every export listed once at its ordinal with its arguments, the result
+// codes, and the handshake's structure in the order and types that hosts pass it. And
+// the library's sources as an indexer reads them: every export a function by its name.
 #include "procedures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,40 +23,57 @@ std::string HeaderText() {
     return text.str();
 }
 
-struct Declaration {
-    std::string result;
-    std::string arguments;
+// The export list's entries: P(ordinal, name) for the host's six-argument procedures,
+// H(ordinal, name) for the handshake.
+struct ListEntry {
+    std::string kind;
+    int ordinal = 0;
     int count = 0;
 };
 
-TEST(PublicHeader, DeclaresEveryProcedureOnceWithItsArguments) {
+std::map<std::string, ListEntry> ExportList(const std::string& header) {
+    std::map<std::string, ListEntry> listed;
+    std::smatch list;
+    if (!std::regex_search(header, list, std::regex(R"(#define TINDERBOLT_EXPORTS\(P, H\)((?:[^\n]*\\\n)*[^\n]*)\n)")))
+        return listed;
+    const std::string body = list[1];
+    const std::regex entry(R"(\b([PH])\((\d+), (\w+)\))");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), entry); it != std::sregex_iterator(); ++it) {
+        ListEntry& e = listed[(*it)[3]];
+        e.kind = (*it)[1];
+        e.ordinal = std::stoi((*it)[2]);
+        ++e.count;
+    }
+    return listed;
+}
+
+TEST(PublicHeader, ListsEveryProcedureOnceAtItsOrdinalWithItsArguments) {
     std::string header = HeaderText();
     ASSERT_FALSE(header.empty()) << "can't read " << TINDERBOLT_PUBLIC_HEADER;
-    std::map<std::string, Declaration> declared;
-    const std::regex declaration(R"(TINDERBOLT_API\s+(\w+)\s+WINAPI\s+(\w+)\(([^)]*)\);)");
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it) {
-        Declaration& entry = declared[(*it)[2]];
-        entry.result = (*it)[1];
-        entry.arguments = (*it)[3];
-        ++entry.count;
-    }
+    std::map<std::string, ListEntry> listed = ExportList(header);
+    ASSERT_FALSE(listed.empty()) << "no TINDERBOLT_EXPORTS(P, H) list";
+    // Each P entry is declared by one expansion, with the host's six arguments.
+    EXPECT_TRUE(std::regex_search(header, std::regex(R"(#define TINDERBOLT_DECLARE_PROCEDURE\(ordinal, name\) )"
+                                                     R"(TINDERBOLT_API int WINAPI name\(TINDERBOLT_ARGUMENTS\);)")));
+    EXPECT_TRUE(std::regex_search(header, std::regex(R"(TINDERBOLT_EXPORTS\(TINDERBOLT_DECLARE_PROCEDURE, \w+\))")));
     for (const procedures::Procedure& row : procedures::all) {
         SCOPED_TRACE(row.name);
-        auto found = declared.find(row.name);
-        ASSERT_NE(found, declared.end()) << "not declared";
-        EXPECT_EQ(found->second.count, 1);
+        auto found = listed.find(row.name);
+        ASSERT_NE(found, listed.end()) << "not listed";
+        EXPECT_EQ(1, found->second.count);
+        EXPECT_EQ(row.ordinal, found->second.ordinal);
         if (row.argumentBytes == procedures::hostFrameBytes) {
-            EXPECT_EQ(found->second.result, "int");
-            EXPECT_EQ(found->second.arguments, "TINDERBOLT_ARGUMENTS");
+            EXPECT_EQ("P", found->second.kind);
         } else {
-            // The handshake: one pointer of 4 bytes.
-            EXPECT_EQ(row.argumentBytes, 4);
-            EXPECT_EQ(found->second.result, "void");
-            EXPECT_EQ(found->second.arguments, "LOADINFO *loadInfo");
+            // The handshake: one pointer of 4 bytes, declared on its own.
+            EXPECT_EQ(4, row.argumentBytes);
+            EXPECT_EQ("H", found->second.kind);
+            std::regex declaration("TINDERBOLT_API void WINAPI " + std::string(row.name) + R"(\(LOADINFO \*loadInfo\);)");
+            EXPECT_TRUE(std::regex_search(header, declaration));
         }
-        declared.erase(found);
+        listed.erase(found);
     }
-    for (const auto& [name, entry] : declared) ADD_FAILURE() << name << " is declared but not exported";
+    for (const auto& [name, entry] : listed) ADD_FAILURE() << name << " is listed but not in the procedure table";
 }
 
 TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
@@ -61,7 +81,7 @@ TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_ARGUMENTS\s*\\\s*([^\n]*)\\\s*([^\n]*)\n)")));
     std::string arguments = std::regex_replace(match[1].str() + match[2].str(), std::regex(R"(\s+)"), " ");
-    EXPECT_EQ(arguments, "HWND ownerWindow, UINT_PTR unused2, char *dataBuffer, UINT_PTR unused4, UINT_PTR unused5, UINT_PTR unused6");
+    EXPECT_EQ("HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, BOOL nopause", arguments);
     const struct {
         const char* name;
         procedures::Result value;
@@ -74,7 +94,7 @@ TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
         EXPECT_EQ(std::stoi(match[1]), static_cast<int>(code.value)) << code.name;
     }
     ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_DATA_CAPACITY (\d+))")));
-    EXPECT_EQ(match[1], "900") << "the smallest buffer any known host gives";
+    EXPECT_EQ("900", match[1]) << "the smallest buffer any known host gives";
 }
 
 TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
@@ -86,7 +106,32 @@ TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
     const std::regex field(R"((\w+)\s+(\w+);)");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), field); it != std::sregex_iterator(); ++it)
         fields += (*it)[1].str() + " " + (*it)[2].str() + "; ";
-    EXPECT_EQ(fields, "DWORD mVersion; HWND mHwnd; BOOL mKeep; BOOL mUnicode; DWORD mBeta; DWORD mBytes; ");
+    EXPECT_EQ("DWORD mVersion; HWND mHwnd; BOOL mKeep; BOOL mUnicode; DWORD mBeta; DWORD mBytes; ", fields);
+}
+
+// ctags stands for every indexer: a definition whose name is made up by a macro would
+// show as a function named after the macro, and the export would not show at all.
+TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
+    std::string command = std::string("cd '") + TINDERBOLT_SOURCE_DIR + "' && '" + TINDERBOLT_CTAGS +
+                          "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe) << command;
+    std::string output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    ASSERT_EQ(0, pclose(pipe)) << command << "\n" << output;
+    std::map<std::string, std::vector<std::string>> definedIn;
+    std::istringstream lines(output);
+    for (std::string name, kind, file; lines >> name >> kind >> file;)
+        if (kind == "function") definedIn[name].push_back(file);
+    for (const procedures::Procedure& row : procedures::all) {
+        auto found = definedIn.find(row.name);
+        if (found == definedIn.end()) {
+            ADD_FAILURE() << row.name << " is not a function to ctags";
+            continue;
+        }
+        EXPECT_EQ(1u, found->second.size()) << row.name << " is defined more than once";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The realistic player model: the real player's answers, title and arithmetic, on a
 // clock that each test sets by hand.
-#include "host/exports.h"
+#include "host/frame.h"
 #include "platform/simulated/world.h"
 #include "tools/player-standin/realistic.h"
 

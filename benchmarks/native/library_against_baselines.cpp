@@ -3,7 +3,7 @@
 // work costs. Before anything is timed, every pair is run once and compared: a pair
 // whose two sides give different texts or make different platform calls would measure
 // nothing useful, so the program refuses to run.
-#include "host/exports.h"
+#include "host/frame.h"
 #include "host/host_buffer.h"
 #include "player/queries.h"
 #include "platform/simulated/world.h"
@@ -227,16 +227,17 @@ const char* SnprintfDriveReport(const Pair&, char* out, std::size_t) {
 // that each one makes. The world logs every lookup and message; both sides clear that
 // log each round, so neither is timed on a growing vector.
 
-typedef HostResult(WINAPI* Procedure)(HWND, UnusedHostArgument, char*, UnusedHostArgument, UnusedHostArgument,
-                                      UnusedHostArgument);
+typedef TinderboltProcedure Procedure;
 
 struct Export {
     const char* name;
     Procedure procedure;
 };
 #define BENCHMARK_EXPORT_ROW(ordinal, name) {#name, name},
-const Export exports[] = {TINDERBOLT_EXPORTS(BENCHMARK_EXPORT_ROW)};
+#define BENCHMARK_NO_ROW(ordinal, name)
+const Export exports[] = {TINDERBOLT_EXPORTS(BENCHMARK_EXPORT_ROW, BENCHMARK_NO_ROW)};
 #undef BENCHMARK_EXPORT_ROW
+#undef BENCHMARK_NO_ROW
 
 Procedure ExportNamed(const char* name) {
     for (const Export& e : exports)
@@ -429,17 +430,17 @@ struct Trace {
     std::string text;
     bool wroteText;
     std::vector<sim::LogRow> log;
-    long platformCalls;
+    std::size_t platformCalls;
 };
 
 Trace TraceOne(const Pair& pair, Work work, std::size_t round) {
     static char out[bufferCapacity];
     if (pair.prepareWorld != nullptr) pair.prepareWorld();
     if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
-    long callsBefore = sim::TheWorld().platformCalls;
+    std::size_t callsBefore = sim::TheWorld().calls.size();
     const char* text = work(pair, out, round);
     Trace trace{text != nullptr ? text : "", text != nullptr, sim::TheWorld().log, 0};
-    trace.platformCalls = sim::TheWorld().platformCalls - callsBefore;
+    trace.platformCalls = sim::TheWorld().calls.size() - callsBefore;
     return trace;
 }
 

@@ -16,6 +16,12 @@
 #       for at most LIMIT seconds; its output comes line by line with the carriage
 #       returns of Windows programs removed, a line every 10 s while it is quiet (STEP
 #       names it), and a copy in FILE; the result is the command's exit status
+#   wine_session_register_media_provider DLL32 [DLL64]
+#       opt-in, after wine_session_new_prefix: the prefix gets the fake media-session provider
+#       registered as the system's media-session manager class, as combase looks it up
+#       (the class's DllPath; in a win64 prefix in both registry views, each naming the
+#       DLL of its width); without it the class is not registered, as on Windows before
+#       10 1809 or under Wine
 
 source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
@@ -45,6 +51,8 @@ wine_session_new_prefix() {
     mkdir -p "$folder"
     WINEPREFIX="$(mktemp -d "$(cd "$folder" && pwd)/wine-prefix.XXXXXX")"
     wine_session_prefixes+=("$WINEPREFIX")
+    # Each prefix starts without the fake media-session provider.
+    unset WINE_SESSION_MEDIA_PROVIDER32 WINE_SESSION_MEDIA_PROVIDER64
     WINEARCH="$arch"
     WINE=wine
     # Debian keeps the 64-bit loader out of PATH.
@@ -63,6 +71,16 @@ wine_session_inside='
     # Without a window manager Wine waits for one on every window it shows unless
     # the X11 driver leaves the windows unmanaged.
     "$WINE" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null
+    if [ -n "${WINE_SESSION_MEDIA_PROVIDER32:-}" ]; then
+        class="HKLM\Software\Microsoft\WindowsRuntime\ActivatableClassId\Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager"
+        if [ "$WINEARCH" = win64 ]; then
+            "$WINE" reg add "$class" /v DllPath /d "$WINE_SESSION_MEDIA_PROVIDER64" /f /reg:64 >/dev/null
+            "$WINE" reg add "$class" /v DllPath /d "$WINE_SESSION_MEDIA_PROVIDER32" /f /reg:32 >/dev/null
+        else
+            "$WINE" reg add "$class" /v DllPath /d "$WINE_SESSION_MEDIA_PROVIDER32" /f >/dev/null
+        fi
+        echo "Wine: the fake media-session provider is registered"
+    fi
     wineserver -w
     status=0
     "$@" || status=$?
@@ -97,4 +115,17 @@ wine_session_run() {
         echo "$step: stopped after the time limit of $limit s" >&2
     fi
     return "$status"
+}
+
+# A Unix path as Wine's Z: drive names it.
+wine_session_windows_path() {
+    local path
+    path="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+wine_session_register_media_provider() {
+    WINE_SESSION_MEDIA_PROVIDER32="$(wine_session_windows_path "$1")"
+    WINE_SESSION_MEDIA_PROVIDER64="$(wine_session_windows_path "${2:-$1}")"
+    export WINE_SESSION_MEDIA_PROVIDER32 WINE_SESSION_MEDIA_PROVIDER64
 }

@@ -42,7 +42,7 @@ TEST_F(PlayerPresent, ANumberThatFillsTheBufferIsReadUpToTheNoAccessPageAndNoFur
         ASSERT_NE(nullptr, procedure);
         wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure, ownerWindow, buffer.bytes);
         EXPECT_EQ(static_cast<std::int32_t>(row.withPlayer), outcome.result);
-        EXPECT_TRUE(LogIs(MessagesOf(row, static_cast<std::int32_t>(sevens)), Log()));
+        EXPECT_TRUE(LogIs(ExpectedLog(row, static_cast<std::int32_t>(sevens)), Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }

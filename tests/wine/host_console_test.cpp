@@ -57,6 +57,77 @@ TEST_F(PlayerAbsent, HostConsoleRefusesWhatItCannotCallAndReportsAnOverflow) {
     });
 }
 
+// The first line of what the console printed: why it refused, when it did.
+std::string FirstLine(const std::string& output) {
+    return output.substr(0, output.find('\n'));
+}
+
+TEST_F(PlayerAbsent, HostConsoleSaysWhyItRefusesAnOption) {
+    const struct {
+        const char* arguments;
+        const char* firstLine;
+    } cases[] = {
+        {"--host-version 7.7 GetTrackName",
+         "tinderbolt-host: --host-version 7.7 can be read two ways: 7.07 or 7.70; give the minor number in two digits"},
+        {"--host-version 7 GetTrackName",
+         "tinderbolt-host: --host-version 7 has no minor number; hosts report theirs as MAJOR.MINOR, such as 7.00 "
+         "or 7.85"},
+        {"--host-version 7.850 GetTrackName",
+         "tinderbolt-host: --host-version 7.850: hosts report the minor number in two digits"},
+        {"--host-version v7.85 GetTrackName",
+         "tinderbolt-host: --host-version takes MAJOR.MINOR, such as 7.85 or 6.01, not \"v7.85\""},
+        {"--host-bytes 10240 GetTrackName",
+         "tinderbolt-host: --host-bytes is part of a host's handshake: give --host-version too"},
+        // Called with a script's six arguments, the handshake would take the wrong frame.
+        {"LoadDll", "tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,"},
+        {"--host-version 7.85 --host-bytes 10240 LoadDll",
+         "tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        wine_host::ProgramRun run = wine_host::RunProgram(HostConsole() + " " + c.arguments);
+        EXPECT_EQ(2u, run.exitCode) << run.output;
+        EXPECT_EQ(c.firstLine, FirstLine(run.output));
+    }
+}
+
+TEST_F(PlayerAbsent, HostConsoleExplainsEveryOptionAndWhatIsIgnored) {
+    wine_host::ProgramRun help = wine_host::RunProgram(HostConsole() + " --help");
+    EXPECT_EQ(0u, help.exitCode);
+    for (const char* option : {"--dll PATH", "--capacity BYTES", "--auto-ok", "--host-version M.NN",
+                               "--host-bytes BYTES", "--help", "PROCEDURE", "DATA", "Exit status:"})
+        EXPECT_NE(std::string::npos, help.output.find(std::string("\n") + (option[0] == 'E' ? "" : "  ") + option))
+            << option << " is not explained in:\n"
+            << help.output;
+    // An old host has no buffer size to pass: the call goes on, and the console says so.
+    RunConsoleCases({
+        {"--host-version 6.32 --host-bytes 10240 GetTinderboltVersion",
+         "tinderbolt-host: hosts before 7.64 pass no buffer size; --host-bytes is ignored\n"
+         "GetTinderboltVersion -> ReturnValue \"0.4.8.61\"\n",
+         0},
+        {"--host-version 7.0 GetTinderboltVersion", "GetTinderboltVersion -> ReturnValue \"0.4.8.61\"\n", 0},
+    });
+}
+
+TEST_F(PlayerAbsent, HostConsoleGivenAFileItCannotLoadPointsToTheOtherConsole) {
+    // Not a DLL of the console's width (error 193), as the other width's DLL is not.
+    const std::string notThisWidth = wine_host::scratchDirectory + "\\other-width.dll";
+    HANDLE file = CreateFileA(notThisWidth.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    const char notAnImage[] = "MZ, and then nothing of a Windows image";
+    DWORD written = 0;
+    WriteFile(file, notAnImage, sizeof notAnImage, &written, nullptr);
+    CloseHandle(file);
+    wine_host::ProgramRun run =
+        wine_host::RunProgram(HostConsole() + " --dll \"" + notThisWidth + "\" GetTinderboltVersion");
+    DeleteFileA(notThisWidth.c_str());
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_EQ("tinderbolt-host: cannot load " + notThisWidth + " (error 193)", FirstLine(run.output));
+    const char* const otherConsole =
+        sizeof(void*) == 8 ? "use the 32-bit console, tinderbolt-host.exe" : "use the 64-bit console, x64\\";
+    EXPECT_NE(std::string::npos, run.output.find(otherConsole)) << run.output;
+}
+
 TEST_F(PlayerPresent, HostConsoleDrivesTheRunningPlayer) {
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title 5. Some - Thing - Winamp"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "answer 104 0 1"));

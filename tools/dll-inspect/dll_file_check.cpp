@@ -1,14 +1,14 @@
 // Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
 // built for, exactly the exports of the procedure table (tests/procedures.h, written
-// apart from the library's own list) at their ordinals, as host/Tinderbolt.def gives
-// them to the linker; imports from system DLLs alone, no C runtime start-up, no time
+// apart from the library's own list) at their ordinals, as the build's Tinderbolt.def
+// (made from the public header's list) gives them to the linker; imports from system DLLs alone, no C runtime start-up, no time
 // stamps, the version resource, and no larger than its machine's limit. The host
 // console's version resource too.
 //
 // dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> [i386|x86-64] [gtest flags]
 // The machine is i386 unless it is named.
 #include "export_rules.h"
-#include "host/exports.h"
+#include "host/frame.h"
 #include "tests/procedures.h"
 
 #include <algorithm>
@@ -23,13 +23,16 @@ const char* hostConsolePath = "";
 
 // What each build's file must be: the 32-bit DLL that hosts have always loaded, and
 // the 64-bit one for 64-bit hosts, whose code is larger and which keeps its unwind
-// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH).
+// tables (x86-64 Windows unwinds through every frame by them; i386 marks NO_SEH). The
+// oldest Windows each runs on: the 32-bit DLL imports IsWow64Process, which came with
+// Windows XP SP2 (5.1), and 64-bit Windows began with 5.2.
 struct Machine {
     const char* name;
     bool isPe32Plus;
     std::uint64_t sizeLimit;
+    const char* oldestWindows;
 };
-const Machine machines[] = {{"i386", false, 16 * 1024}, {"x86-64", true, 24 * 1024}};
+const Machine machines[] = {{"i386", false, 16 * 1024, "5.1"}, {"x86-64", true, 24 * 1024, "5.2"}};
 const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
@@ -74,6 +77,13 @@ TEST_F(DllFile, IsAStrippedDllForItsMachine) {
     EXPECT_EQ(0u, report.symbolCount) << "the file still holds a symbol table";
 }
 
+// The loader refuses the DLL on a Windows older than its subsystem version says, so it
+// gives the oldest that has everything the DLL imports.
+TEST_F(DllFile, NamesTheOldestWindowsThatItRunsOn) {
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.subsystemVersion));
+    EXPECT_EQ(machine->oldestWindows, WindowsVersionText(report.osVersion));
+}
+
 TEST_F(DllFile, ExportsExactlyTheTableAtItsOrdinals) {
     EXPECT_EQ(report.exportDllName, libraryName);
     EXPECT_EQ(1u, report.ordinalBase);
@@ -89,7 +99,7 @@ TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
 }
 
 TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
-    EXPECT_NE(report.entryPoint, 0u);
+    EXPECT_NE(0u, report.entryPoint);
     EXPECT_FALSE(report.hasTlsDirectory) << "TLS callbacks run before the entry point";
     EXPECT_FALSE(report.hasLoadConfigDirectory);
     for (const PeSection& section : report.sections)
@@ -100,15 +110,15 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
             << "no unwind tables";
     } else {
         // The disassembly check (dll_registers_no_exception_handler) shows that none are.
-        EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
+        EXPECT_NE(0, report.dllCharacteristics & dllNoSeh) << "the image is not marked NO_SEH";
     }
 }
 
 // Two builds of one commit give the same bytes.
 TEST_F(DllFile, HoldsNoTimeStamp) {
-    EXPECT_EQ(report.timeStamp, 0u);
-    EXPECT_EQ(report.exportTimeStamp, 0u);
-    EXPECT_EQ(report.resourceTimeStamp, 0u);
+    EXPECT_EQ(0u, report.timeStamp);
+    EXPECT_EQ(0u, report.exportTimeStamp);
+    EXPECT_EQ(0u, report.resourceTimeStamp);
     EXPECT_FALSE(report.hasDebugDirectory) << "a debug directory, which holds time stamps";
 }
 
@@ -120,9 +130,9 @@ void ExpectVersionResource(const PeReport& report, const char* fileName) {
     EXPECT_EQ(VersionText(resource.productVersion), version);
     EXPECT_EQ(VersionString(resource, "FileVersion"), version);
     EXPECT_EQ(VersionString(resource, "ProductVersion"), version);
-    EXPECT_EQ(VersionString(resource, "ProductName"), "Tinderbolt");
+    EXPECT_EQ("Tinderbolt", VersionString(resource, "ProductName"));
     EXPECT_EQ(VersionString(resource, "OriginalFilename"), fileName);
-    EXPECT_EQ(VersionString(resource, "CompanyName"), "The Tinderbolt developers");
+    EXPECT_EQ("The Tinderbolt developers", VersionString(resource, "CompanyName"));
     std::string description = VersionString(resource, "FileDescription");
     EXPECT_FALSE(description.empty());
     EXPECT_EQ(description.find('\n'), std::string::npos) << "a description of more than one line";
@@ -136,7 +146,7 @@ TEST_F(DllFile, VersionResourceGivesTheVersionThatGetTinderboltVersionGives) {
     // The library built for the simulated platform from the same sources.
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '\xCD');
-    EXPECT_EQ(GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0), ReturnValue);
+    EXPECT_EQ(ReturnValue, GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0));
     EXPECT_STREQ(buffer, version);
 }
 
@@ -145,7 +155,7 @@ TEST(HostConsoleFile, HasTheVersionResource) {
     ASSERT_TRUE(ReadReport(hostConsolePath, &report));
     EXPECT_FALSE(report.isDll);
     ExpectVersionResource(report, "tinderbolt-host.exe");
-    EXPECT_EQ(report.timeStamp, 0u);
+    EXPECT_EQ(0u, report.timeStamp);
 }
 
 TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
@@ -155,8 +165,9 @@ TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {
 }
 
 // The linker takes its export table from the module-definition file, so the file must
-// give the table's names at the table's ordinals, each bound to its own stdcall
-// procedure by its decorated name (name@24 for the host's six 32-bit arguments).
+// give the table's names at the table's ordinals, each bound to its own procedure: on
+// i386 by its stdcall name (name@24 for the host's six 4-byte arguments), on x86-64,
+// which decorates nothing, by its plain name.
 TEST(ModuleDefinition, GivesTheTableToTheLinker) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(definitionPath, &bytes)) << "can't read '" << definitionPath << "'";
@@ -170,8 +181,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
         listed.push_back({entry.ordinal, entry.name});
         const procedures::Procedure* row = procedures::Named(entry.name.c_str());
         if (row == nullptr) continue;  // named as a difference below
-        EXPECT_EQ(entry.name + "@" + std::to_string(row->argumentBytes), entry.internalName)
-            << "ordinal " << entry.ordinal;
+        std::string procedure = machine->isPe32Plus ? entry.name : entry.name + "@" + std::to_string(row->argumentBytes);
+        EXPECT_EQ(procedure, entry.internalName) << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
     EXPECT_TRUE(problems.empty()) << definitionPath << ":" << JoinProblems(problems);
@@ -197,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "dll_file_check: FAILED: cannot read the DLL '%s'; build it with %s "
                      "(scripts/test-native does so itself)\n",
-                     dllPath, machine->isPe32Plus ? "scripts/build-windows64" : "scripts/build-windows");
+                     dllPath, machine->isPe32Plus ? "scripts/build-windows 64" : "scripts/build-windows 32");
         return 1;
     }
     return RUN_ALL_TESTS();

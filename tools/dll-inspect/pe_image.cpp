@@ -449,6 +449,10 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
         return false;
     }
     report->entryPoint = Read32(image, optionalHeader + 16);
+    report->osVersion[0] = Read16(image, optionalHeader + 40);
+    report->osVersion[1] = Read16(image, optionalHeader + 42);
+    report->subsystemVersion[0] = Read16(image, optionalHeader + 48);
+    report->subsystemVersion[1] = Read16(image, optionalHeader + 50);
     image.headersSize = Read32(image, optionalHeader + 60);
     report->dllCharacteristics = Read16(image, optionalHeader + 70);
     std::uint32_t directoryCount = Read32(image, optionalHeader + directoryCountField);
@@ -515,6 +519,10 @@ std::string MachineName(std::uint16_t machine) {
     }
 }
 
+std::string WindowsVersionText(const std::uint16_t (&version)[2]) {
+    return std::to_string(version[0]) + "." + std::to_string(version[1]);
+}
+
 std::string FormatPeReport(const PeReport& report) {
     std::string text;
     auto line = [&text](const std::string& key, const std::string& value) { text += key + " " + value + "\n"; };
@@ -525,6 +533,8 @@ std::string FormatPeReport(const PeReport& report) {
     line("symbols", std::to_string(report.symbolCount));
     line("time-stamp", std::to_string(report.timeStamp));
     line("entry-point", Hex(report.entryPoint));
+    line("os-version", WindowsVersionText(report.osVersion));
+    line("subsystem-version", WindowsVersionText(report.subsystemVersion));
     line("dll-characteristics", Hex(report.dllCharacteristics));
     line("no-seh", (report.dllCharacteristics & dllNoSeh) != 0 ? "yes" : "no");
     line("tls-directory", report.hasTlsDirectory ? "yes" : "no");

@@ -45,6 +45,10 @@ struct PeReport {
     std::uint32_t timeStamp = 0;    // the COFF header's TimeDateStamp
     std::uint16_t dllCharacteristics = 0;
     std::uint32_t entryPoint = 0;  // RVA; 0 when there is none
+    // The oldest Windows that the image says it runs on: the loader refuses it on an
+    // older one by the subsystem version (5.1 is Windows XP).
+    std::uint16_t osVersion[2] = {0, 0};         // major, minor
+    std::uint16_t subsystemVersion[2] = {0, 0};  // major, minor
     std::vector<PeSection> sections;
     bool hasTlsDirectory = false;
     bool hasDebugDirectory = false;
@@ -69,6 +73,9 @@ std::string VersionText(const std::uint16_t (&version)[4]);
 
 // The value of a version resource string, or "" when the resource has none by that key.
 std::string VersionString(const PeVersionResource& version, const std::string& key);
+
+// "5.1": a major and minor version from the optional header.
+std::string WindowsVersionText(const std::uint16_t (&version)[2]);
 
 // "i386", "x86-64", "arm64", or the number in hexadecimal.
 std::string MachineName(std::uint16_t machine);

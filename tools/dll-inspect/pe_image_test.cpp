@@ -159,6 +159,10 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& f
     Put32(bytes, countField, 16);
     Put32(bytes, peHeader + 8, 0x12345678);      // TimeDateStamp
     Put32(bytes, optionalHeader + 16, 0x2000);   // AddressOfEntryPoint
+    Put16(bytes, optionalHeader + 40, 6);        // MajorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 42, 3);        // MinorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 48, 5);        // MajorSubsystemVersion
+    Put16(bytes, optionalHeader + 50, 1);        // MinorSubsystemVersion
     Put16(bytes, optionalHeader + 70, 0x0540);   // DllCharacteristics: NO_SEH and two more
     Put32(bytes, tlsField, 0x4000);     // present, never read
 
@@ -279,6 +283,8 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
                                      "symbols 0\n"
                                      "time-stamp 305419896\n"
                                      "entry-point 0x2000\n"
+                                     "os-version 6.3\n"
+                                     "subsystem-version 5.1\n"
                                      "dll-characteristics 0x540\n"
                                      "no-seh yes\n"
                                      "tls-directory yes\n"
@@ -319,8 +325,8 @@ TEST(PeImage, ReadsTheVersionResource) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     ASSERT_TRUE(report.hasVersionResource);
-    EXPECT_EQ(report.exports.size(), 4u);
-    EXPECT_EQ(report.imports.size(), 2u);
+    EXPECT_EQ(4u, report.exports.size());
+    EXPECT_EQ(2u, report.imports.size());
     std::string text = FormatPeReport(report);
     // Texts come out as UTF-8; a surrogate without its pair as U+FFFD.
     std::string versionLines = "resource-time-stamp 9\n"
@@ -332,8 +338,8 @@ TEST(PeImage, ReadsTheVersionResource) {
                                "version-string Odd=\xEF\xBF\xBDx\n";
     ASSERT_GE(text.size(), versionLines.size());
     EXPECT_EQ(text.substr(text.size() - versionLines.size()), versionLines);
-    EXPECT_EQ(VersionString(report.version, "ProductName"), "Sample");
-    EXPECT_EQ(VersionString(report.version, "FileVersion"), "");
+    EXPECT_EQ("Sample", VersionString(report.version, "ProductName"));
+    EXPECT_EQ("", VersionString(report.version, "FileVersion"));
 }
 
 TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {

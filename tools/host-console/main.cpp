@@ -1,25 +1,12 @@
 // tinderbolt-host: calls one procedure of a DLL of the host's calling convention
-// (six 32-bit stdcall arguments, a 32-bit result) and prints what a script would get.
+// (six pointer-sized stdcall arguments, a 32-bit result) and prints what a script would
+// get. Its options are in helpText below, which --help prints.
 //
-// Usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]
-//                        [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]
-//
-// The data buffer holds DATA on entry and has the stated capacity (default 4096, room
-// for the longest text the library writes).
-// --host-version makes the load handshake (LoadDll, when the DLL has it) as a host of
-// that version does, with the minor number as the host reports it (7.85, 6.01 for
-// 6.1); --host-bytes is the mBytes that hosts from 7.64 on pass, and they need it.
-// The buffer is then that host's (900, 4151 or 4200 bytes, mBytes / 2 before 7.84,
-// mBytes from then on) unless --capacity says otherwise. Without it, no handshake.
-// Output: one line, PROCEDURE ["DATA"] -> RESULT "BUFFER TEXT", where RESULT is
-// Continue, RunCommand or ReturnValue, and the text is what the host reads: from 7.0
-// on UTF-8 (bytes that are not UTF-8 as Latin-1), printed in UTF-8, or on a console
-// as the characters themselves; before that the ANSI bytes as they are. Message
-// boxes appear as the host's would; with --auto-ok each one is printed instead and
-// answered with OK, so that runs need nobody at the keyboard.
-// Exit status: 0 for a result of 1, 2 or 3; 1 for any other result; 2 when the DLL
-// or the procedure can't be had; 3 when the procedure wrote past the buffer, or the
-// handshake wrote into the host's structure.
+// With --host-version the buffer is that host's (900, 4151 or 4200 bytes, mBytes / 2
+// before 7.84, mBytes from then on) unless --capacity says otherwise, and the text
+// printed is what the host reads: from 7.0 on UTF-8 (bytes that are not UTF-8 as
+// Latin-1), printed in UTF-8, or on a console as the characters themselves; before that
+// the ANSI bytes as they are.
 #include <windows.h>
 
 #include <cstddef>
@@ -100,11 +87,43 @@ std::string DllBesideProgram() {
     return directory + "Tinderbolt.dll";
 }
 
+const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]\n"
+                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n";
+
+const char helpText[] =
+    "Calls one procedure of Tinderbolt.dll as a chat client's script engine does, and\n"
+    "prints what a script gets back: PROCEDURE [\"DATA\"] -> RESULT \"BUFFER TEXT\".\n"
+    "\n"
+    "  PROCEDURE            an exported procedure, such as GetTrackName or PlayTrack\n"
+    "  DATA                 the text that the script passes (SetVolume, SetPanning,\n"
+    "                       PlayTrack, SeekTo and RawCommand read a number from it)\n"
+    "  --dll PATH           the DLL to load (default: Tinderbolt.dll beside this program)\n"
+    "  --capacity BYTES     the data buffer's size (default 4096, or with --host-version\n"
+    "                       that host's buffer)\n"
+    "  --auto-ok            print each message box and answer it with OK, rather than\n"
+    "                       wait for someone to press it\n"
+    "  --host-version M.NN  first make the load handshake (LoadDll) as a host of that\n"
+    "                       version does, the minor number in two digits as the host\n"
+    "                       reports it (7.85; 6.01 for 6.1), and read the buffer as that\n"
+    "                       host does: UTF-8 from 7.0 on; ANSI before, and without it\n"
+    "  --host-bytes BYTES   the buffer size that hosts from 7.64 on pass in the\n"
+    "                       handshake (needed for them, ignored for older hosts)\n"
+    "  --help               this text\n"
+    "\n"
+    "Exit status: 0 for a result that the host knows (Continue, RunCommand, ReturnValue),\n"
+    "1 for any other, 2 when an option is wrong or the DLL or the procedure can't be had,\n"
+    "3 when the procedure wrote past the buffer or the handshake into the host's fields.\n";
+
 int Usage() {
-    std::fputs("usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]\n"
-               "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n",
-               stderr);
+    std::fputs(synopsis, stderr);
+    std::fputs("(tinderbolt-host --help says what each option does)\n", stderr);
     return 2;
+}
+
+// An option that can't be taken: why, then the usage.
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "tinderbolt-host: %s\n", why.c_str());
+    return Usage();
 }
 
 // ---- The host ------------------------------------------------------------------
@@ -151,17 +170,31 @@ std::size_t LoadInfoBytes(const Host& host) {
     return sizeof(LoadInfo);
 }
 
-bool ParseVersion(const char* text, Host* host) {
-    char* end = nullptr;
-    unsigned long major = std::strtoul(text, &end, 10);
-    if (end == text || *end != '.' || end[1] < '0' || end[1] > '9') return false;
-    const char* minorText = end + 1;
-    unsigned long minor = std::strtoul(minorText, &end, 10);
-    if (*end != '\0' || major > 0xFFFF || minor > 0xFFFF) return false;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Empty when the text is a version as hosts report theirs; otherwise why it is not.
+// Hosts give the minor number in two digits, so one digit other than 0 has two
+// readings, and the console takes neither.
+std::string ParseVersion(const std::string& text, Host* host) {
+    std::size_t dot = text.find('.');
+    std::string majorText = text.substr(0, dot);
+    std::string minorText = dot == std::string::npos ? "" : text.substr(dot + 1);
+    bool digitsOnly = !majorText.empty() && majorText.size() <= 4;
+    for (char c : majorText + minorText) digitsOnly = digitsOnly && IsDigit(c);
+    if (!digitsOnly) return "--host-version takes MAJOR.MINOR, such as 7.85 or 6.01, not \"" + text + "\"";
+    if (dot == std::string::npos)
+        return "--host-version " + text + " has no minor number; hosts report theirs as MAJOR.MINOR, such as " +
+               text + ".00 or 7.85";
+    if (minorText.size() == 1 && minorText != "0")
+        return "--host-version " + text + " can be read two ways: " + majorText + ".0" + minorText + " or " +
+               majorText + "." + minorText + "0; give the minor number in two digits";
+    if (minorText.size() > 2) return "--host-version " + text + ": hosts report the minor number in two digits";
     host->handshake = true;
-    host->major = static_cast<unsigned>(major);
-    host->minor = static_cast<unsigned>(minor);
-    return true;
+    host->major = static_cast<unsigned>(std::strtoul(majorText.c_str(), nullptr, 10));
+    host->minor = static_cast<unsigned>(std::strtoul(minorText.c_str(), nullptr, 10));
+    return "";
 }
 
 // Calls LoadDll, when the DLL has it, with exactly the fields this host has; false when
@@ -241,7 +274,12 @@ int main(int argc, char** argv) {
     int at = 1;
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         std::string option = argv[at];
-        if (option == "--auto-ok") {
+        if (option == "--help") {
+            std::fputs(synopsis, stdout);
+            std::fputs("\n", stdout);
+            std::fputs(helpText, stdout);
+            return 0;
+        } else if (option == "--auto-ok") {
             autoOk = true;
         } else if (option == "--dll" && at + 1 < argc) {
             dllPath = argv[++at];
@@ -252,7 +290,8 @@ int main(int argc, char** argv) {
             capacity = value;
             capacityGiven = true;
         } else if (option == "--host-version" && at + 1 < argc) {
-            if (!ParseVersion(argv[++at], &host)) return Usage();
+            std::string why = ParseVersion(argv[++at], &host);
+            if (!why.empty()) return Refuse(why);
         } else if (option == "--host-bytes" && at + 1 < argc) {
             char* end = nullptr;
             unsigned long value = std::strtoul(argv[++at], &end, 10);
@@ -264,7 +303,10 @@ int main(int argc, char** argv) {
         }
     }
     if (at >= argc || argc - at > 2) return Usage();
-    if (host.bytesGiven && !host.handshake) return Usage();
+    if (host.bytesGiven && !host.handshake)
+        return Refuse("--host-bytes is part of a host's handshake: give --host-version too");
+    if (host.bytesGiven && !AtLeast(host, 7, 64))
+        std::fprintf(stderr, "tinderbolt-host: hosts before 7.64 pass no buffer size; --host-bytes is ignored\n");
     if (host.handshake && AtLeast(host, 7, 64) && !host.bytesGiven) {
         std::fputs("tinderbolt-host: hosts from 7.64 on pass their buffer's size: give --host-bytes\n", stderr);
         return 2;
@@ -279,6 +321,13 @@ int main(int argc, char** argv) {
     }
     const char* procedureName = argv[at];
     const char* dataText = at + 1 < argc ? argv[at + 1] : nullptr;
+    if (std::strcmp(procedureName, "LoadDll") == 0) {
+        std::fputs("tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,\n"
+                   "not a procedure for scripts; --host-version makes it before the call, as such a host does:\n"
+                   "    tinderbolt-host --host-version 7.85 --host-bytes 10240 GetPlayingTitle\n",
+                   stderr);
+        return 2;
+    }
 
     std::string data = dataText != nullptr ? dataText : "";
     if (data.size() + 1 > capacity) {
@@ -288,7 +337,16 @@ int main(int argc, char** argv) {
     }
     HMODULE library = LoadLibraryA(dllPath.c_str());
     if (library == nullptr) {
-        std::fprintf(stderr, "tinderbolt-host: cannot load %s (error %lu)\n", dllPath.c_str(), GetLastError());
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "tinderbolt-host: cannot load %s (error %lu)\n", dllPath.c_str(), error);
+        if (error == ERROR_BAD_EXE_FORMAT)
+            std::fputs(sizeof(void*) == 8
+                           ? "It is not a 64-bit DLL, and this console is the 64-bit one (x64\\ in the zip).\n"
+                             "For the 32-bit Tinderbolt.dll use the 32-bit console, tinderbolt-host.exe at the\n"
+                             "top of the zip.\n"
+                           : "It is not a 32-bit DLL, and this console is the 32-bit one. For the 64-bit\n"
+                             "Tinderbolt.dll use the 64-bit console, x64\\tinderbolt-host.exe in the zip.\n",
+                       stderr);
         return 2;
     }
     FARPROC exported = GetProcAddress(library, procedureName);

@@ -1,36 +1,17 @@
-// winamp-standin: a test double of the player's message interface.
+// winamp-standin: a test double of the player's message interface. One Unicode window
+// of the player's class, "WinAmp v1.x", in a process of its own (registered and titled
+// through the W calls, as the real player's is), answering the player's WM_USER
+// requests as its mode says (scripted unless told; the modes are in standin.h), and
+// logging each WM_COMMAND and WM_USER message it receives as one flushed line,
+// "WM_COMMAND|WM_USER <wParam> <lParam>", both unsigned 32-bit decimals.
 //
-// It creates one top-level Unicode window of the player's class, "WinAmp v1.x", in
-// its own process (registered with RegisterClassW and titled with SetWindowTextW in
-// every mode, as the real player's window is), answers the player's WM_USER
-// requests, and logs every WM_COMMAND and WM_USER message that the window
-// receives, in order, one line each, flushed as it is written:
-//
-//   WM_COMMAND <wParam> <lParam>
-//   WM_USER <wParam> <lParam>
-//
-// with both values as unsigned 32-bit decimal numbers. Nothing else goes into the
-// log; in particular the control messages (WM_COPYDATA, see control.h) do not.
-//
-// Usage:
 //   winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE]
 //                  [--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator]
 //   winamp-standin --send COMMAND
 //
-// --hidden starts the window hidden; otherwise it is shown as the starter asked
-// (the shell's SW_SHOWNORMAL, say). --title takes any Unicode text. --answer fills
-// the same table as the control command "answer". --send passes one control command
-// to the running stand-in and exits with 0 when it was carried out, 1 when not, 2
-// when there is no stand-in; the command goes in UTF-8 when it is a "title-utf8",
-// otherwise in the ANSI code page, as the channel expects either.
-//
-// Modes: "scripted" (the default) answers only from the table and the default
-// value and does nothing on a command, so a test sees exactly what it set up.
-// "realistic" behaves as the real player does (realistic.h): its own playlist,
-// titles and answers, a fade that holds the sender; it ignores the answer table and
-// keeps the title to itself. "emulator" answers as the Winamp-compatibility
-// component of another player does (emulator.h), with that component's own faults.
-// A mode is one PlayerBehaviour row (standin.h) in a source file of its own.
+// --default and --answer set at start what the control commands of the same names set
+// (control.h); --send passes one control command to the running stand-in and exits
+// with 0 when it was carried out, 1 when not, 2 when there is no stand-in.
 #include "tools/player-standin/control.h"
 #include "tools/player-standin/standin.h"
 
