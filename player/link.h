@@ -65,3 +65,7 @@ inline WPARAM AsWParam(std::int32_t value) {
 
 // Sends a request to playerWindow, which the caller has just located, and gives the answer.
 std::int32_t SendPlayerRequest(LPARAM requestCode, WPARAM argument);
+
+// The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG); false when no
+// answer came in time (a hung player is given up on at once).
+bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer);

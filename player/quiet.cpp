@@ -3,9 +3,6 @@
 
 namespace {
 
-// About 2 s for any one answer; the host's thread is held no longer than that.
-constexpr UINT answerTimeoutMs = 2000;
-
 // The quiet procedures write through these two, which keep a null buffer as it is.
 HostResult NumberValue(char* dataBuffer, std::int64_t value) {
     if (dataBuffer == nullptr) return Continue;
@@ -28,13 +25,7 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 }  // namespace
 
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    DWORD_PTR result = 0;
-    if (!PlayerFoundQuietly() || SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode,
-                                                     SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, &result) == 0)
-        return false;
-    // A 32-bit answer, whatever the width of the result on this build.
-    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
-    return true;
+    return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
 }
 
 HostResult EmptyValue(char* dataBuffer) {

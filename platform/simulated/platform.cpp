@@ -64,6 +64,7 @@ LRESULT PlayerHandles(Window& player, UINT message, WPARAM wParam, LPARAM lParam
         answer = found != world.answers.end() ? found->second : world.defaultAnswer;
     }
     ++world.playerMessagesHandled;
+    if (world.whilePlayerHandles) world.whilePlayerHandles();
     if (world.playerClosesAfterMessages != 0 && world.playerMessagesHandled == world.playerClosesAfterMessages)
         player.open = false;
     return answer;

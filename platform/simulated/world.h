@@ -119,6 +119,8 @@ struct World {
     // The player closes itself after handling this many messages (0: never).
     int playerClosesAfterMessages = 0;
     int playerMessagesHandled = 0;
+    // When set, runs while the player handles each message, as a call made meanwhile.
+    std::function<void()> whilePlayerHandles;
 
     std::vector<MessageBoxRecord> boxes;
     std::vector<UserAction> userActions;  // by box number; PressOk beyond the end

@@ -120,4 +120,48 @@ TEST_F(PlayerAbsent, AnotherThreadShowsNoBoxWhileOneIsOpen) {
     EXPECT_FALSE(ReturnsOnAnotherThread("Play", "", 1000, &result)) << "no box once the first was closed";
 }
 
+// ---- UnloadDll -----------------------------------------------------------------------
+
+int AskUnload(int timeout) {
+    FARPROC unload = wine_host::ExportByName(tinderbolt, "UnloadDll");
+    EXPECT_NE(nullptr, unload);
+    if (unload == nullptr) return -1;
+    return reinterpret_cast<int(WINAPI*)(int)>(reinterpret_cast<void*>(unload))(timeout);
+}
+
+// 0 and 2 always let it go; 1 only when no library box is open and no call waits on the
+// player, on any thread.
+TEST_F(PlayerAbsent, UnloadDllKeepsTheLibraryWhileABoxIsOpen) {
+    EXPECT_EQ(1, AskUnload(0));
+    EXPECT_EQ(1, AskUnload(1));
+    EXPECT_EQ(1, AskUnload(2));
+    int answers[3] = {-1, -1, -1};
+    wine_host::BoxActions() = {[&] {
+        for (int timeout = 0; timeout < 3; ++timeout) answers[timeout] = AskUnload(timeout);
+    }};
+    Control("Play");
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1));
+    EXPECT_EQ(1, answers[0]);
+    EXPECT_EQ(0, answers[1]);
+    EXPECT_EQ(1, answers[2]);
+    EXPECT_EQ(1, AskUnload(1));
+}
+
+// A quiet call on another thread waits up to 2 s for a hung player; meanwhile the
+// library stays.
+TEST_F(PlayerPresent, UnloadDllKeepsTheLibraryWhileACallWaitsOnThePlayer) {
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 3000"));
+    ThreadCall call{wine_host::ExportByName(tinderbolt, "GetVolume"), std::vector<char>(DataBuffer::capacity, 0), 0};
+    HANDLE thread = CreateThread(nullptr, 0, RunThreadCall, &call, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    Sleep(500);  // the call is waiting by now
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 0)) << "the call did not wait";
+    EXPECT_EQ(0, AskUnload(1));
+    EXPECT_EQ(1, AskUnload(2));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    EXPECT_EQ(1, AskUnload(1));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));  // waits out the rest of the hang
+}
+
 }  // namespace
