@@ -70,6 +70,7 @@ typedef union {
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u}))
 #define KEY_QUERY_VALUE 0x0001u
 #define KEY_WOW64_32KEY 0x0200u
+#define KEY_WOW64_64KEY 0x0100u
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L

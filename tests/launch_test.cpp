@@ -106,4 +106,33 @@ TEST_F(Launch, OpenWinAmpWithoutAProgramFilesFolderStillTakesTheRegistration) {
     EXPECT_EQ(machine, world.shellRequests[0].file);
 }
 
+// The player is a 32-bit program: its installer registers it in the 32-bit view of the
+// machine's keys, which both builds of the library must read; the 64-bit view is another
+// key altogether.
+TEST_F(Launch, BothBuildsReadTheRegistrationFromThe32BitView) {
+    for (bool library64 : {false, true}) {
+        for (int view : {32, 64}) {
+            SCOPED_TRACE(std::string(library64 ? "64" : "32") + "-bit library, registered in the " +
+                         std::to_string(view) + "-bit view");
+            sim::Reset();
+            world.windowsIs64Bit = true;
+            world.libraryIs64Bit = library64;
+            sim::RegistryValue value = MachineValue(REG_SZ, Sz(machine));
+            value.view = view;
+            world.registry = {value};
+            world.files = {machine};
+            EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
+            if (view == 32) {
+                ASSERT_EQ(1u, world.shellRequests.size());
+                EXPECT_EQ(machine, world.shellRequests[0].file);
+                EXPECT_TRUE(world.boxes.empty());
+            } else {
+                EXPECT_TRUE(world.shellRequests.empty());
+                EXPECT_TRUE(OneErrorBox(owner, launchFailureMessage));
+            }
+            EXPECT_EQ(0, world.openRegistryKeys);
+        }
+    }
+}
+
 }  // namespace

@@ -591,11 +591,29 @@ LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {
     return S_OK;
 }
 
-// An open key is the number of its first value, plus one, in the key's handle.
-LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* opened) {
+namespace {
+
+// The view that access opens: the one it asks for, else the library's own.
+int ViewOpened(DWORD access) {
+    if (access & KEY_WOW64_32KEY) return 32;
+    if (access & KEY_WOW64_64KEY) return 64;
+    return world.libraryIs64Bit ? 64 : 32;
+}
+
+// 32-bit Windows has one view, and the user's key is the same in both.
+bool InView(const RegistryValue& value, HKEY root, int view) {
+    return !world.windowsIs64Bit || root == HKEY_CURRENT_USER || value.view == view;
+}
+
+}  // namespace
+
+// An open key is the number of its first value in the view opened, plus one, in the key's handle.
+LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD access, HKEY* opened) {
     if (Faulted(Call::RegOpenKeyEx)) return ERROR_FILE_NOT_FOUND;
     for (std::size_t i = 0; i < world.registry.size(); ++i) {
-        if (world.registry[i].root != root || !SameText(world.registry[i].subKey, subKey)) continue;
+        if (world.registry[i].root != root || !SameText(world.registry[i].subKey, subKey) ||
+            !InView(world.registry[i], root, ViewOpened(access)))
+            continue;
         *opened = reinterpret_cast<HKEY>(std::uintptr_t{0x5000} + i + 1);
         ++world.openRegistryKeys;
         return ERROR_SUCCESS;
@@ -610,7 +628,9 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     const RegistryValue& keyOf = world.registry[first];
     std::string name = valueName != nullptr ? valueName : "";
     for (const RegistryValue& value : world.registry) {
-        if (value.root != keyOf.root || !SameText(value.subKey, keyOf.subKey) || !SameText(value.name, name)) continue;
+        if (value.root != keyOf.root || !SameText(value.subKey, keyOf.subKey) || !SameText(value.name, name) ||
+            !InView(value, keyOf.root, keyOf.view))
+            continue;
         if (type != nullptr) *type = value.type;
         DWORD size = static_cast<DWORD>(value.data.size());
         if (data == nullptr) {

@@ -93,6 +93,9 @@ struct RegistryValue {
     std::string name;
     DWORD type;
     std::string data;  // the stored bytes, terminator included when the writer stored one
+    // On 64-bit Windows the machine's keys have a 32-bit and a 64-bit view (the user's App
+    // Paths key is one for both): the view a value was written in, 32 or 64.
+    int view = 32;
 };
 
 // The simulated ANSI code pages: Western (1252) and a double-byte one that maps
@@ -186,6 +189,8 @@ struct World {
     std::map<std::uint32_t, std::vector<unsigned char>> playerPages;
     bool windowsIs64Bit = false;
     bool playerIs64Bit = false;  // only on 64-bit Windows
+    // A 64-bit library opens the registry's 64-bit view unless it asks for the 32-bit one.
+    bool libraryIs64Bit = false;
     DWORD openedProcessAccess = 0;
     long processesOpened = 0;
     std::vector<HANDLE> openProcessHandles;  // opened and not yet closed
