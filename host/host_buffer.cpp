@@ -301,3 +301,9 @@ std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::siz
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
     return WriteAnsi(dataBuffer, ansiText, true);
 }
+
+HostResult EmptyValue(char* dataBuffer) {
+    if (dataBuffer == nullptr) return Continue;
+    dataBuffer[0] = '\0';
+    return ReturnValue;
+}

@@ -1,6 +1,8 @@
 // The quiet procedures that answer with a number, and the lookup they all share.
 #include "player/quiet.h"
 
+#include "host/host_buffer.h"
+
 namespace {
 
 // The quiet procedures write through these two, which keep a null buffer as it is.
@@ -26,12 +28,6 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
     return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
-}
-
-HostResult EmptyValue(char* dataBuffer) {
-    if (dataBuffer == nullptr) return Continue;
-    dataBuffer[0] = '\0';
-    return ReturnValue;
 }
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

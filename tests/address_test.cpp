@@ -64,7 +64,7 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
         c.breakIt(world);
         Fill(buffer, "former text of the script");
         EXPECT_EQ(Continue, CallProcedure(GetIPAddress, owner, buffer));
-        EXPECT_TRUE(OneErrorBox(owner, c.text));
+        EXPECT_TRUE(ErrorBoxes(c.text, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
         EXPECT_EQ(1, world.startupCalls);
         EXPECT_EQ(c.cleanups, world.cleanupCalls);

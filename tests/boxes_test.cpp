@@ -29,7 +29,7 @@ TEST_F(NestedCalls, AQueryFromTheNotRunningBoxShowsNoBoxOfItsOwn) {
     EXPECT_EQ(Continue, CallProcedure(GetTrackName, owner, buffer));
     EXPECT_EQ(Continue, nestedResult);
     EXPECT_TRUE(Unchanged(nestedBuffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_EQ(1, world.mostOpenBoxes);
     EXPECT_TRUE(LogIs({Lookup, Box, Lookup}));  // the nested call looks the player up all the same
 }
@@ -42,11 +42,11 @@ TEST_F(NestedCalls, CallsOneAfterAnotherStillShowEveryBox) {
     // one then showed its other four boxes in turn.
     EXPECT_TRUE(LogIs({Lookup, Box, Lookup, Lookup, Lookup, Lookup, Lookup, Lookup, Box, Lookup, Box, Lookup, Box,
                        Lookup, Box}));
-    EXPECT_TRUE(NotRunningBoxes(owner, 5));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 5, owner));
     EXPECT_EQ(1, world.mostOpenBoxes);
     world.boxes.clear();
     EXPECT_EQ(Continue, CallProcedure(VolUp, owner, buffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 5));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 5, owner));
 }
 
 TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
@@ -66,7 +66,7 @@ TEST_F(NestedCalls, ANestedCallDoesEverythingElseAsUsual) {
     EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
     EXPECT_EQ(RunCommand, nestedResult);  // the About line, without its box
     EXPECT_TRUE(Holds(nestedBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
@@ -77,7 +77,7 @@ TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
     EXPECT_TRUE(Unchanged(nestedBuffer));
     EXPECT_EQ(1, world.startupCalls);
     EXPECT_EQ(1, world.cleanupCalls);
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 // The same from another thread: a host that runs a procedure on a worker thread while
@@ -101,12 +101,12 @@ TEST_F(NestedCalls, AnotherThreadShowsNoBoxWhileOneIsOpen) {
     sim::ReleaseHeldBox();
     first.join();
     EXPECT_EQ(Continue, firstResult);
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     // Once it is closed, the next call on any thread shows its box again.
     world.boxesHoldTheirThread = false;
     std::thread third([&] { CallProcedure(Play, owner, nestedBuffer); });
     third.join();
-    EXPECT_TRUE(NotRunningBoxes(owner, 2));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 2, owner));
 }
 
 // Two threads that would show a box at the same moment: exactly one does, whichever

@@ -96,28 +96,18 @@ void ClearLog() {
     sim::TheWorld().log.clear();
 }
 
-::testing::AssertionResult NotRunningBoxes(HWND owner, std::size_t count) {
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner) {
     const std::vector<sim::MessageBoxRecord>& boxes = sim::TheWorld().boxes;
     if (boxes.size() != count)
-        return ::testing::AssertionFailure() << boxes.size() << " boxes, expected " << count;
+        return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count
+                                             << (boxes.empty() ? "" : "; the first says \"" + Printable(boxes[0].text) + "\"");
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const sim::MessageBoxRecord& box = boxes[i];
-        if (box.text != notRunningText || box.caption != "Error" || box.style != MB_OK || box.owner != owner)
-            return ::testing::AssertionFailure() << "box " << i << " is not the not-running message: \""
-                                                 << Printable(box.text) << "\" / \"" << box.caption << "\" style "
-                                                 << box.style << " owner " << box.owner;
+        if (box.text != text || box.caption != "Error" || box.owner != owner || box.style != MB_OK)
+            return ::testing::AssertionFailure()
+                   << "box " << i << ": text \"" << Printable(box.text) << "\", caption \"" << box.caption
+                   << "\", owner " << box.owner << " (expected " << owner << "), style 0x" << std::hex << box.style;
     }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult OneErrorBox(HWND owner, const std::string& text) {
-    const std::vector<sim::MessageBoxRecord>& boxes = sim::TheWorld().boxes;
-    if (boxes.size() != 1) return ::testing::AssertionFailure() << boxes.size() << " boxes, expected 1";
-    const sim::MessageBoxRecord& box = boxes[0];
-    if (box.text != text) return ::testing::AssertionFailure() << "box text \"" << Printable(box.text) << "\"";
-    if (box.caption != "Error") return ::testing::AssertionFailure() << "box caption \"" << box.caption << "\"";
-    if (box.style != MB_OK) return ::testing::AssertionFailure() << "box style " << box.style;
-    if (box.owner != owner) return ::testing::AssertionFailure() << "box owner " << box.owner;
     return ::testing::AssertionSuccess();
 }
 

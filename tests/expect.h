@@ -80,10 +80,9 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
 ::testing::AssertionResult LogIs(const std::vector<sim::LogRow>& expected);  // End appended
 void ClearLog();
 
-// Every box so far was the not-running message, owned by owner, count of them.
-::testing::AssertionResult NotRunningBoxes(HWND owner, std::size_t count);
-// Exactly one box so far: text, caption "Error", MB_OK, owned by owner.
-::testing::AssertionResult OneErrorBox(HWND owner, const std::string& text);
+// Every box so far is the error box with this text, owned by owner, and there are
+// count of them.
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner);
 
 // The host's data buffer, its filling and its checks: those of both suites.
 typedef data_buffer::DataBuffer<std::vector<char>> DataBuffer;

@@ -191,7 +191,7 @@ TEST(ShowErrorBox, FollowsTheMessageBoxConvention) {
     sim::Reset();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x5150});
     ShowErrorBox(owner, "something failed");
-    EXPECT_TRUE(expect::OneErrorBox(owner, "something failed"));
+    EXPECT_TRUE(expect::ErrorBoxes("something failed", 1, owner));
 }
 
 TEST(DllMain, ReportsSuccessForEveryNotificationAndDoesNothingElse) {

@@ -83,7 +83,7 @@ TEST_F(Launch, OpenWinAmpStartsTheRegisteredOrInstalledPlayerOnly) {
         EXPECT_EQ(0, world.openRegistryKeys);
         if (c.startedFile.empty()) {
             EXPECT_TRUE(world.shellRequests.empty());
-            EXPECT_TRUE(OneErrorBox(owner, launchFailureMessage));
+            EXPECT_TRUE(ErrorBoxes(launchFailureMessage, 1, owner));
             continue;
         }
         ASSERT_EQ(1u, world.shellRequests.size());
@@ -128,7 +128,7 @@ TEST_F(Launch, BothBuildsReadTheRegistrationFromThe32BitView) {
                 EXPECT_TRUE(world.boxes.empty());
             } else {
                 EXPECT_TRUE(world.shellRequests.empty());
-                EXPECT_TRUE(OneErrorBox(owner, launchFailureMessage));
+                EXPECT_TRUE(ErrorBoxes(launchFailureMessage, 1, owner));
             }
             EXPECT_EQ(0, world.openRegistryKeys);
         }

@@ -34,7 +34,7 @@ TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {
     EXPECT_EQ(nullptr, playerWindow);
     const sim::LogRow expected[] = {Lookup, Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(PlayerLink, NotRunningMessageIsByteForByteTheUsersText) {
@@ -56,7 +56,7 @@ TEST_F(PlayerLink, SendPlayerCommandMakesOneLookupPerSend) {
     EXPECT_EQ(Continue, SendPlayerCommand(owner, 40047));
     const sim::LogRow expected[] = {Lookup, Command(40045), Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenTheInstalledPlayerByItsFullPath) {
@@ -102,7 +102,7 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
         } else {
             const sim::LogRow expected[] = {Launch, Box, End};
             EXPECT_TRUE(LogIs(expected));
-            EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+            EXPECT_TRUE(ErrorBoxes(launchFailureText, 1, owner));
         }
         EXPECT_TRUE(Unchanged(buffer));
     }
@@ -129,7 +129,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     const sim::LogRow failed[] = {Launch, Box, End};
     EXPECT_TRUE(LogIs(failed));
-    EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+    EXPECT_TRUE(ErrorBoxes(launchFailureText, 1, owner));
 }
 
 TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
@@ -150,7 +150,7 @@ TEST_F(PlayerLink, ShowAndHideWithThePlayerAbsentTellTheUserOnce) {
         EXPECT_EQ(Continue, CallProcedure(procedure, owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }

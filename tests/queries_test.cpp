@@ -160,7 +160,7 @@ TEST_F(Queries, TrackNameFromAWindowThatOverstatesItsTitleIsWhatTheWindowWrote) 
 TEST_F(Queries, TrackNameWithoutMemoryForTheTitleTellsTheUser) {
     world.failingCall = sim::Call::HeapAlloc;
     EXPECT_EQ(Continue, CallProcedure(GetTrackName, owner, buffer));
-    EXPECT_TRUE(OneErrorBox(owner, "Not enough memory to read the WinAmp window title"));
+    EXPECT_TRUE(ErrorBoxes("Not enough memory to read the WinAmp window title", 1, owner));
     const sim::LogRow expected[] = {Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(Unchanged(buffer));
@@ -199,7 +199,7 @@ TEST_F(Queries, WithThePlayerAbsentEachTellsTheUserAndLeavesTheBuffer) {
         Fill(buffer, "former text");
         EXPECT_EQ(Continue, CallProcedure(ProcedureOf(row), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(row, false)));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
     EXPECT_EQ(10, queries);

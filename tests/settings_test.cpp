@@ -91,7 +91,7 @@ TEST_F(Settings, PlayTrackWithThePlayerGoneBeforeItsPlayCommandTellsTheUserOnce)
     EXPECT_EQ(Continue, CallProcedure(PlayTrack, owner, buffer));
     const sim::LogRow expected[] = {Lookup, Request(121, 2), Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_TRUE(Unchanged(buffer));
 }
 
@@ -104,7 +104,7 @@ TEST_F(Settings, WithThePlayerAbsentEachTellsTheUserOnceAndSendsNothing) {
         EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }
@@ -114,7 +114,7 @@ TEST_F(Settings, TheLookupComesBeforeTheBufferIsRead) {
     for (Procedure procedure : {SetVolume, SetPanning, PlayTrack}) {
         sim::Reset();
         EXPECT_EQ(Continue, procedure(owner, 0, nullptr, 0, 0, 0));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     }
 }
 

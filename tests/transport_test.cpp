@@ -48,7 +48,7 @@ TEST_F(TransportCommands, WithThePlayerAbsentEveryAttemptTellsTheUserAndSendsNot
         sim::Reset();
         EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(p, false)));
-        EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(p.notRunningBoxes)));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(p.notRunningBoxes), owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }
@@ -60,7 +60,7 @@ TEST_F(TransportCommands, PlayerStartedWhileTheFirstMessageIsOpenGetsTheRemainin
     for (sim::LogRow row : Repeated({Lookup, Command(volUp.sends[0].code)}, volUp.sends[0].repeats - 1))
         expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(TransportCommands, PlayerClosingAfterTheFirstStepIsMissedFromTheNextLookupOn) {
@@ -70,7 +70,7 @@ TEST_F(TransportCommands, PlayerClosingAfterTheFirstStepIsMissedFromTheNextLooku
     std::vector<sim::LogRow> expected = {Lookup, Command(volDown.sends[0].code)};
     for (sim::LogRow row : Repeated({Lookup, Box}, volDown.sends[0].repeats - 1)) expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(volDown.sends[0].repeats - 1)));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(volDown.sends[0].repeats - 1), owner));
 }
 
 TEST_F(TransportCommands, RawCommandWithoutANumberTellsTheUserAndNeverLooksUp) {
@@ -83,7 +83,7 @@ TEST_F(TransportCommands, RawCommandWithoutANumberTellsTheUserAndNeverLooksUp) {
             EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
             const sim::LogRow expected[] = {Box, End};
             EXPECT_TRUE(LogIs(expected));
-            EXPECT_TRUE(OneErrorBox(owner, rawCommandText));
+            EXPECT_TRUE(ErrorBoxes(rawCommandText, 1, owner));
             EXPECT_TRUE(Unchanged(buffer));
         }
     }
@@ -124,7 +124,7 @@ TEST_F(TransportCommands, RawCommandWithANumberAndThePlayerAbsentTellsTheUserOnc
     EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
     const sim::LogRow expected[] = {Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_TRUE(Unchanged(buffer));
 }
 

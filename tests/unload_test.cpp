@@ -41,7 +41,7 @@ TEST_F(Unload, AnOpenLibraryBoxKeepsIt) {
     Answers whileOpen{};
     world.whileBoxOpen = {[&] { whileOpen = AskAll(); }};
     EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_TRUE(AnswersAre(inUse, whileOpen));
     EXPECT_TRUE(AnswersAre(free, AskAll()));
 }

@@ -5,7 +5,7 @@
 // nothing useful, so the program refuses to run.
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "player/queries.h"
+#include "player/title.h"
 #include "platform/simulated/world.h"
 #include "tests/procedures.h"
 

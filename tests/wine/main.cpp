@@ -127,7 +127,7 @@ const char* DifferingField(const wine_host::PlayerMessage& expected, const wine_
                                          << wine_host::FormatPlayerLog(actual);
 }
 
-::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner) {
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner) {
     const std::vector<wine_host::CapturedBox>& boxes = wine_host::CapturedBoxes();
     if (boxes.size() != count)
         return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count

@@ -77,7 +77,7 @@ protected:
 ::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& expected,
                                  const std::vector<wine_host::PlayerMessage>& actual);
 // Every captured box is the error box with this text, owned by owner, and there are count of them.
-::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner = ownerWindow);
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner = ownerWindow);
 
 // The drive report rebuilt from the system's own drive calls, as a script should see it.
 std::string DriveReportFromTheSystem();
