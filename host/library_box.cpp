@@ -8,14 +8,14 @@ volatile LONG libraryBoxOpen = 0;
 
 }  // namespace
 
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption) {
-    if (InterlockedCompareExchange(&libraryBoxOpen, 1, 0) != 0) return;
+void ShowLibraryBox(HWND ownerWindow, BOOL nopause, const char* text, const char* caption) {
+    if (nopause || InterlockedCompareExchange(&libraryBoxOpen, 1, 0) != 0) return;
     MessageBoxA(ownerWindow, text, caption, MB_OK);
     InterlockedExchange(&libraryBoxOpen, 0);
 }
 
-void ShowErrorBox(HWND ownerWindow, const char* text) {
-    ShowLibraryBox(ownerWindow, text, "Error");
+void ShowErrorBox(HWND ownerWindow, BOOL nopause, const char* text) {
+    ShowLibraryBox(ownerWindow, nopause, text, "Error");
 }
 
 bool LibraryBoxIsOpen() {

@@ -131,6 +131,9 @@ struct hostent {
 HWND FindWindowA(const char* className, const char* windowName);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND window, int showCommand);
+// These two return at once: the window's thread handles the message, or the show, later.
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ShowWindowAsync(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);

@@ -86,16 +86,16 @@ bool FindPlayerProgram(char* path) {
 // look for in the current directory and along PATH first. The player's window is not
 // waited for, so the next procedure that needs it looks it up as usual.
 int WINAPI OpenWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                      BOOL /*show*/, BOOL /*nopause*/) {
+                      BOOL /*show*/, BOOL nopause) {
     char playerProgram[MAX_PATH];
     if (!FindPlayerProgram(playerProgram)) {
-        ShowErrorBox(ownerWindow, launchFailureMessage);
+        ShowErrorBox(ownerWindow, nopause, launchFailureMessage);
         return Continue;
     }
     HINSTANCE started = ShellExecuteA(ownerWindow, "open", playerProgram, "", "", SW_SHOWNORMAL);
     // The shell's result is an old-style status code: above 32 means started.
     if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(started)) <= 32)
-        ShowErrorBox(ownerWindow, launchFailureMessage);
+        ShowErrorBox(ownerWindow, nopause, launchFailureMessage);
     return Continue;
 }
 

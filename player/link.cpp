@@ -45,19 +45,23 @@ bool PlayerFoundQuietly() {
     return playerWindow != nullptr;
 }
 
-bool LocatePlayer(HWND ownerWindow) {
+bool LocatePlayer(HWND ownerWindow, BOOL nopause) {
     if (PlayerFoundQuietly()) return true;
-    ShowErrorBox(ownerWindow, notRunningMessage);
+    ShowErrorBox(ownerWindow, nopause, notRunningMessage);
     return false;
 }
 
-HostResult SendPlayerCommand(HWND ownerWindow, WPARAM commandId) {
-    if (LocatePlayer(ownerWindow)) SendToPlayer(WM_COMMAND, commandId, 0);
+HostResult SendPlayerCommand(HWND ownerWindow, BOOL nopause, WPARAM commandId) {
+    if (!LocatePlayer(ownerWindow, nopause)) return Continue;
+    if (nopause) PostMessageA(playerWindow, WM_COMMAND, commandId, 0);
+    else SendToPlayer(WM_COMMAND, commandId, 0);
     return Continue;
 }
 
-std::int32_t SendPlayerRequest(LPARAM requestCode, WPARAM argument) {
-    return static_cast<std::int32_t>(SendToPlayer(WM_USER, argument, requestCode));
+bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer) {
+    if (nopause) return AskPlayerInTime(requestCode, argument, answer);
+    *answer = static_cast<std::int32_t>(SendToPlayer(WM_USER, argument, requestCode));
+    return true;
 }
 
 bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
@@ -68,14 +72,19 @@ bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer) 
     return true;
 }
 
+void ShowPlayerWindow(int showCommand, BOOL nopause) {
+    if (nopause) ShowWindowAsync(playerWindow, showCommand);
+    else ShowWindow(playerWindow, showCommand);
+}
+
 int WINAPI Show(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_SHOWNORMAL);
+                BOOL nopause) {
+    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_SHOWNORMAL, nopause);
     return Continue;
 }
 
 int WINAPI Hide(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_HIDE);
+                BOOL nopause) {
+    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_HIDE, nopause);
     return Continue;
 }

@@ -88,11 +88,13 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
     }
 }
 
-TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
+// The second, fourth and fifth arguments are never read (show only says whether the
+// host echoes a command); the sixth is nopause, below.
+TEST(Exports, ArgumentsTwoFourAndFiveChangeNothing) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     HWND junkWindow = reinterpret_cast<HWND>(std::uintptr_t{0xDEADBEEF});
     char* junkText = reinterpret_cast<char*>(~std::uintptr_t{0});
-    const BOOL junkFlags[] = {static_cast<BOOL>(0x80000000u), static_cast<BOOL>(0xDEADBEEF)};
+    const BOOL junkFlag = static_cast<BOOL>(0x80000000u);
     DataBuffer buffer;
     for (bool playerRunning : {false, true}) {
         for (const Export& e : exports) {
@@ -100,10 +102,71 @@ TEST(Exports, ArgumentsTwoFourFiveAndSixChangeNothing) {
             PrepareWorld(playerRunning, buffer);
             std::string plain = Observed(e.procedure(owner, 0, buffer.data(), 0, 0, 0), buffer);
             PrepareWorld(playerRunning, buffer);
-            std::string withJunk =
-                Observed(e.procedure(owner, junkWindow, buffer.data(), junkText, junkFlags[0], junkFlags[1]), buffer);
+            std::string withJunk = Observed(e.procedure(owner, junkWindow, buffer.data(), junkText, junkFlag, 0), buffer);
             EXPECT_EQ(plain, withJunk);
         }
+    }
+}
+
+// A row's log as a call with nopause makes it: no box, commands posted, requests asked
+// with the time-out, the window shown or hidden without waiting.
+std::vector<sim::LogRow> WithoutPause(const std::vector<sim::LogRow>& log) {
+    std::vector<sim::LogRow> changed;
+    for (sim::LogRow row : log) {
+        if (row.call == sim::Call::MessageBox) continue;
+        if (row.call == sim::Call::SendMessage) row.call = row.message == WM_COMMAND ? sim::Call::PostMessage : sim::Call::SendMessageTimeout;
+        if (row.call == sim::Call::ShowWindow) row.call = sim::Call::ShowWindowAsync;
+        changed.push_back(row);
+    }
+    return changed;
+}
+
+// With nopause (any non-zero sixth argument) every procedure shows no box and leaves the
+// buffer as it would without, and nothing it sends waits on the player beyond the time-out.
+TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    DataBuffer paused, unpaused;
+    for (bool playerRunning : {false, true}) {
+        for (const procedures::Procedure* row : HostFrameRows()) {
+            SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
+            PrepareWorld(playerRunning, paused);
+            sim::TheWorld().defaultAnswer = 0;  // as the rows have it
+            HostResult usual = static_cast<HostResult>(ProcedureOf(*row)(owner, 0, paused.data(), 0, 0, FALSE));
+            std::vector<sim::LogRow> usualLog = sim::TheWorld().log;
+            PrepareWorld(playerRunning, unpaused);
+            sim::TheWorld().defaultAnswer = 0;
+            HostResult result = static_cast<HostResult>(ProcedureOf(*row)(owner, 0, unpaused.data(), 0, 0, 0x100));
+            EXPECT_EQ(usual, result);
+            EXPECT_TRUE(paused.bytes == unpaused.bytes) << "the buffer differs from the call without nopause";
+            EXPECT_TRUE(sim::TheWorld().boxes.empty());
+            EXPECT_TRUE(LogIs(WithoutPause(usualLog)));
+            if (std::string(row->name) != "Test" && std::string(row->name) != "GetIPAddress" &&
+                std::string(row->name) != "About" && std::string(row->name) != "GetTinderboltVersion") {
+                EXPECT_TRUE(LogIs(WithoutPause(ExpectedLog(*row, playerRunning, 12))));
+            }
+            for (const sim::World::TimedSend& sent : sim::TheWorld().timedSends) {
+                EXPECT_EQ(SMTO_BLOCK | SMTO_ABORTIFHUNG, sent.flags);
+                EXPECT_EQ(2000u, sent.timeoutMs);
+            }
+        }
+    }
+}
+
+// A player that does not answer in time counts, for that call, as not running: nothing
+// written and no box, and PlayTrack plays nothing.
+TEST(Exports, NopauseTakesAHungPlayerForNone) {
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
+    DataBuffer buffer;
+    for (const procedures::Procedure* row : HostFrameRows()) {
+        if (procedures::IsQuiet(*row) || !row->looksUpPlayer || row->sends[0].kind != procedures::Message::Request) continue;
+        SCOPED_TRACE(row->name);
+        PrepareWorld(true, buffer);
+        sim::TheWorld().playerHangs = true;
+        EXPECT_EQ(Continue, ProcedureOf(*row)(owner, 0, buffer.data(), 0, 0, TRUE));
+        EXPECT_TRUE(Unchanged(buffer));
+        EXPECT_TRUE(sim::TheWorld().boxes.empty());
+        for (const sim::LogRow& logged : sim::TheWorld().log)
+            EXPECT_NE(sim::Call::PostMessage, logged.call) << sim::FormatLog(sim::TheWorld().log);
     }
 }
 

@@ -190,7 +190,7 @@ TEST(FormatIntoBuffer, AppendsWhenTheFirstTextIsTheBuffersOwn) {
 TEST(ShowErrorBox, FollowsTheMessageBoxConvention) {
     sim::Reset();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x5150});
-    ShowErrorBox(owner, "something failed");
+    ShowErrorBox(owner, FALSE, "something failed");
     EXPECT_TRUE(expect::ErrorBoxes("something failed", 1, owner));
 }
 

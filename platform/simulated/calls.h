@@ -15,6 +15,8 @@
     X(FindWindow, "FindWindowA", Fails, "null, as when no window has the class")                      \
     X(SendMessage, "SendMessageA", Fails, "0, and the window receives nothing")                       \
     X(ShowWindow, "ShowWindow", Fails, "FALSE, and the window stays as it is")                        \
+    X(PostMessage, "PostMessageA", Fails, "FALSE, and nothing is posted")                             \
+    X(ShowWindowAsync, "ShowWindowAsync", Fails, "FALSE, and the window stays as it is")              \
     X(GetWindowText, "GetWindowTextA", Fails, "0 and the empty text (or nothing written)")            \
     X(MessageBox, "MessageBoxA", Fails, "0, and no box is shown")                                     \
     X(ShellExecute, "ShellExecuteA", Fails, "2 (file not found)")                                     \

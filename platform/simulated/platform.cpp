@@ -277,14 +277,42 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     return PlayerHandles(*window, message, wParam, lParam);
 }
 
+namespace {
+
+// Both show calls change the window at once, logged under the call that made it; null
+// when there is no such window.
+Window* ShownWindow(Call call, HWND handle, int showCommand, bool* wasVisible) {
+    Window* window = FindOpenWindow(handle);
+    if (window == nullptr) return nullptr;
+    Log(call, 0, static_cast<WPARAM>(showCommand), 0);
+    *wasVisible = window->visible;
+    window->visible = showCommand != SW_HIDE;
+    return window;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND handle, int showCommand) {
     if (Faulted(Call::ShowWindow)) return FALSE;
+    bool wasVisible = false;
+    return ShownWindow(Call::ShowWindow, handle, showCommand, &wasVisible) != nullptr && wasVisible ? TRUE : FALSE;
+}
+
+// The caller learns only that the request was queued.
+BOOL ShowWindowAsync(HWND handle, int showCommand) {
+    if (Faulted(Call::ShowWindowAsync)) return FALSE;
+    bool wasVisible = false;
+    return ShownWindow(Call::ShowWindowAsync, handle, showCommand, &wasVisible) != nullptr ? TRUE : FALSE;
+}
+
+// Handled as it is posted, and logged apart from a sent message; the answer goes nowhere.
+BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Faulted(Call::PostMessage)) return FALSE;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return FALSE;
-    Log(Call::ShowWindow, 0, static_cast<WPARAM>(showCommand), 0);
-    bool wasVisible = window->visible;
-    window->visible = showCommand != SW_HIDE;
-    return wasVisible ? TRUE : FALSE;
+    Log(Call::PostMessage, message, wParam, lParam);
+    PlayerHandles(*window, message, wParam, lParam);
+    return TRUE;
 }
 
 int GetWindowTextA(HWND handle, char* text, int capacity) {

@@ -164,4 +164,25 @@ TEST_F(PlayerPresent, UnloadDllKeepsTheLibraryWhileACallWaitsOnThePlayer) {
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));  // waits out the rest of the hang
 }
 
+// ---- nopause -------------------------------------------------------------------------
+
+// With no player, nothing registered and nopause TRUE, no procedure shows a box (the
+// not-running box, the launch failure, About's) and each returns what it would.
+TEST_F(PlayerAbsent, WithNopauseNoProcedureShowsABox) {
+    for (const procedures::Procedure& row : procedures::all) {
+        if (!procedures::TakesHostFrame(row)) continue;
+        SCOPED_TRACE(row.name);
+        wine_host::ClearBoxes();
+        DataBuffer buffer;
+        Fill(buffer, std::string(row.name) == "RawCommand" ? "0" : "2");
+        wine_host::CallOutcome outcome =
+            wine_host::CallWithNopause(wine_host::ExportByName(tinderbolt, row.name), ownerWindow, buffer.bytes.data());
+        EXPECT_EQ(static_cast<std::int32_t>(row.withoutPlayer), outcome.result);
+        if (outcome.result == Continue) {
+            EXPECT_TRUE(Unchanged(buffer));
+        }
+        EXPECT_TRUE(ErrorBoxes("", 0));
+    }
+}
+
 }  // namespace
