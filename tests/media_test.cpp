@@ -368,6 +368,13 @@ TEST_F(MediaSessions, EmptyAtOnceWhereMediaSessionsCantBeHad) {
     }
 }
 
+TEST_F(MediaSessions, ANullDataBufferGivesContinueAndStartsNothing) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    for (Procedure procedure : textProcedures) EXPECT_EQ(Continue, procedure(owner, nullptr, nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0, world.threadsStarted);
+    EXPECT_TRUE(Media().requests.empty());
+}
+
 TEST_F(MediaSessions, EmptyWithoutASession) {
     for (Procedure procedure : textProcedures) EXPECT_EQ("", Value(procedure, "61000"));
     EXPECT_TRUE(Media().requests.empty());
