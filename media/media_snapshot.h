@@ -55,7 +55,8 @@ void CopyMediaText(WCHAR* into, std::size_t capacity, const WCHAR* text, std::si
 // The position in ms as of nowTicks (a FILETIME): while playing, Position plus the
 // time since LastUpdatedTime times the rate (1 when unknown); a LastUpdatedTime of 0
 // or in the future counts as now. Held between start and end when the end is after
-// the start.
+// the start. Times beyond about 3.5 years are taken as that, and a rate beyond 1000
+// times as none.
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks);
 // End minus start in ms; false when that is not positive.
 bool MediaLengthMs(const MediaSessionCopy& session, std::int64_t* lengthMs);

@@ -6,6 +6,8 @@
 
 #include "media/media_facts.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -222,6 +224,26 @@ TEST_F(MediaSessions, ThePositionAsOfNow) {
     EXPECT_EQ("60000", Value(GetMediaPosMs));
     ::Sleep(200);
     EXPECT_EQ("60200", Value(GetMediaPosMs));
+}
+
+// The sanitizers see any overflow; the results stay numbers within the timeline.
+TEST_F(MediaSessions, TimesAHostileAppHandsOutNeitherOverflowNorLeaveTheTimeline) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.startTicks = INT64_MIN;
+    player.endTicks = INT64_MAX;
+    player.positionTicks = INT64_MAX;
+    player.lastUpdatedFileTime = INT64_MIN + 1;
+    for (double rate : {std::nan(""), 1e300, -1e300, -2.0}) {
+        SCOPED_TRACE(rate);
+        player.hasRate = true;
+        player.rate = rate;
+        ::Sleep(300);
+        std::int64_t length = std::stoll(Value(GetMediaLengthMs));
+        std::int64_t position = std::stoll(Value(GetMediaPosMs));
+        EXPECT_GT(length, 0);
+        EXPECT_LE(position, length);
+        EXPECT_GE(position, -length);
+    }
 }
 
 TEST_F(MediaSessions, TheLengthIsEndMinusStartWhenPositive) {
