@@ -35,16 +35,13 @@ std::int64_t TicksToMs(std::int64_t ticks) {
     return ticks < 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-// Far beyond any track (about 3.5 years of 100 ns ticks): times held within it, and
-// advanced at any rate the library takes, can't overflow, whatever an app hands out.
-constexpr std::int64_t longestSpan = std::int64_t{1} << 50;
 constexpr double fastestRate = 1000;
+
+}  // namespace
 
 std::int64_t WithinSpan(std::int64_t ticks) {
     return ticks > longestSpan ? longestSpan : ticks < -longestSpan ? -longestSpan : ticks;
 }
-
-}  // namespace
 
 int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection) {
     if (selection[0] != 0)
@@ -66,8 +63,8 @@ void CopyMediaText(WCHAR* into, std::size_t capacity, const WCHAR* text, std::si
 }
 
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks) {
-    std::int64_t position = WithinSpan(session.positionTicks);
-    std::int64_t start = WithinSpan(session.startTicks), end = WithinSpan(session.endTicks);
+    std::int64_t position = session.positionTicks;
+    std::int64_t start = session.startTicks, end = session.endTicks;
     std::int64_t stamped = session.lastUpdatedTicks;
     if (session.status == MediaPlaying && stamped != 0 && stamped < nowTicks) {
         std::int64_t elapsed = stamped < nowTicks - longestSpan ? longestSpan : nowTicks - stamped;
@@ -83,8 +80,7 @@ std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTi
 }
 
 bool MediaLengthMs(const MediaSessionCopy& session, std::int64_t* lengthMs) {
-    std::int64_t start = WithinSpan(session.startTicks), end = WithinSpan(session.endTicks);
-    if (end <= start) return false;
-    *lengthMs = TicksToMs(end - start);
+    if (session.endTicks <= session.startTicks) return false;
+    *lengthMs = TicksToMs(session.endTicks - session.startTicks);
     return true;
 }

@@ -116,6 +116,9 @@ void ReadTimeline(MediaSession* session, MediaSessionCopy& copy) {
                          !Failed(timeline->vtbl->get_EndTime(timeline, &copy.endTicks)) &&
                          !Failed(timeline->vtbl->get_Position(timeline, &copy.positionTicks)) &&
                          !Failed(timeline->vtbl->get_LastUpdatedTime(timeline, &copy.lastUpdatedTicks));
+    copy.startTicks = WithinSpan(copy.startTicks);
+    copy.endTicks = WithinSpan(copy.endTicks);
+    copy.positionTicks = WithinSpan(copy.positionTicks);
     Release(timeline);
 }
 
