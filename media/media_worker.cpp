@@ -6,6 +6,8 @@
 // it runs can't unmap the code under it.
 #include "media/media_worker.h"
 
+#include "host/unload.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -169,7 +171,9 @@ bool AwaitWorker(DWORD start, bool (*answered)(unsigned), unsigned wanted) {
         if (unavailable || !workerRunning || workerEnding || waited >= longestCallMs) return false;
         ResetEvent(workerAnswered);
         LeaveCriticalSection(&lock);
+        BeginCallWait();  // UnloadDll keeps the library while a call waits here
         DWORD woken = WaitForSingleObject(workerAnswered, longestCallMs - waited);
+        EndCallWait();
         EnterCriticalSection(&lock);
         if (woken == WAIT_FAILED) return false;
     }
