@@ -2,11 +2,12 @@
 // alone on an exactly sized copy, then GetTrackName end to end with the title on a
 // simulated player window, for a host with room for any title and for one without a
 // handshake (900 bytes). Both must give the reference text, which is always a suffix of
-// the title as cut at its first " - Winamp", the latter its first 899 bytes.
+// the title as cut at its first " - Winamp", the latter its first 899 bytes; GetTrackName
+// with each control character blanked, as every player text reaches the host.
 #include "fuzz/fuzz_input.h"
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "player/queries.h"
+#include "player/title.h"
 #include "platform/simulated/world.h"
 
 #include <algorithm>
@@ -29,6 +30,13 @@ std::string ReferenceTrackTitle(const std::string& cutTitle) {
     std::size_t dot = kept.find('.');
     if (dot == std::string::npos) return kept;
     return dot + 2 <= kept.size() ? kept.substr(dot + 2) : std::string();
+}
+
+// What a host reads of a player's text: each control character made a blank.
+std::string AsTheHostReadsIt(std::string text) {
+    for (char& c : text)
+        if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) c = ' ';
+    return text;
 }
 
 bool IsSuffixOf(const std::string& tail, const std::string& text) {
@@ -57,7 +65,7 @@ void CheckGetTrackName(const std::string& title, const std::string& expected, bo
     std::memcpy(dataBuffer.get(), entryText, sizeof entryText);
     int result = GetTrackName(nullptr, 0, dataBuffer.get(), 0, 0, 0);
     Require(result == ReturnValue, "GetTrackName gives ReturnValue with the player present");
-    Require(dataBuffer.get() == expected, "GetTrackName writes the reference text");
+    Require(dataBuffer.get() == AsTheHostReadsIt(expected), "GetTrackName writes the reference text");
     Require(sim::TheWorld().liveAllocations == 0, "GetTrackName releases its title buffer");
     Require(sim::TheWorld().boxes.empty(), "GetTrackName shows no box once the player is found");
 }

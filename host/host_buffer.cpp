@@ -301,3 +301,8 @@ std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::siz
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
     return WriteAnsi(dataBuffer, ansiText, true);
 }
+
+HostResult EmptyValue(char* dataBuffer) {
+    dataBuffer[0] = '\0';
+    return ReturnValue;
+}

@@ -3,7 +3,7 @@
 // and the writers that keep every output within it.
 #pragma once
 
-#include "host/exports.h"
+#include "host/frame.h"
 
 #include <cstddef>
 
@@ -25,6 +25,10 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 // Otherwise as WriteUtf16ForHost and WriteAnsiForHost: the same cut, the same length.
 std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
+
+// The script's empty text, as a value: what the quiet procedures give for no player or
+// no answer.
+HostResult EmptyValue(char* dataBuffer);
 
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {

@@ -1,7 +1,8 @@
 // GetPlayingTitle and GetPlayingFile: the player answers with the address of a text
-// in its own memory, which is read from its process and written for the host.
+// in its own memory, which is read from its process; the one text found is then
+// written for the host.
 #include "host/host_buffer.h"
-#include "player/queries.h"
+#include "player/title.h"
 #include "player/quiet.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr std::uint32_t lowestTextAddress = 0x10000;
 constexpr std::size_t longestPlayerText = 2048;  // characters; a longer text is cut there
 constexpr std::uint32_t memoryPageBytes = 4096;
 
-enum class TextOutcome { Written, NoText, NoAnswer };
+enum class TextOutcome { Found, NoText, NoAnswer };
 
 // A 64-bit player's answer is the low half of its address: nothing there to read.
 bool PlayerAddressesAreWhole(HANDLE process) {
@@ -64,8 +65,16 @@ struct PlayerText {
     unsigned char bytes[longestPlayerText + 1];
 };
 
-// The text at the player's answer, written into dataBuffer for the host.
-TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t answer, TextForm form) {
+// A text that was read, in a PlayerText: UTF-16 units, or (wide null) an 8-bit text in
+// the ANSI code page.
+struct FoundText {
+    const WCHAR* wide;
+    std::size_t units;
+    const char* ansi;
+};
+
+// The text at the player's answer, read into text.
+TextOutcome ReadTextAt(PlayerText& text, std::int32_t answer, TextForm form, FoundText* found) {
     std::uint32_t address = static_cast<std::uint32_t>(answer);
     std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
     if (address < lowestTextAddress || address % unitBytes != 0) return TextOutcome::NoText;
@@ -82,8 +91,8 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
     if (form == TextForm::Utf16) {
         // A text cut at the limit may end in the first half of a pair.
         if (length == longestPlayerText && IsHighSurrogate(text.wide[length - 1])) --length;
-        WriteRemoteTextForHost(dataBuffer, text.wide, length);
-        return TextOutcome::Written;
+        *found = FoundText{text.wide, length, nullptr};
+        return TextOutcome::Found;
     }
     std::int32_t emulator = 0;
     if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator)) return TextOutcome::NoAnswer;
@@ -97,55 +106,61 @@ TextOutcome WritePlayerText(char* dataBuffer, PlayerText& text, std::int32_t ans
                                   : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
                                                         text.wide, static_cast<int>(longestPlayerText));
     if (wideUnits > 0)
-        WriteRemoteTextForHost(dataBuffer, text.wide, static_cast<std::size_t>(wideUnits));
+        *found = FoundText{text.wide, static_cast<std::size_t>(wideUnits), nullptr};
     else
-        WriteRemoteAnsiForHost(dataBuffer, narrow);
-    return TextOutcome::Written;
+        *found = FoundText{nullptr, 0, narrow};
+    return TextOutcome::Found;
 }
 
-// Asks for a text and writes it when the player gives one.
-TextOutcome AskForText(char* dataBuffer, PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form) {
+// Asks for a text and reads it when the player gives one.
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, FoundText* found) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return TextOutcome::NoAnswer;
-    return WritePlayerText(dataBuffer, text, answer, form);
+    return ReadTextAt(text, answer, form, found);
 }
 
 // The playing entry's text from the first request that gives one: the current entry's
 // (newer players), the entry's at the playlist position in UTF-16, then in 8 bits.
 // NoText when none does; a player that stops answering ends the search.
-TextOutcome WritePlayingText(char* dataBuffer, PlayerText& text, LPARAM playingWide, LPARAM entryWide,
-                             LPARAM entryEightBit) {
+TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
+                            FoundText* found) {
     std::int32_t version, position;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
     TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(dataBuffer, text, playingWide, 0, TextForm::Utf16);
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, found);
     if (outcome != TextOutcome::NoText) return outcome;
     if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
-    outcome = AskForText(dataBuffer, text, entryWide, AsWParam(position), TextForm::Utf16);
+    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, found);
     if (outcome != TextOutcome::NoText) return outcome;
-    return AskForText(dataBuffer, text, entryEightBit, AsWParam(position), TextForm::EightBit);
+    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, found);
 }
 
 // The last resort for a title: the player's Unicode window title, cut as GetTrackName cuts it.
-TextOutcome WriteWindowTitle(char* dataBuffer, PlayerText& text) {
+TextOutcome ReadWindowTitle(PlayerText& text, FoundText* found) {
     if (!PlayerFoundQuietly()) return TextOutcome::NoAnswer;
     int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
     text.wide[length] = 0;
     std::size_t units;
     const WCHAR* title = TrackTitleFromWideTitle(text.wide, &units);
-    WriteRemoteTextForHost(dataBuffer, title, units);
-    return TextOutcome::Written;
+    *found = FoundText{title, units, nullptr};
+    return TextOutcome::Found;
 }
 
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
     PlayerText* text = static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
     if (text == nullptr) return EmptyValue(dataBuffer);
-    TextOutcome outcome = WritePlayingText(dataBuffer, *text, playingWide, entryWide, entryEightBit);
-    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = WriteWindowTitle(dataBuffer, *text);
+    FoundText found{};
+    TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &found);
+    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, &found);
+    // The one write of the buffer, while the text is still in the heap block.
+    if (outcome == TextOutcome::Found) {
+        if (found.wide != nullptr) WriteRemoteTextForHost(dataBuffer, found.wide, found.units);
+        else WriteRemoteAnsiForHost(dataBuffer, found.ansi);
+    }
     HeapFree(GetProcessHeap(), 0, text);
-    return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
+    return outcome == TextOutcome::Found ? ReturnValue : EmptyValue(dataBuffer);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Procedures that hand the player's state, or the library's version, to the script as text.
-#include "player/queries.h"
+#include "player/link.h"
+#include "player/title.h"
 
 #include "host/host_buffer.h"
 #include "host/version.h"
@@ -36,8 +37,6 @@ HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::i
 }
 
 }  // namespace
-
-const char trackTitleSuffix[] = " - Winamp";
 
 // Request code, argument, format, addend.
 int WINAPI GetWinAmpVersion(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
@@ -93,45 +92,6 @@ int WINAPI GetTrackLength(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuf
 int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                        BOOL /*nopause*/) {
     return QueryTime(ownerWindow, dataBuffer, 0, 1000);
-}
-
-const char* TrackTitleFromWindowTitle(char* windowTitle) {
-    char* suffix = std::strstr(windowTitle, trackTitleSuffix);
-    if (suffix != nullptr) *suffix = '\0';
-    const char* dot = std::strchr(windowTitle, '.');
-    if (dot == nullptr) return windowTitle;
-    // The character after the "." is the blank of "12. "; a "." at the very end leaves nothing.
-    return dot[1] == '\0' ? dot + 1 : dot + 2;
-}
-
-// The same rule on a Unicode title; the character skipped after the "." is a whole
-// character, both halves of a surrogate pair. Gives the title's start and its units.
-const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
-    std::size_t length = 0;
-    while (windowTitle[length] != 0) ++length;
-    std::size_t suffixLength = std::strlen(trackTitleSuffix);
-    for (std::size_t at = 0; at + suffixLength <= length; ++at) {
-        std::size_t matched = 0;
-        while (matched < suffixLength &&
-               windowTitle[at + matched] == static_cast<unsigned char>(trackTitleSuffix[matched]))
-            ++matched;
-        if (matched == suffixLength) {
-            length = at;
-            break;
-        }
-    }
-    windowTitle[length] = 0;
-    std::size_t start = 0;
-    while (start < length && windowTitle[start] != '.') ++start;
-    if (start == length) start = 0;  // no ".": the whole title
-    else if (start + 1 < length) {
-        bool pair = IsHighSurrogate(windowTitle[start + 1]) && start + 2 < length && IsLowSurrogate(windowTitle[start + 2]);
-        start += pair ? 3 : 2;
-    } else {
-        start = length;
-    }
-    *units = length - start;
-    return windowTitle + start;
 }
 
 int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

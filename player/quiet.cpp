@@ -1,6 +1,8 @@
 // The quiet procedures that answer with a number, and the lookup they all share.
 #include "player/quiet.h"
 
+#include "host/host_buffer.h"
+
 namespace {
 
 // About 2 s for any one answer; the host's thread is held no longer than that.
@@ -33,11 +35,6 @@ bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer)
     // A 32-bit answer, whatever the width of the result on this build.
     *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
     return true;
-}
-
-HostResult EmptyValue(char* dataBuffer) {
-    dataBuffer[0] = '\0';
-    return ReturnValue;
 }
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

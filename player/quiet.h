@@ -31,5 +31,3 @@ constexpr std::int32_t firstVersionWithPlayingTexts = 0x5050;
 // when it did not answer in time (a hung player is given up on at once).
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
 
-// The script's empty text: no player, or no answer.
-HostResult EmptyValue(char* dataBuffer);

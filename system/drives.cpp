@@ -51,7 +51,7 @@ void AppendDrive(char* report, const char* root) {
 
 // Only whole commands go into the host's buffer, so the host never runs a cut one;
 // the drives that don't fit are counted in a last command, for which room is kept.
-// All 26 drive letters take at most 17 + 26 x 124 = 3241 characters (counts below 2^63
+// All 26 drive letters take at most 17 + 26 x 126 = 3293 characters (counts below 2^63
 // have at most 19 digits; a count read as negative adds one character per field).
 int WINAPI Test(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                 BOOL /*nopause*/) {

@@ -20,7 +20,7 @@ protected:
 TEST_F(LocalAddress, ReportsTheFirstAddressOnlyAndCleansUpOnce) {
     // The address text is the sockets library's and gone after the clean-up, so
     // finding it in the buffer shows that it was copied first.
-    EXPECT_EQ(ReturnValue, Invoke(GetIPAddress, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(GetIPAddress, owner, buffer));
     EXPECT_TRUE(Holds(buffer, "192.168.1.20"));
     EXPECT_EQ(1, world.startupCalls);
     EXPECT_EQ(1, world.cleanupCalls);
@@ -32,7 +32,7 @@ TEST_F(LocalAddress, ReportsTheFirstAddressOnlyAndCleansUpOnce) {
 
 TEST_F(LocalAddress, EntryWithoutAddressesGivesTheEmptyText) {
     world.addresses.clear();
-    EXPECT_EQ(ReturnValue, Invoke(GetIPAddress, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(GetIPAddress, owner, buffer));
     EXPECT_TRUE(Holds(buffer, ""));
     EXPECT_EQ(1, world.cleanupCalls);
     EXPECT_TRUE(world.boxes.empty());
@@ -63,8 +63,8 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
         world.failingCall = sim::Call::None;
         c.breakIt(world);
         Fill(buffer, "former text of the script");
-        EXPECT_EQ(Continue, Invoke(GetIPAddress, owner, buffer));
-        EXPECT_TRUE(OneErrorBox(owner, c.text));
+        EXPECT_EQ(Continue, CallProcedure(GetIPAddress, owner, buffer));
+        EXPECT_TRUE(ErrorBoxes(c.text, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
         EXPECT_EQ(1, world.startupCalls);
         EXPECT_EQ(c.cleanups, world.cleanupCalls);
@@ -76,7 +76,7 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
 
 TEST_F(LocalAddress, AboutShowsItsBoxThenLeavesItsLine) {
     world.watchedText = buffer.data();
-    EXPECT_EQ(RunCommand, Invoke(About, owner, buffer));
+    EXPECT_EQ(RunCommand, CallProcedure(About, owner, buffer));
     ASSERT_EQ(1u, world.boxes.size());
     const sim::MessageBoxRecord& box = world.boxes[0];
     EXPECT_EQ(owner, box.owner);
@@ -91,7 +91,7 @@ TEST_F(LocalAddress, AboutShowsItsBoxThenLeavesItsLine) {
 
 TEST_F(LocalAddress, AboutLeavesItsLineWhateverTheBoxAnswered) {
     world.failingCall = sim::Call::MessageBox;  // the box gives 0 instead of IDOK
-    EXPECT_EQ(RunCommand, Invoke(About, owner, buffer));
+    EXPECT_EQ(RunCommand, CallProcedure(About, owner, buffer));
     EXPECT_EQ(1, world.faultsInjected);
     EXPECT_TRUE(Holds(buffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
 }

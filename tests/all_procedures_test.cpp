@@ -76,7 +76,7 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
         for (const procedures::Procedure* row : HostFrameRows()) {
             SCOPED_TRACE(std::string(row->name) + (playerRunning ? ", player running" : ", player absent"));
             PrepareWorld(playerRunning, buffer);
-            HostResult result = Invoke(ProcedureOf(*row), owner, buffer);
+            HostResult result = CallProcedure(ProcedureOf(*row), owner, buffer);
             EXPECT_EQ(ExpectedResult(*row, playerRunning), result);
             if (result == Continue)
                 EXPECT_TRUE(Unchanged(buffer));

@@ -41,7 +41,7 @@ TEST_F(AnswerWidth, QueriesReadTheLower32BitsOfTheAnswer) {
             world.answers.clear();
             sim::Answer(c.requestCode, c.argument, static_cast<LRESULT>(wide));
             Fill(buffer, "former text");
-            EXPECT_EQ(ReturnValue, Invoke(c.procedure, owner, buffer));
+            EXPECT_EQ(ReturnValue, CallProcedure(c.procedure, owner, buffer));
             EXPECT_TRUE(Holds(buffer, c.text));
         }
     }

@@ -14,23 +14,12 @@ std::string RowText(const sim::LogRow& row) {
     return out.str();
 }
 
-const char* DifferingField(const sim::LogRow& actual, const sim::LogRow& expected) {
-    if (actual.call != expected.call) return "call";
-    if (actual.message != expected.message) return "message";
-    if (actual.wParam != expected.wParam) return "wParam";
-    if (actual.lParam != expected.lParam) return "lParam";
+const char* DifferingField(const sim::LogRow& expected, const sim::LogRow& actual) {
+    if (expected.call != actual.call) return "call";
+    if (expected.message != actual.message) return "message";
+    if (expected.wParam != actual.wParam) return "wParam";
+    if (expected.lParam != actual.lParam) return "lParam";
     return nullptr;
-}
-
-std::string Printable(const std::string& text) {
-    std::ostringstream out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\')
-            out << c;
-        else
-            out << "\\x" << std::hex << int(c) << std::dec;
-    }
-    return out.str();
 }
 
 }  // namespace
@@ -43,7 +32,7 @@ std::string Printable(const std::string& text) {
             return ::testing::AssertionFailure() << "row " << row << ": expected " << RowText(expected[row])
                                                  << ", the log ended\nlog:\n"
                                                  << sim::FormatLog(log);
-        if (const char* field = DifferingField(log[row], expected[row]))
+        if (const char* field = DifferingField(expected[row], log[row]))
             return ::testing::AssertionFailure() << "row " << row << ": " << field << " differs: expected "
                                                  << RowText(expected[row]) << ", got " << RowText(log[row])
                                                  << "\nlog:\n"
@@ -77,16 +66,11 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
         for (int box = 0; box < row.notRunningBoxes; ++box) log.insert(log.end(), {Lookup, Box});
         return log;
     }
-    for (const procedures::PlayerMessage& sent : row.sends) {
-        if (sent.kind == procedures::Message::None) break;
-        std::uint32_t value = sent.argument;
-        if (sent.from == procedures::Argument::Number) value = static_cast<std::uint32_t>(number);
-        if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
-        sim::LogRow message = sent.kind == procedures::Message::Command
-                                  ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
-                              : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), value)
-                                      : Request(static_cast<LPARAM>(sent.code), value);
-        for (int repeat = 0; repeat < sent.repeats; ++repeat) log.insert(log.end(), {Lookup, message});
+    for (const procedures::ReceivedMessage& sent : procedures::MessagesSent(row, number)) {
+        sim::LogRow message = sent.kind == procedures::Message::Command ? Command(sent.code)
+                              : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), sent.argument)
+                                      : Request(static_cast<LPARAM>(sent.code), sent.argument);
+        log.insert(log.end(), {Lookup, message});
     }
     switch (row.window) {
     case procedures::WindowCall::Show:
@@ -112,67 +96,22 @@ void ClearLog() {
     sim::TheWorld().log.clear();
 }
 
-const char notRunningText[] =
-    "Can't find the WinAmp window. WinAmp is obviously not running. \n\n"
-    "Please use the OpenWinAmp function or open WinAmp manually";
-
-::testing::AssertionResult NotRunningBoxes(HWND owner, std::size_t count) {
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner) {
     const std::vector<sim::MessageBoxRecord>& boxes = sim::TheWorld().boxes;
     if (boxes.size() != count)
-        return ::testing::AssertionFailure() << boxes.size() << " boxes, expected " << count;
+        return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count
+                                             << (boxes.empty() ? "" : "; the first says \"" + Printable(boxes[0].text) + "\"");
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const sim::MessageBoxRecord& box = boxes[i];
-        if (box.text != notRunningText || box.caption != "Error" || box.style != MB_OK || box.owner != owner)
-            return ::testing::AssertionFailure() << "box " << i << " is not the not-running message: \""
-                                                 << Printable(box.text) << "\" / \"" << box.caption << "\" style "
-                                                 << box.style << " owner " << box.owner;
+        if (box.text != text || box.caption != "Error" || box.owner != owner || box.style != MB_OK)
+            return ::testing::AssertionFailure()
+                   << "box " << i << ": text \"" << Printable(box.text) << "\", caption \"" << box.caption
+                   << "\", owner " << box.owner << " (expected " << owner << "), style 0x" << std::hex << box.style;
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult OneErrorBox(HWND owner, const std::string& text) {
-    const std::vector<sim::MessageBoxRecord>& boxes = sim::TheWorld().boxes;
-    if (boxes.size() != 1) return ::testing::AssertionFailure() << boxes.size() << " boxes, expected 1";
-    const sim::MessageBoxRecord& box = boxes[0];
-    if (box.text != text) return ::testing::AssertionFailure() << "box text \"" << Printable(box.text) << "\"";
-    if (box.caption != "Error") return ::testing::AssertionFailure() << "box caption \"" << box.caption << "\"";
-    if (box.style != MB_OK) return ::testing::AssertionFailure() << "box style " << box.style;
-    if (box.owner != owner) return ::testing::AssertionFailure() << "box owner " << box.owner;
-    return ::testing::AssertionSuccess();
-}
-
-void Fill(DataBuffer& buffer, const std::string& text) {
-    buffer.bytes.assign(dataBufferSize, static_cast<char>(canaryByte));
-    std::memcpy(buffer.bytes.data(), text.c_str(), text.size() + 1);
-    buffer.onEntry = buffer.bytes;
-}
-
-::testing::AssertionResult Unchanged(const DataBuffer& buffer) {
-    for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
-        if (buffer.bytes[i] != buffer.onEntry[i])
-            return ::testing::AssertionFailure()
-                   << "byte " << i << " changed from 0x" << std::hex
-                   << int(static_cast<unsigned char>(buffer.onEntry[i])) << " to 0x"
-                   << int(static_cast<unsigned char>(buffer.bytes[i]));
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& expected) {
-    const char* text = buffer.bytes.data();
-    std::size_t length = strnlen(text, buffer.bytes.size());
-    if (length == buffer.bytes.size()) return ::testing::AssertionFailure() << "no terminator in the buffer";
-    if (std::string(text, length) != expected)
-        return ::testing::AssertionFailure() << "buffer holds \"" << Printable(std::string(text, length))
-                                             << "\" (" << length << " bytes), expected \"" << Printable(expected)
-                                             << "\" (" << expected.size() << " bytes)";
-    for (std::size_t i = length + 1; i < buffer.bytes.size(); ++i)
-        if (buffer.bytes[i] != buffer.onEntry[i])
-            return ::testing::AssertionFailure() << "byte " << i << " past the terminator (at " << length
-                                                 << ") was written";
-    return ::testing::AssertionSuccess();
-}
-
-HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer) {
+HostResult CallProcedure(Procedure procedure, HWND owner, DataBuffer& buffer) {
     return static_cast<HostResult>(procedure(owner, 0, buffer.data(), 0, 0, 0));
 }
 

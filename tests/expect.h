@@ -6,6 +6,8 @@
 #include "host/host_buffer.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
+#include "tests/box_texts.h"
+#include "tests/data_buffer.h"
 #include "tests/procedures.h"
 
 #include <gtest/gtest.h>
@@ -78,35 +80,21 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
 ::testing::AssertionResult LogIs(const std::vector<sim::LogRow>& expected);  // End appended
 void ClearLog();
 
-// The text of the not-running message as the user must read it.
-extern const char notRunningText[];
+// Every box so far is the error box with this text, owned by owner, and there are
+// count of them.
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner);
 
-// Every box so far was the not-running message, owned by owner, count of them.
-::testing::AssertionResult NotRunningBoxes(HWND owner, std::size_t count);
-// Exactly one box so far: text, caption "Error", MB_OK, owned by owner.
-::testing::AssertionResult OneErrorBox(HWND owner, const std::string& text);
-
-// The host's data buffer, larger than any output, filled with a marker byte behind
-// the script's text so that any stray write shows.
-constexpr unsigned char canaryByte = 0xCD;
-constexpr std::size_t dataBufferSize = 8192;
-
-struct DataBuffer {
-    std::vector<char> bytes;
-    std::vector<char> onEntry;
-    char* data() { return bytes.data(); }
-};
-
-// Marker bytes throughout, then text (and its terminator) at the front.
-void Fill(DataBuffer& buffer, const std::string& text);
-// After Continue: every byte is what it was on entry.
-::testing::AssertionResult Unchanged(const DataBuffer& buffer);
-// After ReturnValue or RunCommand: the text is exactly expected and every byte
-// past its terminator is what it was on entry.
-::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& expected);
+// The host's data buffer, its filling and its checks: those of both suites.
+typedef data_buffer::DataBuffer<std::vector<char>> DataBuffer;
+using data_buffer::EntryTextOf;
+using data_buffer::Fill;
+using data_buffer::Holds;
+using data_buffer::Printable;
+using data_buffer::TextOf;
+using data_buffer::Unchanged;
 
 // Calls procedure with the owner, the buffer and zero in the unused arguments.
-HostResult Invoke(Procedure procedure, HWND owner, DataBuffer& buffer);
+HostResult CallProcedure(Procedure procedure, HWND owner, DataBuffer& buffer);
 
 // The load handshake of a host of version major.minor whose buffer is mBytes (read from 7.64 on).
 void HostHandshake(unsigned major, unsigned minor, DWORD mBytes = 0);

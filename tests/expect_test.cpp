@@ -32,7 +32,7 @@ TEST(DataBufferChecks, CatchWritesPastTheTextAndOnContinue) {
     DataBuffer buffer;
     Fill(buffer, "entry");
     EXPECT_TRUE(Unchanged(buffer));
-    buffer.bytes[dataBufferSize - 1] = 'x';
+    buffer.bytes[DataBuffer::capacity - 1] = 'x';
     EXPECT_FALSE(Unchanged(buffer));
 
     Fill(buffer, "a longer entry text");

@@ -336,7 +336,7 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
             WorkingMachine(world);
             scenario.setUp(world);
             Fill(buffer, entryText);
-            HostResult result = Invoke(e.procedure, owner, buffer);
+            HostResult result = CallProcedure(e.procedure, owner, buffer);
             CheckContract(e, result, buffer);
             // A query answers whenever its one lookup found the player, and only then.
             const procedures::Procedure* row = procedures::Named(e.name);
@@ -355,33 +355,66 @@ TEST_P(Scenarios, EveryExportKeepsTheContract) {
 INSTANTIATE_TEST_SUITE_P(FaultMatrix, Scenarios, ::testing::ValuesIn(scenarios),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
-// Fails the Nth platform call of one export, once or from then on, for N = 1, 2, ...
-// until a call runs with no fault left to inject.
+// Fails the Nth failable platform call of one export, once or from then on, for N = 1,
+// 2, ... until a call runs with no fault left to inject. Failed once, the Nth call is
+// the Nth failable call of a run with nothing failed, so the sweep must fail each of
+// those in turn, and no other.
 class FaultSweep : public ::testing::TestWithParam<Export> {};
+
+void PrepareSweepRun(sim::World& world, bool playerRunning, DataBuffer& buffer) {
+    WorkingMachine(world);
+    if (playerRunning) {
+        sim::StartPlayer("12. Artist - Song - Winamp");
+        PlayerHoldsItsTexts(world);
+    }
+    Fill(buffer, "40045");
+}
+
+std::vector<sim::Call> FailableCalls(const std::vector<sim::Call>& calls) {
+    std::vector<sim::Call> failable;
+    for (sim::Call call : calls)
+        if (sim::RowOf(call).fault == sim::Fault::Fails) failable.push_back(call);
+    return failable;
+}
+
+std::string Names(const std::vector<sim::Call>& calls) {
+    std::string names;
+    for (sim::Call call : calls) names += std::string(names.empty() ? "" : ", ") + sim::CallName(call);
+    return names;
+}
 
 TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
     const Export& e = GetParam();
     const long enoughCalls = 100;  // far more than any export makes
     DataBuffer buffer;
     for (bool playerRunning : {true, false}) {
+        SCOPED_TRACE(playerRunning ? "player running" : "no player");
+        sim::World& world = sim::TheWorld();
+        PrepareSweepRun(world, playerRunning, buffer);
+        CallProcedure(e.procedure, owner, buffer);
+        const std::vector<sim::Call> cleanRun = FailableCalls(world.calls);
+        ASSERT_EQ(static_cast<long>(cleanRun.size()), world.failableCalls);
         for (bool fromThenOn : {false, true}) {
+            std::vector<sim::Call> failed;
             long failAt = 1;
             for (;; ++failAt) {
-                SCOPED_TRACE(std::string(playerRunning ? "player running" : "no player") + ", platform call " +
-                             std::to_string(failAt) + (fromThenOn ? " and every one after it fail" : " fails"));
                 ASSERT_LT(failAt, enoughCalls);
-                sim::World& world = sim::TheWorld();
-                WorkingMachine(world);
-                if (playerRunning) {
-                    sim::StartPlayer("12. Artist - Song - Winamp");
-                    PlayerHoldsItsTexts(world);
-                }
+                std::string call = failAt <= static_cast<long>(cleanRun.size())
+                                       ? std::string(" (") + sim::CallName(cleanRun[failAt - 1]) + ": " +
+                                             sim::RowOf(cleanRun[failAt - 1]).failure + ")"
+                                       : std::string();
+                SCOPED_TRACE("platform call " + std::to_string(failAt) + call +
+                             (fromThenOn ? " and every one after it fail" : " fails"));
+                PrepareSweepRun(world, playerRunning, buffer);
                 world.failAtCall = failAt;
                 world.failFromThenOn = fromThenOn;
-                Fill(buffer, "40045");
-                HostResult result = Invoke(e.procedure, owner, buffer);
+                HostResult result = CallProcedure(e.procedure, owner, buffer);
                 CheckContract(e, result, buffer);
                 if (world.faultsInjected == 0) break;
+                failed.push_back(world.lastFailedCall);
+            }
+            if (!fromThenOn) {
+                EXPECT_EQ(Names(cleanRun), Names(failed)) << "the failable calls of a clean run, then those failed";
             }
             // Only the library's own version is had without asking the platform.
             if (std::strcmp(e.name, "GetTinderboltVersion") != 0) {

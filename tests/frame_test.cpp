@@ -169,7 +169,7 @@ TEST(ShowErrorBox, FollowsTheMessageBoxConvention) {
     sim::Reset();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x5150});
     ShowErrorBox(owner, "something failed");
-    EXPECT_TRUE(expect::OneErrorBox(owner, "something failed"));
+    EXPECT_TRUE(expect::ErrorBoxes("something failed", 1, owner));
 }
 
 TEST(DllMain, ReportsSuccessForEveryNotificationAndDoesNothingElse) {
@@ -179,7 +179,7 @@ TEST(DllMain, ReportsSuccessForEveryNotificationAndDoesNothingElse) {
         SCOPED_TRACE(reason);
         EXPECT_EQ(TRUE, DllMain(nullptr, reason, nullptr));
     }
-    EXPECT_EQ(0, sim::TheWorld().platformCalls);
+    EXPECT_TRUE(sim::TheWorld().calls.empty()) << sim::CallName(sim::TheWorld().calls[0]);
 }
 
 }  // namespace

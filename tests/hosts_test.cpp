@@ -25,7 +25,7 @@ class TrackNameForHosts : public Fixture {
 protected:
     void ExpectTrackName(const std::string& text) {
         Fill(buffer, "former text");
-        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(GetTrackName, owner, buffer));
         EXPECT_TRUE(Holds(buffer, text));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_EQ(0, world.liveAllocations);
@@ -170,7 +170,7 @@ TEST_F(DriveReportForHosts, KeepsWholeCommandsAndCountsTheDrivesLeftOut) {
         if (c.major != 0) HostHandshake(c.major, c.minor, c.mBytes);
         LongestDrives(c.drives);
         Fill(buffer, "former text");
-        EXPECT_EQ(RunCommand, Invoke(::Test, nullptr, buffer));
+        EXPECT_EQ(RunCommand, CallProcedure(::Test, nullptr, buffer));
         std::string expected = Report(c.shown, c.drives - c.shown);
         EXPECT_LT(expected.size(), HostBufferCapacity());
         EXPECT_TRUE(Holds(buffer, expected));

@@ -66,12 +66,12 @@ TEST_F(Launch, OpenWinAmpStartsTheRegisteredOrInstalledPlayerOnly) {
         world.programFilesFolder = "C:\\Program Files";
         world.programFilesX86Folder = "C:\\Program Files (x86)";
         Fill(buffer, "script text");
-        EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
         EXPECT_TRUE(Unchanged(buffer));
         EXPECT_EQ(0, world.openRegistryKeys);
         if (c.startedFile.empty()) {
             EXPECT_TRUE(world.shellRequests.empty());
-            EXPECT_TRUE(OneErrorBox(owner, launchFailureMessage));
+            EXPECT_TRUE(ErrorBoxes(launchFailureMessage, 1, owner));
             continue;
         }
         ASSERT_EQ(1u, world.shellRequests.size());
@@ -89,7 +89,7 @@ TEST_F(Launch, OpenWinAmpStartsTheRegisteredOrInstalledPlayerOnly) {
 TEST_F(Launch, OpenWinAmpWithoutAProgramFilesFolderStillTakesTheRegistration) {
     world.registry = {MachineValue(REG_SZ, Sz(machine))};
     world.files = {machine};
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     ASSERT_EQ(1u, world.shellRequests.size());
     EXPECT_EQ(machine, world.shellRequests[0].file);
 }

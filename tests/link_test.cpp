@@ -34,7 +34,7 @@ TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {
     EXPECT_EQ(nullptr, playerWindow);
     const sim::LogRow expected[] = {Lookup, Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(PlayerLink, NotRunningMessageIsByteForByteTheUsersText) {
@@ -56,18 +56,12 @@ TEST_F(PlayerLink, SendPlayerCommandMakesOneLookupPerSend) {
     EXPECT_EQ(Continue, SendPlayerCommand(owner, 40047));
     const sim::LogRow expected[] = {Lookup, Command(40045), Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
-
-const char launchFailureText[] =
-    "Cannot open WinAmp. This is probably because it is not a registered executable and Orrin has been lazy and "
-    "won't search for it or call GetLastError() and show you a usefull error message. Orrin was even too lazy to "
-    "do a proper escape sequence at the start of this string so he put cannot instead of can't. Lazy "
-    "fucker.\n\nRun WinAmp manually.";
 
 TEST_F(PlayerLink, OpenWinAmpAsksTheShellToOpenTheInstalledPlayerByItsFullPath) {
     sim::InstallPlayer();
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     ASSERT_EQ(1u, world.shellRequests.size());
     const sim::ShellRequest& request = world.shellRequests[0];
     EXPECT_EQ(owner, request.parent);
@@ -100,7 +94,7 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
         sim::Reset();
         sim::InstallPlayer();
         world.shellResult = c.shellResult;
-        EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
         if (c.started) {
             const sim::LogRow expected[] = {Launch, End};
             EXPECT_TRUE(LogIs(expected));
@@ -108,7 +102,7 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
         } else {
             const sim::LogRow expected[] = {Launch, Box, End};
             EXPECT_TRUE(LogIs(expected));
-            EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+            EXPECT_TRUE(ErrorBoxes(launchFailureText, 1, owner));
         }
         EXPECT_TRUE(Unchanged(buffer));
     }
@@ -122,7 +116,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     ClearLog();
     sim::InstallPlayer();
     world.shellStartsPlayer = true;
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     const sim::LogRow launchOnly[] = {Launch, End};
     EXPECT_TRUE(LogIs(launchOnly));
     EXPECT_TRUE(world.boxes.empty());
@@ -132,17 +126,17 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     sim::Reset();
     sim::InstallPlayer();
     world.shellResult = 2;
-    EXPECT_EQ(Continue, Invoke(OpenWinAmp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     const sim::LogRow failed[] = {Launch, Box, End};
     EXPECT_TRUE(LogIs(failed));
-    EXPECT_TRUE(OneErrorBox(owner, launchFailureText));
+    EXPECT_TRUE(ErrorBoxes(launchFailureText, 1, owner));
 }
 
 TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
     HWND player = sim::StartPlayer();
-    EXPECT_EQ(Continue, Invoke(Hide, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Hide, owner, buffer));
     EXPECT_FALSE(sim::FindOpenWindow(player)->visible);
-    EXPECT_EQ(Continue, Invoke(Show, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(Show, owner, buffer));
     EXPECT_TRUE(sim::FindOpenWindow(player)->visible);
     const sim::LogRow expected[] = {Lookup, ShowCommand(0), Lookup, ShowCommand(1), End};  // SW_HIDE, SW_SHOWNORMAL
     EXPECT_TRUE(LogIs(expected));
@@ -153,10 +147,10 @@ TEST_F(PlayerLink, HideThenShowToggleThePlayersWindow) {
 TEST_F(PlayerLink, ShowAndHideWithThePlayerAbsentTellTheUserOnce) {
     for (Procedure procedure : {Show, Hide}) {
         sim::Reset();
-        EXPECT_EQ(Continue, Invoke(procedure, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(procedure, owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }

@@ -78,6 +78,32 @@ constexpr bool TakesHostFrame(const Procedure& p) {
     return p.argumentBytes == hostFrameBytes;
 }
 
+// A message as the player receives it: a command id (Message::Command), or a request
+// code and its argument (Message::Request).
+struct ReceivedMessage {
+    Message kind;
+    std::uint32_t code;
+    std::uint32_t argument;
+};
+
+// The messages that a row's procedure sends to a player that stays, in order, each
+// repeat written out, from the row alone; number is the data text's number, for the
+// rows that read one. Both suites expand a row into their own log rows from this.
+inline std::vector<ReceivedMessage> MessagesSent(const Procedure& row, std::int32_t number = 0) {
+    std::vector<ReceivedMessage> messages;
+    for (const PlayerMessage& sent : row.sends) {
+        if (sent.kind == Message::None) break;
+        std::uint32_t value = sent.argument;
+        if (sent.from == Argument::Number) value = static_cast<std::uint32_t>(number);
+        if (sent.from == Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
+        ReceivedMessage message = sent.kind == Message::Command
+                                      ? ReceivedMessage{sent.kind, sent.from == Argument::Fixed ? sent.code : value, 0}
+                                      : ReceivedMessage{sent.kind, sent.code, value};
+        messages.insert(messages.end(), static_cast<std::size_t>(sent.repeats), message);
+    }
+    return messages;
+}
+
 constexpr std::uint32_t NoArgument = 0;
 // wParam -666 (as 32 bits) asks requests 122 and 123 for the current value.
 constexpr std::uint32_t CurrentValue = 0xFFFFFD66;

@@ -60,14 +60,14 @@ TEST(PublicHeader, ListsEveryProcedureOnceAtItsOrdinalWithItsArguments) {
         SCOPED_TRACE(row.name);
         auto found = listed.find(row.name);
         ASSERT_NE(found, listed.end()) << "not listed";
-        EXPECT_EQ(found->second.count, 1);
-        EXPECT_EQ(found->second.ordinal, row.ordinal);
+        EXPECT_EQ(1, found->second.count);
+        EXPECT_EQ(row.ordinal, found->second.ordinal);
         if (row.argumentBytes == procedures::hostFrameBytes) {
-            EXPECT_EQ(found->second.kind, "P");
+            EXPECT_EQ("P", found->second.kind);
         } else {
             // The handshake: one pointer of 4 bytes, declared on its own.
-            EXPECT_EQ(row.argumentBytes, 4);
-            EXPECT_EQ(found->second.kind, "H");
+            EXPECT_EQ(4, row.argumentBytes);
+            EXPECT_EQ("H", found->second.kind);
             std::regex declaration("TINDERBOLT_API void WINAPI " + std::string(row.name) + R"(\(LOADINFO \*loadInfo\);)");
             EXPECT_TRUE(std::regex_search(header, declaration));
         }
@@ -81,7 +81,7 @@ TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_ARGUMENTS\s*\\\s*([^\n]*)\\\s*([^\n]*)\n)")));
     std::string arguments = std::regex_replace(match[1].str() + match[2].str(), std::regex(R"(\s+)"), " ");
-    EXPECT_EQ(arguments, "HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, BOOL nopause");
+    EXPECT_EQ("HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, BOOL nopause", arguments);
     const struct {
         const char* name;
         procedures::Result value;
@@ -94,7 +94,7 @@ TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
         EXPECT_EQ(std::stoi(match[1]), static_cast<int>(code.value)) << code.name;
     }
     ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_DATA_CAPACITY (\d+))")));
-    EXPECT_EQ(match[1], "900") << "the smallest buffer any known host gives";
+    EXPECT_EQ("900", match[1]) << "the smallest buffer any known host gives";
 }
 
 TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
@@ -106,7 +106,7 @@ TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
     const std::regex field(R"((\w+)\s+(\w+);)");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), field); it != std::sregex_iterator(); ++it)
         fields += (*it)[1].str() + " " + (*it)[2].str() + "; ";
-    EXPECT_EQ(fields, "DWORD mVersion; HWND mHwnd; BOOL mKeep; BOOL mUnicode; DWORD mBeta; DWORD mBytes; ");
+    EXPECT_EQ("DWORD mVersion; HWND mHwnd; BOOL mKeep; BOOL mUnicode; DWORD mBeta; DWORD mBytes; ", fields);
 }
 
 // ctags stands for every indexer: a definition whose name is made up by a macro would
@@ -115,11 +115,11 @@ TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
     std::string command = std::string("cd '") + TINDERBOLT_SOURCE_DIR + "' && '" + TINDERBOLT_CTAGS +
                           "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr) << command;
+    ASSERT_NE(nullptr, pipe) << command;
     std::string output;
     char chunk[4096];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-    ASSERT_EQ(pclose(pipe), 0) << command << "\n" << output;
+    ASSERT_EQ(0, pclose(pipe)) << command << "\n" << output;
     std::map<std::string, std::vector<std::string>> definedIn;
     std::istringstream lines(output);
     for (std::string name, kind, file; lines >> name >> kind >> file;)
@@ -130,7 +130,7 @@ TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
             ADD_FAILURE() << row.name << " is not a function to ctags";
             continue;
         }
-        EXPECT_EQ(found->second.size(), 1u) << row.name << " is defined more than once";
+        EXPECT_EQ(1u, found->second.size()) << row.name << " is defined more than once";
     }
 }
 

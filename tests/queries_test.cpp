@@ -26,7 +26,7 @@ protected:
         world.answers.clear();
         sim::Answer(static_cast<LPARAM>(request.code), request.argument, answer);
         Fill(buffer, "former text, longer than any answer");
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*row), owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*row), owner, buffer));
         EXPECT_TRUE(Holds(buffer, text));
         EXPECT_TRUE(LogIs(ExpectedLog(*row, true)));
         EXPECT_TRUE(world.boxes.empty());
@@ -75,7 +75,7 @@ TEST_F(Queries, PlayStatusKnowsPlayingAndPausedAndCallsAllElseStopped) {
 
 TEST_F(Queries, TinderboltVersionNeedsNeitherPlayerNorOwner) {
     sim::ClosePlayer();
-    EXPECT_EQ(ReturnValue, Invoke(GetTinderboltVersion, nullptr, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(GetTinderboltVersion, nullptr, buffer));
     EXPECT_TRUE(Holds(buffer, "0.4.8.61"));
     EXPECT_TRUE(world.log.empty());
     EXPECT_TRUE(world.boxes.empty());
@@ -114,7 +114,7 @@ TEST_F(Queries, TrackNameIsTheWindowTitleCutAtTheSuffixFromPastTheFirstDot) {
         sim::Reset();
         sim::StartPlayer(c.windowTitle);
         Fill(buffer, "former text");
-        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(GetTrackName, owner, buffer));
         EXPECT_TRUE(Holds(buffer, c.trackTitle));
         EXPECT_TRUE(LogIs(ExpectedLog(*procedures::Named("GetTrackName"), true)));
         EXPECT_TRUE(world.boxes.empty());
@@ -141,7 +141,7 @@ TEST_F(Queries, TrackNameExaminesOnlyTheFirst2047CharactersOfTheTitle) {
         HostHandshake(6, 32);  // an ANSI host with room for all of it (4,151 bytes)
         sim::StartPlayer(c.windowTitle);
         Fill(buffer, "");
-        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(GetTrackName, owner, buffer));
         EXPECT_TRUE(Holds(buffer, c.trackTitle));
         EXPECT_EQ(0, world.liveAllocations);
     }
@@ -152,15 +152,15 @@ TEST_F(Queries, TrackNameFromAWindowThatOverstatesItsTitleIsWhatTheWindowWrote) 
     HWND player = sim::StartPlayer("1. Song");
     sim::FindOpenWindow(player)->titleLengthOverstatedBy = 6;
     Fill(buffer, "former text");
-    EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(GetTrackName, owner, buffer));
     EXPECT_TRUE(Holds(buffer, "Song"));
     EXPECT_EQ(0, world.liveAllocations);
 }
 
 TEST_F(Queries, TrackNameWithoutMemoryForTheTitleTellsTheUser) {
     world.failingCall = sim::Call::HeapAlloc;
-    EXPECT_EQ(Continue, Invoke(GetTrackName, owner, buffer));
-    EXPECT_TRUE(OneErrorBox(owner, "Not enough memory to read the WinAmp window title"));
+    EXPECT_EQ(Continue, CallProcedure(GetTrackName, owner, buffer));
+    EXPECT_TRUE(ErrorBoxes("Not enough memory to read the WinAmp window title", 1, owner));
     const sim::LogRow expected[] = {Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(Unchanged(buffer));
@@ -176,7 +176,7 @@ TEST_F(Queries, TrackNameOfAFailedTitleReadIsEmpty) {
         world.failingCall = sim::Call::GetWindowText;
         world.failedTitleReadWritesNothing = readWritesNothing;
         Fill(buffer, "former text");
-        EXPECT_EQ(ReturnValue, Invoke(GetTrackName, owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(GetTrackName, owner, buffer));
         EXPECT_TRUE(Holds(buffer, ""));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_EQ(1, world.faultsInjected);
@@ -197,9 +197,9 @@ TEST_F(Queries, WithThePlayerAbsentEachTellsTheUserAndLeavesTheBuffer) {
         world.log.clear();
         world.boxes.clear();
         Fill(buffer, "former text");
-        EXPECT_EQ(Continue, Invoke(ProcedureOf(row), owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(ProcedureOf(row), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(row, false)));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
     EXPECT_EQ(10, queries);

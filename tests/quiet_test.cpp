@@ -33,7 +33,7 @@ TEST_F(Quiet, EachSendsItsRequestsWithATimeOutAndShowsNoBox) {
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(*p, true, quietEntryNumber)));
         EXPECT_TRUE(EverySendTimed(world));
         EXPECT_TRUE(world.boxes.empty());
@@ -45,7 +45,7 @@ TEST_F(Quiet, WithoutAPlayerTheScriptGetsAnEmptyTextAndNoBox) {
         SCOPED_TRACE(p->name);
         sim::Reset();
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(Holds(buffer, std::strcmp(p->name, "IsPlayerRunning") == 0 ? "0" : ""));
         EXPECT_TRUE(LogIs(ExpectedLog(*p, false)));
         EXPECT_TRUE(world.boxes.empty());
@@ -62,7 +62,7 @@ TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
         sim::StartPlayer();
         world.playerHangs = true;
         Fill(buffer, quietEntryText);
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*p), owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(Holds(buffer, ""));
         std::vector<sim::LogRow> firstSend = ExpectedLog(*p, true, quietEntryNumber);
         firstSend.resize(2);
@@ -74,13 +74,13 @@ TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
 
 TEST_F(Quiet, IsPlayerRunningFindsAHiddenPlayerAndMissesAClosedOne) {
     sim::StartPlayer("Winamp", false);
-    EXPECT_EQ(ReturnValue, Invoke(IsPlayerRunning, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(IsPlayerRunning, owner, buffer));
     EXPECT_TRUE(Holds(buffer, "1"));
     sim::ClosePlayer();
     Fill(buffer, "former");
-    EXPECT_EQ(ReturnValue, Invoke(IsPlayerRunning, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(IsPlayerRunning, owner, buffer));
     EXPECT_TRUE(Holds(buffer, "0"));
-    EXPECT_EQ(world.lookedUpClass, "WinAmp v1.x");
+    EXPECT_EQ("WinAmp v1.x", world.lookedUpClass);
     EXPECT_TRUE(world.boxes.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(Quiet, AnswersBecomeSignedDecimalsOrTheEmptyText) {
             expected.push_back(QuietRequest(answer.first.first, answer.first.second));
         }
         Fill(buffer, std::string(c.entryText) + " and a former text longer than any answer");
-        EXPECT_EQ(ReturnValue, Invoke(ProcedureOf(*procedures::Named(c.name)), owner, buffer));
+        EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*procedures::Named(c.name)), owner, buffer));
         EXPECT_TRUE(Holds(buffer, c.text));
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(world.boxes.empty());
@@ -147,7 +147,7 @@ TEST_F(Quiet, APlayerGoneAfterTheVersionGivesAnEmptyLength) {
     sim::StartPlayer();
     world.playerClosesAfterMessages = 1;
     sim::Answer(0, 0, 0x5092);
-    EXPECT_EQ(ReturnValue, Invoke(GetTrackLengthMs, owner, buffer));
+    EXPECT_EQ(ReturnValue, CallProcedure(GetTrackLengthMs, owner, buffer));
     EXPECT_TRUE(Holds(buffer, ""));
     const sim::LogRow expected[] = {Lookup, QuietRequest(0, 0), Lookup, End};
     EXPECT_TRUE(LogIs(expected));

@@ -50,7 +50,7 @@ TEST_F(Settings, EachSendsItsOneRequestAfterALookup) {
             sim::StartPlayer();
             world.defaultAnswer = -1;  // answers are ignored, whatever they are
             Fill(buffer, t.text);
-            EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+            EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
             EXPECT_TRUE(LogIs(ExpectedLog(p, true, t.number)));
             EXPECT_TRUE(world.boxes.empty());
             EXPECT_TRUE(Unchanged(buffer));
@@ -76,7 +76,7 @@ TEST_F(Settings, PlayTrackSelectsTheEntryBelowTheScriptsNumberThenPlays) {
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, c.text);
-        EXPECT_EQ(Continue, Invoke(PlayTrack, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(PlayTrack, owner, buffer));
         const sim::LogRow expected[] = {Lookup, Request(121, c.entry), Lookup, Command(40045), End};
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(world.boxes.empty());
@@ -88,10 +88,10 @@ TEST_F(Settings, PlayTrackWithThePlayerGoneBeforeItsPlayCommandTellsTheUserOnce)
     sim::StartPlayer();
     world.playerClosesAfterMessages = 1;
     Fill(buffer, "3");
-    EXPECT_EQ(Continue, Invoke(PlayTrack, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(PlayTrack, owner, buffer));
     const sim::LogRow expected[] = {Lookup, Request(121, 2), Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_TRUE(Unchanged(buffer));
 }
 
@@ -101,10 +101,10 @@ TEST_F(Settings, WithThePlayerAbsentEachTellsTheUserOnceAndSendsNothing) {
         SCOPED_TRACE(p.name);
         sim::Reset();
         Fill(buffer, "4");
-        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
         const sim::LogRow expected[] = {Lookup, Box, End};
         EXPECT_TRUE(LogIs(expected));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }
@@ -114,18 +114,18 @@ TEST_F(Settings, TheLookupComesBeforeTheBufferIsRead) {
     for (Procedure procedure : {SetVolume, SetPanning, PlayTrack}) {
         sim::Reset();
         EXPECT_EQ(Continue, procedure(owner, 0, nullptr, 0, 0, 0));
-        EXPECT_TRUE(NotRunningBoxes(owner, 1));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     }
 }
 
 TEST_F(Settings, TheTrackNumberAScriptReadsNamesTheSameEntryForPlayTrack) {
     sim::StartPlayer();
     sim::Answer(125, 0, 6);  // the player's current entry, counted from 0
-    ASSERT_EQ(ReturnValue, Invoke(GetTrackNumber, owner, buffer));
+    ASSERT_EQ(ReturnValue, CallProcedure(GetTrackNumber, owner, buffer));
     std::string number = buffer.data();
     Fill(buffer, number);
     ClearLog();
-    EXPECT_EQ(Continue, Invoke(PlayTrack, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(PlayTrack, owner, buffer));
     const sim::LogRow expected[] = {Lookup, Request(121, 6), Lookup, Command(40045), End};
     EXPECT_TRUE(LogIs(expected));
 }

@@ -41,12 +41,12 @@ std::string Bytes(const char* data, std::size_t count) {
 TEST(StringRoutines, CopyAndFillTouchExactlyTheBytesAsked) {
     char buffer[8] = {'.', '.', '.', '.', '.', '.', '.', '.'};
     EXPECT_EQ(RoutineMemcpy(buffer + 1, "abcdef", 3), buffer + 1);
-    EXPECT_EQ(Bytes(buffer, 8), ".abc....");
+    EXPECT_EQ(".abc....", Bytes(buffer, 8));
     EXPECT_EQ(RoutineMemcpy(buffer, "zz", 0), buffer);
-    EXPECT_EQ(Bytes(buffer, 8), ".abc....");
+    EXPECT_EQ(".abc....", Bytes(buffer, 8));
     // The value is converted to unsigned char.
     EXPECT_EQ(RoutineMemset(buffer + 4, 0x1ff, 3), buffer + 4);
-    EXPECT_EQ(Bytes(buffer, 8), ".abc\xff\xff\xff.");
+    EXPECT_EQ(".abc\xff\xff\xff.", Bytes(buffer, 8));
 }
 
 TEST(StringRoutines, MoveGivesTheSourceAsItWasWhenRangesOverlap) {
@@ -90,8 +90,8 @@ TEST(StringRoutines, ComparisonsReadBytesAsUnsignedAndStopWhereTheyShould) {
 }
 
 TEST(StringRoutines, LengthCopyAndAppendEndTextsWithTheirZero) {
-    EXPECT_EQ(RoutineStrlen(""), 0u);
-    EXPECT_EQ(RoutineStrlen("/say My Drives | "), 17u);
+    EXPECT_EQ(0u, RoutineStrlen(""));
+    EXPECT_EQ(17u, RoutineStrlen("/say My Drives | "));
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(RoutineStrcpy(buffer, "C:\\"), buffer);
@@ -107,7 +107,7 @@ TEST(StringRoutines, SearchesFindTheFirstMatch) {
     EXPECT_EQ(RoutineStrchr(text, '.'), text + 8);
     EXPECT_EQ(RoutineStrchr(text, 'W'), text);
     EXPECT_EQ(RoutineStrchr(text, '\0'), text + 19);  // the terminator is part of the text
-    EXPECT_EQ(RoutineStrchr(text, 'x'), nullptr);
+    EXPECT_EQ(nullptr, RoutineStrchr(text, 'x'));
     EXPECT_EQ(RoutineStrchr(text, '.' + 256), text + 8);  // converted to char
     EXPECT_EQ(RoutineStrstr(text, " - Winamp"), text + 10);
     EXPECT_EQ(RoutineStrstr(text, "Winamp"), text);
@@ -115,9 +115,9 @@ TEST(StringRoutines, SearchesFindTheFirstMatch) {
     EXPECT_EQ(RoutineStrstr(text, ""), text);
     const char empty[] = "";
     EXPECT_EQ(RoutineStrstr(empty, ""), empty);
-    EXPECT_EQ(RoutineStrstr(empty, "a"), nullptr);
-    EXPECT_EQ(RoutineStrstr(text, "Winamp 5.9 - Winamp!"), nullptr);
-    EXPECT_EQ(RoutineStrstr(text, "winamp"), nullptr);
+    EXPECT_EQ(nullptr, RoutineStrstr(empty, "a"));
+    EXPECT_EQ(nullptr, RoutineStrstr(text, "Winamp 5.9 - Winamp!"));
+    EXPECT_EQ(nullptr, RoutineStrstr(text, "winamp"));
     const char restart[] = "aab";  // a partial match that fails, then the match one byte on
     EXPECT_EQ(RoutineStrstr(restart, "ab"), restart + 1);
 }

@@ -33,7 +33,7 @@ TEST_F(TransportCommands, EachAttemptLooksUpThenSendsItsCommandId) {
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, "40001");  // a number in the buffer is no command for these
-        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(p, true)));
         EXPECT_TRUE(world.boxes.empty());
         EXPECT_TRUE(Unchanged(buffer));
@@ -46,34 +46,32 @@ TEST_F(TransportCommands, WithThePlayerAbsentEveryAttemptTellsTheUserAndSendsNot
         if (!IsFixedCommand(p)) continue;
         SCOPED_TRACE(p.name);
         sim::Reset();
-        EXPECT_EQ(Continue, Invoke(ProcedureOf(p), owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(ProcedureOf(p), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(p, false)));
-        EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(p.notRunningBoxes)));
+        EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(p.notRunningBoxes), owner));
         EXPECT_TRUE(Unchanged(buffer));
     }
 }
 
 TEST_F(TransportCommands, PlayerStartedWhileTheFirstMessageIsOpenGetsTheRemainingSteps) {
     world.userActions = {sim::UserAction::StartPlayer};
-    EXPECT_EQ(Continue, Invoke(VolUp, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(VolUp, owner, buffer));
     std::vector<sim::LogRow> expected = {Lookup, Box};
     for (sim::LogRow row : Repeated({Lookup, Command(volUp.sends[0].code)}, volUp.sends[0].repeats - 1))
         expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
 TEST_F(TransportCommands, PlayerClosingAfterTheFirstStepIsMissedFromTheNextLookupOn) {
     sim::StartPlayer();
     world.playerClosesAfterMessages = 1;
-    EXPECT_EQ(Continue, Invoke(VolDown, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(VolDown, owner, buffer));
     std::vector<sim::LogRow> expected = {Lookup, Command(volDown.sends[0].code)};
     for (sim::LogRow row : Repeated({Lookup, Box}, volDown.sends[0].repeats - 1)) expected.push_back(row);
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, static_cast<std::size_t>(volDown.sends[0].repeats - 1)));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, static_cast<std::size_t>(volDown.sends[0].repeats - 1), owner));
 }
-
-const char rawCommandText[] = "You have to actually give a raw command you fool. :)";
 
 TEST_F(TransportCommands, RawCommandWithoutANumberTellsTheUserAndNeverLooksUp) {
     for (const char* text : {"", "play", "0", "-0", "  000 40045", "+ 5", "\xA0" "40045"}) {
@@ -82,10 +80,10 @@ TEST_F(TransportCommands, RawCommandWithoutANumberTellsTheUserAndNeverLooksUp) {
             sim::Reset();
             if (playerRunning) sim::StartPlayer();
             Fill(buffer, text);
-            EXPECT_EQ(Continue, Invoke(RawCommand, owner, buffer));
+            EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
             const sim::LogRow expected[] = {Box, End};
             EXPECT_TRUE(LogIs(expected));
-            EXPECT_TRUE(OneErrorBox(owner, rawCommandText));
+            EXPECT_TRUE(ErrorBoxes(rawCommandText, 1, owner));
             EXPECT_TRUE(Unchanged(buffer));
         }
     }
@@ -113,7 +111,7 @@ TEST_F(TransportCommands, RawCommandSendsTheWhole32BitValue) {
         sim::Reset();
         sim::StartPlayer();
         Fill(buffer, c.text);
-        EXPECT_EQ(Continue, Invoke(RawCommand, owner, buffer));
+        EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
         const sim::LogRow expected[] = {Lookup, Command(c.commandId), End};
         EXPECT_TRUE(LogIs(expected));
         EXPECT_TRUE(world.boxes.empty());
@@ -123,10 +121,10 @@ TEST_F(TransportCommands, RawCommandSendsTheWhole32BitValue) {
 
 TEST_F(TransportCommands, RawCommandWithANumberAndThePlayerAbsentTellsTheUserOnce) {
     Fill(buffer, "40045");
-    EXPECT_EQ(Continue, Invoke(RawCommand, owner, buffer));
+    EXPECT_EQ(Continue, CallProcedure(RawCommand, owner, buffer));
     const sim::LogRow expected[] = {Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
-    EXPECT_TRUE(NotRunningBoxes(owner, 1));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
     EXPECT_TRUE(Unchanged(buffer));
 }
 

@@ -5,7 +5,7 @@
 // nothing useful, so the program refuses to run.
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "player/queries.h"
+#include "player/title.h"
 #include "platform/simulated/world.h"
 #include "tests/procedures.h"
 
@@ -430,17 +430,17 @@ struct Trace {
     std::string text;
     bool wroteText;
     std::vector<sim::LogRow> log;
-    long platformCalls;
+    std::size_t platformCalls;
 };
 
 Trace TraceOne(const Pair& pair, Work work, std::size_t round) {
     static char out[bufferCapacity];
     if (pair.prepareWorld != nullptr) pair.prepareWorld();
     if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
-    long callsBefore = sim::TheWorld().platformCalls;
+    std::size_t callsBefore = sim::TheWorld().calls.size();
     const char* text = work(pair, out, round);
     Trace trace{text != nullptr ? text : "", text != nullptr, sim::TheWorld().log, 0};
-    trace.platformCalls = sim::TheWorld().platformCalls - callsBefore;
+    trace.platformCalls = sim::TheWorld().calls.size() - callsBefore;
     return trace;
 }
 

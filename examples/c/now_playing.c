@@ -2,13 +2,17 @@
  * now_playing: prints what Winamp is playing, through Tinderbolt.dll.
  *
  * From the folder of the release, with Tinderbolt.dll beside the program:
- *   mingw:  i686-w64-mingw32-gcc -Iinclude examples/c/now_playing.c lib/libTinderbolt.dll.a -o now_playing.exe
- *   MSVC:   cl /Iinclude examples\c\now_playing.c lib\Tinderbolt.lib
+ *   mingw, 32-bit:  i686-w64-mingw32-gcc -Iinclude examples/c/now_playing.c lib/libTinderbolt.dll.a -o now_playing.exe
+ *   mingw, 64-bit:  x86_64-w64-mingw32-gcc -Iinclude examples/c/now_playing.c x64/lib/libTinderbolt.dll.a -o now_playing.exe
+ *   MSVC:           cl /Iinclude examples\c\now_playing.c lib\Tinderbolt.lib
+ *                   (in an x64 prompt: x64\lib\Tinderbolt.lib, and x64\Tinderbolt.dll beside it)
  *
- * Prints "Now playing: TITLE (POSITION of LENGTH)" and exits with 0, or prints
- * "Winamp is not running." and exits with 1. It asks IsPlayerRunning first, because
- * that asks quietly: the procedures that need the player show a message box when it
- * is absent.
+ * Prints "Now playing: TITLE (POSITION of LENGTH)" and exits with 0; prints
+ * "Winamp is stopped." and exits with 0 when nothing plays or is paused; prints
+ * "Winamp is not running." and exits with 1 without a player. It asks only the quiet
+ * procedures, which never show a message box (the older ones show one when the player
+ * is absent), and makes the load handshake first, as a current chat client does, so
+ * that titles in any script come as UTF-8 rather than as '?'.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,16 +33,29 @@ static void FormatTime(const char *milliseconds, char *text, size_t capacity) {
 }
 
 int main(void) {
-    char dataBuffer[TINDERBOLT_DATA_CAPACITY];
-    char title[TINDERBOLT_DATA_CAPACITY];
+    static char dataBuffer[4096];
+    static char title[sizeof dataBuffer];
     char position[32], length[32];
+    /* As a host of version 7.85 does: it reads UTF-8 and states its buffer's size. */
+    LOADINFO host = {0};
+    host.mVersion = 7 | (85 << 16);
+    host.mKeep = TRUE;
+    host.mUnicode = TRUE;
+    host.mBytes = sizeof dataBuffer;
+    LoadDll(&host);
+    SetConsoleOutputCP(CP_UTF8);
 
     if (Ask(IsPlayerRunning, dataBuffer)[0] != '1') {
         puts("Winamp is not running.");
         return 1;
     }
+    /* The position is empty when the player has none: stopped. */
+    if (Ask(GetTrackPosMs, dataBuffer)[0] == '\0') {
+        puts("Winamp is stopped.");
+        return 0;
+    }
+    FormatTime(dataBuffer, position, sizeof position);
     snprintf(title, sizeof title, "%s", Ask(GetPlayingTitle, dataBuffer));
-    FormatTime(Ask(GetTrackPosMs, dataBuffer), position, sizeof position);
     /* Streams have no length: the text is empty then. */
     if (Ask(GetTrackLengthMs, dataBuffer)[0] == '\0') {
         printf("Now playing: %s (%s)\n", title, position);

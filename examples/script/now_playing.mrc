@@ -1,5 +1,6 @@
 ; now_playing.mrc: /np says in the active window what Winamp is playing.
-; Put Tinderbolt.dll in the same folder as this script and load it with /load -rs.
+; Put Tinderbolt.dll in the same folder as this script (for a 64-bit client the one
+; from x64\) and load the script with /load -rs.
 ; IsPlayerRunning asks without a message box, so /np on a timer never opens one when
 ; the player is closed; the quiet procedures give empty texts when it closes meanwhile.
 

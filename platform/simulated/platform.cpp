@@ -18,13 +18,26 @@ HWND HandleOf(const Window& window) {
     return reinterpret_cast<HWND>(window.id);
 }
 
-// Counts the call and tells whether a fault is to be injected into it.
+#define SIMULATED_CALL_ROW(call, name, fault, failure) {Call::call, name, Fault::fault, failure},
+const CallRow callRows[] = {
+    {Call::None, "None", Fault::Never, ""},
+    SIMULATED_CALLS(SIMULATED_CALL_ROW)
+};
+#undef SIMULATED_CALL_ROW
+
+// Every platform call begins here: it is logged in world.calls, counted when it can
+// fail, and told whether a fault is to be injected into it.
 bool Faulted(Call call) {
-    ++world.platformCalls;
+    world.calls.push_back(call);
+    if (RowOf(call).fault == Fault::Never) return false;
+    ++world.failableCalls;
     bool fault = call == world.failingCall ||
-                 (world.failAtCall != 0 && (world.platformCalls == world.failAtCall ||
-                                            (world.failFromThenOn && world.platformCalls > world.failAtCall)));
-    if (fault) ++world.faultsInjected;
+                 (world.failAtCall != 0 && (world.failableCalls == world.failAtCall ||
+                                            (world.failFromThenOn && world.failableCalls > world.failAtCall)));
+    if (fault) {
+        ++world.faultsInjected;
+        world.lastFailedCall = call;
+    }
     return fault;
 }
 
@@ -135,44 +148,12 @@ std::u16string FromAnsi(const std::string& ansi) {
     return wide;
 }
 
+const CallRow& RowOf(Call call) {
+    return callRows[static_cast<std::size_t>(call)];
+}
+
 const char* CallName(Call call) {
-    switch (call) {
-        case Call::None: return "None";
-        case Call::FindWindow: return "FindWindowA";
-        case Call::SendMessage: return "SendMessageA";
-        case Call::ShowWindow: return "ShowWindow";
-        case Call::GetWindowText: return "GetWindowTextA";
-        case Call::MessageBox: return "MessageBoxA";
-        case Call::ShellExecute: return "ShellExecuteA";
-        case Call::GetLogicalDriveStrings: return "GetLogicalDriveStringsA";
-        case Call::GetDriveType: return "GetDriveTypeA";
-        case Call::GetDiskFreeSpaceEx: return "GetDiskFreeSpaceExA";
-        case Call::HeapAlloc: return "HeapAlloc";
-        case Call::HeapFree: return "HeapFree";
-        case Call::WSAStartup: return "WSAStartup";
-        case Call::WSACleanup: return "WSACleanup";
-        case Call::gethostname: return "gethostname";
-        case Call::gethostbyname: return "gethostbyname";
-        case Call::inet_ntoa: return "inet_ntoa";
-        case Call::GetWindowTextW: return "GetWindowTextW";
-        case Call::MultiByteToWideChar: return "MultiByteToWideChar";
-        case Call::WideCharToMultiByte: return "WideCharToMultiByte";
-        case Call::IsDBCSLeadByte: return "IsDBCSLeadByte";
-        case Call::GetCurrentThreadId: return "GetCurrentThreadId";
-        case Call::ExpandEnvironmentStrings: return "ExpandEnvironmentStringsA";
-        case Call::GetFileAttributes: return "GetFileAttributesA";
-        case Call::SHGetFolderPath: return "SHGetFolderPathA";
-        case Call::RegOpenKeyEx: return "RegOpenKeyExA";
-        case Call::RegQueryValueEx: return "RegQueryValueExA";
-        case Call::RegCloseKey: return "RegCloseKey";
-        case Call::SendMessageTimeout: return "SendMessageTimeoutA";
-        case Call::GetWindowThreadProcessId: return "GetWindowThreadProcessId";
-        case Call::OpenProcess: return "OpenProcess";
-        case Call::ReadProcessMemory: return "ReadProcessMemory";
-        case Call::CloseHandle: return "CloseHandle";
-        case Call::IsWow64Process: return "IsWow64Process";
-    }
-    return "?";
+    return RowOf(call).name;
 }
 
 World& TheWorld() {
@@ -360,6 +341,7 @@ BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, UL
 }
 
 HANDLE GetProcessHeap() {
+    Faulted(Call::GetProcessHeap);
     return &world;
 }
 
@@ -375,7 +357,7 @@ void* HeapAlloc(HANDLE, DWORD flags, std::size_t bytes) {
 }
 
 BOOL HeapFree(HANDLE, DWORD, void* memory) {
-    ++world.platformCalls;  // freeing is never made to fail: a fault here would only leak
+    Faulted(Call::HeapFree);
     if (memory == nullptr) return TRUE;
     std::free(memory);
     --world.liveAllocations;
@@ -399,8 +381,7 @@ static char addressText[16];
 int WSACleanup() {
     ++world.cleanupCalls;
     std::memset(addressText, 0, sizeof addressText);
-    Faulted(Call::WSACleanup);  // its result is never used, so a fault changes nothing
-    return 0;
+    return Faulted(Call::WSACleanup) ? SOCKET_ERROR : 0;
 }
 
 int gethostname(char* name, int capacity) {
@@ -521,9 +502,8 @@ BOOL IsDBCSLeadByte(BYTE byte) {
     return IsLeadByteOf(world.ansiCodePage, byte) ? TRUE : FALSE;
 }
 
-// Neither of these can fail, so neither counts as a platform call: the Nth call of a
-// fault sweep is always one that a fault can be injected into.
 DWORD GetCurrentThreadId() {
+    Faulted(Call::GetCurrentThreadId);
     return world.currentThreadId;
 }
 
@@ -604,6 +584,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 }
 
 LONG RegCloseKey(HKEY) {
+    Faulted(Call::RegCloseKey);
     --world.openRegistryKeys;
     return ERROR_SUCCESS;
 }
@@ -636,8 +617,11 @@ bool IsOpenProcessHandle(HANDLE handle) {
 }
 }  // namespace
 
+const HANDLE currentProcess = reinterpret_cast<HANDLE>(std::intptr_t{-1});
+
 HANDLE GetCurrentProcess() {
-    return reinterpret_cast<HANDLE>(std::intptr_t{-1});
+    Faulted(Call::GetCurrentProcess);
+    return currentProcess;
 }
 
 HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
@@ -667,7 +651,7 @@ BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    ++world.platformCalls;  // never made to fail, as HeapFree: a fault here would only leak
+    Faulted(Call::CloseHandle);
     auto open = std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle);
     if (open == world.openProcessHandles.end()) return FALSE;
     world.openProcessHandles.erase(open);
@@ -676,7 +660,7 @@ BOOL CloseHandle(HANDLE handle) {
 
 BOOL IsWow64Process(HANDLE process, BOOL* isWow64) {
     if (Faulted(Call::IsWow64Process)) return FALSE;
-    if (process == GetCurrentProcess()) {
+    if (process == currentProcess) {
         *isWow64 = world.windowsIs64Bit ? TRUE : FALSE;  // the library is 32-bit
         return TRUE;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/simulated/calls.h"
 
 #include <array>
 #include <functional>
@@ -16,43 +17,24 @@
 
 namespace sim {
 
-// Every platform call of the library, by name; also the key of fault injection.
+// Every platform call of the library, by name (the rows of calls.h); also the key of
+// fault injection.
+#define SIMULATED_CALL_ENUMERATOR(call, name, fault, failure) call,
 enum class Call {
     None,  // ends an expected-log table
-    FindWindow,
-    SendMessage,
-    ShowWindow,
-    GetWindowText,
-    MessageBox,
-    ShellExecute,
-    GetLogicalDriveStrings,
-    GetDriveType,
-    GetDiskFreeSpaceEx,
-    HeapAlloc,
-    HeapFree,
-    WSAStartup,
-    WSACleanup,
-    gethostname,
-    gethostbyname,
-    inet_ntoa,
-    GetWindowTextW,
-    MultiByteToWideChar,
-    WideCharToMultiByte,
-    IsDBCSLeadByte,
-    GetCurrentThreadId,
-    ExpandEnvironmentStrings,
-    GetFileAttributes,
-    SHGetFolderPath,
-    RegOpenKeyEx,
-    RegQueryValueEx,
-    RegCloseKey,
-    SendMessageTimeout,
-    GetWindowThreadProcessId,
-    OpenProcess,
-    ReadProcessMemory,
-    CloseHandle,
-    IsWow64Process,
+    SIMULATED_CALLS(SIMULATED_CALL_ENUMERATOR)
 };
+#undef SIMULATED_CALL_ENUMERATOR
+
+enum class Fault { Fails, Never };
+
+struct CallRow {
+    Call call;
+    const char* name;     // the system's name for it
+    Fault fault;
+    const char* failure;  // what the library gets from it when it fails
+};
+const CallRow& RowOf(Call call);
 const char* CallName(Call call);
 
 // One row of the log. Lookups, messages received by a window, ShowWindow and title
@@ -176,13 +158,16 @@ struct World {
     std::string programFilesX86Folder;
     int openRegistryKeys = 0;
 
-    // Fault injection: the Nth platform call (from 1) fails, once or from then on;
-    // or every call of failingCall fails.
-    long platformCalls = 0;
+    // Every platform call made, in order, and the number of those that can fail.
+    std::vector<Call> calls;
+    long failableCalls = 0;
+    // Fault injection: the Nth failable call (from 1) fails, once or from then on; or
+    // every call of failingCall fails.
     long failAtCall = 0;
     bool failFromThenOn = false;
     Call failingCall = Call::None;
     long faultsInjected = 0;
+    Call lastFailedCall = Call::None;
     bool failedTitleReadWritesNothing = false;  // a faulted GetWindowTextA leaves the text as it was
 
     // The player's process. A hung player lets every SendMessageTimeoutA run out its

@@ -141,7 +141,8 @@ void CallEveryExportByOrdinal() {
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row)) continue;
         SCOPED_TRACE(row.name);
-        DataBuffer buffer = MakeDataBuffer("1");
+        DataBuffer buffer;
+        Fill(buffer, "1");
         wine_host::CallOutcome outcome = wine_host::CallLikeHost(wine_host::ExportByOrdinal(tinderbolt, row.ordinal),
                                                                  ownerWindow, buffer.bytes.data());
         EXPECT_EQ(0, outcome.stackOffset);
@@ -180,7 +181,8 @@ TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
             const wine_host::HostArgument* unread = run == 0 ? zeros : wine_host::junkArguments;
             ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
             wine_host::ClearBoxes();
-            DataBuffer buffer = MakeDataBuffer("2");
+            DataBuffer buffer;
+            Fill(buffer, "2");
             const wine_host::HostArgument arguments[6] = {
                 reinterpret_cast<wine_host::HostArgument>(ownerWindow), unread[0],
                 reinterpret_cast<wine_host::HostArgument>(buffer.bytes.data()), unread[1], unread[2], unread[3]};

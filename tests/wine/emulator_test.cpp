@@ -7,23 +7,11 @@
 
 namespace {
 
-class EmulatorStandin : public WineTest {
+class EmulatorStandin : public OwnStandin {
 protected:
-    wine_host::Standin standin;
-
     void SetUp() override {
-        WineTest::SetUp();
-        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        wine_host::StandinOptions options;
-        options.mode = "emulator";
-        options.logsMessages = false;
-        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the emulator stand-in did not start";
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-    }
-
-    void TearDown() override {
-        wine_host::StopStandin(standin);
-        WineTest::TearDown();
+        OwnStandin::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartStandin("emulator", false));
     }
 
     std::wstring WideTitle() const {

@@ -12,56 +12,9 @@
 HMODULE tinderbolt = nullptr;
 HWND ownerWindow = nullptr;
 
-const char notRunningText[] =
-    "Can't find the WinAmp window. WinAmp is obviously not running. \n\n"
-    "Please use the OpenWinAmp function or open WinAmp manually";
-const char launchFailureText[] =
-    "Cannot open WinAmp. This is probably because it is not a registered executable and Orrin has been "
-    "lazy and won't search for it or call GetLastError() and show you a usefull error message. Orrin was "
-    "even too lazy to do a proper escape sequence at the start of this string so he put cannot instead of "
-    "can't. Lazy fucker.\n\nRun WinAmp manually.";
-const char rawCommandText[] = "You have to actually give a raw command you fool. :)";
-
-DataBuffer MakeDataBuffer(const std::string& text) {
-    DataBuffer buffer;
-    buffer.bytes.assign(DataBuffer::capacity, DataBuffer::canaryByte);
-    std::memcpy(buffer.bytes.data(), text.c_str(), text.size() + 1);
-    buffer.entryText = text;
-    return buffer;
-}
-
-std::string TextOf(const DataBuffer& buffer) {
-    const char* end = static_cast<const char*>(std::memchr(buffer.bytes.data(), '\0', buffer.bytes.size()));
-    if (end == nullptr) return std::string(buffer.bytes.data(), buffer.bytes.size());
-    return std::string(buffer.bytes.data(), end);
-}
-
-::testing::AssertionResult Unchanged(const DataBuffer& buffer) {
-    DataBuffer entry = MakeDataBuffer(buffer.entryText);
-    for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
-        if (buffer.bytes[i] != entry.bytes[i])
-            return ::testing::AssertionFailure() << "data buffer byte " << i << " changed; text now \""
-                                                 << TextOf(buffer) << "\"";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text) {
-    std::string actual = TextOf(buffer);
-    if (actual.size() == buffer.bytes.size()) return ::testing::AssertionFailure() << "no terminator in the data buffer";
-    if (actual != text)
-        return ::testing::AssertionFailure() << "data buffer holds \"" << actual << "\" (" << actual.size()
-                                             << " bytes), expected \"" << text << "\" (" << text.size() << " bytes)";
-    // Every byte past the terminator as it was on entry: the entry text's own bytes too.
-    DataBuffer entry = MakeDataBuffer(buffer.entryText);
-    for (std::size_t i = actual.size() + 1; i < buffer.bytes.size(); ++i)
-        if (buffer.bytes[i] != entry.bytes[i])
-            return ::testing::AssertionFailure() << "data buffer byte " << i << " past the terminator (at "
-                                                 << actual.size() << ") was written";
-    return ::testing::AssertionSuccess();
-}
-
 CallResult CallProcedure(const char* name, const std::string& dataText, HWND owner) {
-    CallResult call{0, MakeDataBuffer(dataText)};
+    CallResult call{0, DataBuffer()};
+    Fill(call.buffer, dataText);
     FARPROC procedure = wine_host::ExportByName(tinderbolt, name);
     EXPECT_NE(nullptr, procedure) << name;
     if (procedure == nullptr) return call;
@@ -99,7 +52,7 @@ void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
         DWORD mBeta, mBytes;
     } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
     FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
-    ASSERT_NE(loadDll, nullptr);
+    ASSERT_NE(nullptr, loadDll);
     reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
 }
 
@@ -128,6 +81,23 @@ void PlayerPresent::SetUp() {
     ASSERT_TRUE(wine_host::ControlStandin(standin, "forget"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "default 0"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+}
+
+void OwnStandin::StartStandin(const std::string& mode, bool logsMessages) {
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    wine_host::StandinOptions options;
+    options.mode = mode;
+    options.logsMessages = logsMessages;
+    ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the " << (mode.empty() ? "scripted" : mode)
+                                                           << " stand-in did not start";
+    // A control command is handled only once the stand-in pumps messages, that is once
+    // its window is set up.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+}
+
+void OwnStandin::TearDown() {
+    wine_host::StopStandin(standin);
+    WineTest::TearDown();
 }
 
 void PlayerAbsent::SetUp() {
@@ -169,7 +139,7 @@ const char* DifferingField(const wine_host::PlayerMessage& expected, const wine_
                                          << wine_host::FormatPlayerLog(actual);
 }
 
-::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner) {
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner) {
     const std::vector<wine_host::CapturedBox>& boxes = wine_host::CapturedBoxes();
     if (boxes.size() != count)
         return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count
@@ -192,19 +162,11 @@ wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument) {
     return {WM_USER, argument, code};
 }
 
-std::vector<wine_host::PlayerMessage> MessagesOf(const procedures::Procedure& row, std::int32_t number) {
-    std::vector<wine_host::PlayerMessage> messages;
-    for (const procedures::PlayerMessage& sent : row.sends) {
-        if (sent.kind == procedures::Message::None) break;
-        std::uint32_t value = sent.argument;
-        if (sent.from == procedures::Argument::Number) value = static_cast<std::uint32_t>(number);
-        if (sent.from == procedures::Argument::NumberLessOne) value = static_cast<std::uint32_t>(number) - 1u;
-        wine_host::PlayerMessage message = sent.kind == procedures::Message::Command
-                                               ? Command(sent.from == procedures::Argument::Fixed ? sent.code : value)
-                                               : Request(sent.code, value);
-        messages.insert(messages.end(), static_cast<std::size_t>(sent.repeats), message);
-    }
-    return messages;
+std::vector<wine_host::PlayerMessage> ExpectedLog(const procedures::Procedure& row, std::int32_t number) {
+    std::vector<wine_host::PlayerMessage> log;
+    for (const procedures::ReceivedMessage& sent : procedures::MessagesSent(row, number))
+        log.push_back(sent.kind == procedures::Message::Command ? Command(sent.code) : Request(sent.code, sent.argument));
+    return log;
 }
 
 namespace {

@@ -53,7 +53,7 @@ TEST_F(PlayerPresent, EveryPlayerProcedureSendsItsMessagesAndNoBox) {
         } else {
             EXPECT_TRUE(Unchanged(call.buffer));
         }
-        EXPECT_TRUE(LogIs(MessagesOf(row, number), Log()));
+        EXPECT_TRUE(LogIs(ExpectedLog(row, number), Log()));
         EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
     }
 }

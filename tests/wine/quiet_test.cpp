@@ -20,7 +20,7 @@ TEST_F(PlayerPresent, QuietProceduresSendTheirRequestsAndShowNoBox) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         CallResult call = CallProcedure(p->name, quietEntryText);
         EXPECT_EQ(ReturnValue, call.result);
-        EXPECT_TRUE(LogIs(MessagesOf(*p, quietEntryNumber), Log()));
+        EXPECT_TRUE(LogIs(ExpectedLog(*p, quietEntryNumber), Log()));
     }
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
@@ -94,23 +94,17 @@ TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
 namespace {
 
 // A stand-in of the given mode, started afresh, and a host that reads UTF-8 (7.85).
-class QuietAgainstAPlayer : public WineTest {
+class QuietAgainstAPlayer : public OwnStandin {
 protected:
-    wine_host::Standin standin;
-
     void Start(const char* mode) {
-        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        wine_host::StandinOptions options;
-        options.mode = mode;
-        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the " << mode << " stand-in did not start";
+        ASSERT_NO_FATAL_FAILURE(StartStandin(mode));
         HostHandshake(7, 85, DataBuffer::capacity);
     }
 
     void TearDown() override {
         HostHandshake(6, 31);
-        wine_host::StopStandin(standin);
         EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
-        WineTest::TearDown();
+        OwnStandin::TearDown();
     }
 };
 
@@ -124,7 +118,7 @@ const char japaneseFile[] =
     "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac";
 
 TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
-    Start("realistic");
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     EXPECT_EQ("1", Value("IsPlayerRunning"));
     Control("SetVolume", "180");
     Control("SetPanning", "-20");
@@ -166,7 +160,7 @@ TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
 // Unicode titles and paths reach a UTF-8 host byte for byte, and an ANSI host as the
 // ANSI text.
 TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
-    Start("realistic");
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     Control("PlayTrack", "6");
     EXPECT_EQ(cyrillicTitle, Value("GetPlayingTitle"));
     EXPECT_EQ(cyrillicFile, Value("GetPlayingFile"));
@@ -182,7 +176,7 @@ TEST_F(QuietAgainstAPlayer, UnicodeTitlesAndFilesReachTheHostInItsEncoding) {
 // The emulator knows neither 3034 nor 213 and answers 0 to what it does not know; its
 // 8-bit texts are UTF-8, which it says by answering 1 to 0xF00B.
 TEST_F(QuietAgainstAPlayer, TheEmulatorsTextsComeFromItsEightBitAnswersInUtf8) {
-    Start("emulator");
+    ASSERT_NO_FATAL_FAILURE(Start("emulator"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_EQ("Marla Quinn - Harbour Lights", Value("GetPlayingTitle"));
     EXPECT_TRUE(LogIs({Request(0, 0), Request(125, 0), Request(213, 0), Request(212, 0), Request(0xF00B, 0)},
@@ -203,7 +197,7 @@ TEST_F(QuietAgainstAPlayer, TheEmulatorsTextsComeFromItsEightBitAnswersInUtf8) {
 }
 
 TEST_F(QuietAgainstAPlayer, TheEmulatorsNumbersTimesAndSeeks) {
-    Start("emulator");
+    ASSERT_NO_FATAL_FAILURE(Start("emulator"));
     EXPECT_EQ("1", Value("IsPlayerRunning"));
     Control("SetVolume", "100");
     EXPECT_EQ("100", Value("GetVolume"));

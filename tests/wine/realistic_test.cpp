@@ -8,25 +8,11 @@
 
 namespace {
 
-class RealisticStandin : public WineTest {
+class RealisticStandin : public OwnStandin {
 protected:
-    wine_host::Standin standin;
-
     void SetUp() override {
-        WineTest::SetUp();
-        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        wine_host::StandinOptions options;
-        options.mode = "realistic";
-        options.logsMessages = false;
-        ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the realistic stand-in did not start";
-        // A control command is handled only once the stand-in pumps messages, that
-        // is once its window is set up.
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-    }
-
-    void TearDown() override {
-        wine_host::StopStandin(standin);
-        WineTest::TearDown();
+        OwnStandin::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartStandin("realistic", false));
     }
 
     std::string WindowTitle() const {

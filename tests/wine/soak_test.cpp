@@ -48,10 +48,10 @@ const PositionedSends positionedSends[] = {
     {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
 };
 
-std::vector<PlayerMessage> SoakMessagesOf(const procedures::Procedure& row, std::int32_t number) {
+std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std::int32_t number) {
     for (const PositionedSends& known : positionedSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
-    return MessagesOf(row, number);
+    return ExpectedLog(row, number);
 }
 
 // What a procedure's call is checked against: its row of the procedure table gives
@@ -275,12 +275,13 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             const procedures::Procedure& row = *procedure.row;
             std::string where = std::string(row.name) + " in round " + std::to_string(round) + ": ";
             const std::int32_t number = NumberOf(round);
-            DataBuffer buffer = MakeDataBuffer(row.readsBuffer ? std::to_string(number) : entryText);
+            DataBuffer buffer;
+            Fill(buffer, row.readsBuffer ? std::to_string(number) : entryText);
             wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
                 fault(where + "broke the calling convention (stack off by " + std::to_string(outcome.stackOffset) + ")");
-            std::vector<PlayerMessage> sends = SoakMessagesOf(row, number);
+            std::vector<PlayerMessage> sends = SoakExpectedLog(row, number);
             expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
 
             const std::int32_t expectedResult = static_cast<std::int32_t>(row.withPlayer);

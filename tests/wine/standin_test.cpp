@@ -6,19 +6,11 @@
 
 namespace {
 
-class StandinWindow : public WineTest {
+class StandinWindow : public OwnStandin {
 protected:
-    wine_host::Standin standin;
-
     void SetUp() override {
-        WineTest::SetUp();
-        ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
-        ASSERT_TRUE(wine_host::StartStandin(standin)) << "the stand-in did not start";
-    }
-
-    void TearDown() override {
-        wine_host::StopStandin(standin);
-        WineTest::TearDown();
+        OwnStandin::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartStandin());
     }
 
     std::wstring WideTitle() const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "host/frame.h"
+#include "tests/box_texts.h"
+#include "tests/data_buffer.h"
 #include "tests/procedures.h"
 #include "tests/wine/wine_host.h"
 
@@ -15,24 +17,14 @@
 extern HMODULE tinderbolt;
 extern HWND ownerWindow;
 
-extern const char notRunningText[];
-extern const char launchFailureText[];
-extern const char rawCommandText[];
 
-// A host's data buffer: the script's text at the front and a marker byte in every
-// other place, so that a stray write or a missing terminator shows.
-struct DataBuffer {
-    static constexpr std::size_t capacity = 8192;
-    static constexpr char canaryByte = static_cast<char>(0xCD);
-    std::vector<char, wine_host::HostMemory<char>> bytes;  // above 4 GiB on x86-64
-    std::string entryText;
-};
-DataBuffer MakeDataBuffer(const std::string& text);
-std::string TextOf(const DataBuffer& buffer);
-// After Continue: every byte as it was on entry.
-::testing::AssertionResult Unchanged(const DataBuffer& buffer);
-// After a written result: the text, and every byte past its terminator as it was on entry.
-::testing::AssertionResult Holds(const DataBuffer& buffer, const std::string& text);
+// The host's data buffer, its filling and its checks: those of both suites.
+typedef data_buffer::DataBuffer<std::vector<char, wine_host::HostMemory<char>>> DataBuffer;
+using data_buffer::EntryTextOf;
+using data_buffer::Fill;
+using data_buffer::Holds;
+using data_buffer::TextOf;
+using data_buffer::Unchanged;
 
 struct CallResult {
     std::int32_t result;
@@ -68,6 +60,16 @@ protected:
     std::vector<wine_host::PlayerMessage> Log() const { return wine_host::ReadPlayerLog(standin); }
 };
 
+// A stand-in of the test's own, started in a mode ("": the scripted stand-in) once no
+// player window is left over, and stopped after the test.
+class OwnStandin : public WineTest {
+protected:
+    wine_host::Standin standin;
+    // Call under ASSERT_NO_FATAL_FAILURE: a stand-in that did not start fails the test.
+    void StartStandin(const std::string& mode = "", bool logsMessages = true);
+    void TearDown() override;
+};
+
 // No window of the player's class anywhere.
 class PlayerAbsent : public WineTest {
 protected:
@@ -79,13 +81,13 @@ protected:
 ::testing::AssertionResult LogIs(const std::vector<wine_host::PlayerMessage>& expected,
                                  const std::vector<wine_host::PlayerMessage>& actual);
 // Every captured box is the error box with this text, owned by owner, and there are count of them.
-::testing::AssertionResult ErrorBoxes(const char* text, std::size_t count, HWND owner = ownerWindow);
+::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner = ownerWindow);
 
 // The drive report rebuilt from the system's own drive calls, as a script should see it.
 std::string DriveReportFromTheSystem();
 
 wine_host::PlayerMessage Command(std::uint32_t id);
 wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument);
-// The messages that a row's procedure sends to a player that stays, from the row
-// alone; number is the data text's number, for the rows that read one.
-std::vector<wine_host::PlayerMessage> MessagesOf(const procedures::Procedure& row, std::int32_t number = 0);
+// The stand-in's log of one call of a row's procedure, with a player that stays, from
+// the row alone; number is the data text's number, for the rows that read one.
+std::vector<wine_host::PlayerMessage> ExpectedLog(const procedures::Procedure& row, std::int32_t number = 0);

@@ -127,14 +127,15 @@ TEST_F(PlayerAbsent, GetIPAddressGivesTheResolversFirstAddress) {
 }
 
 TEST_F(PlayerAbsent, AboutShowsItsBoxFirstThenLeavesItsLine) {
-    DataBuffer buffer = MakeDataBuffer("former text of the buffer, longer than nothing");
+    DataBuffer buffer;
+    Fill(buffer, "former text of the buffer, longer than nothing");
     std::string textWhileBoxOpen;
     wine_host::BoxActions().push_back([&] { textWhileBoxOpen = TextOf(buffer); });
     wine_host::CallOutcome outcome =
         wine_host::CallLikeHost(wine_host::ExportByName(tinderbolt, "About"), ownerWindow, buffer.bytes.data());
     EXPECT_EQ(RunCommand, outcome.result);
     EXPECT_EQ(0, outcome.stackOffset);
-    EXPECT_EQ(buffer.entryText, textWhileBoxOpen);
+    EXPECT_EQ(EntryTextOf(buffer), textWhileBoxOpen);
     EXPECT_TRUE(Holds(buffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!"));
     ASSERT_EQ(1u, wine_host::CapturedBoxes().size());
     const wine_host::CapturedBox& box = wine_host::CapturedBoxes()[0];

@@ -9,7 +9,8 @@ namespace {
 
 TEST(X86_64Host, DataBuffersLieAbove4GiB) {
     // So that the suite would see an address that the library cut to 32 bits.
-    DataBuffer buffer = MakeDataBuffer("");
+    DataBuffer buffer;
+    Fill(buffer, "");
     EXPECT_GT(reinterpret_cast<std::uintptr_t>(buffer.bytes.data()), std::uintptr_t{0xFFFFFFFF});
 }
 

@@ -99,7 +99,7 @@ TEST_F(DllFile, ImportsOnlyFromSystemDlls) {
 }
 
 TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
-    EXPECT_NE(report.entryPoint, 0u);
+    EXPECT_NE(0u, report.entryPoint);
     EXPECT_FALSE(report.hasTlsDirectory) << "TLS callbacks run before the entry point";
     EXPECT_FALSE(report.hasLoadConfigDirectory);
     for (const PeSection& section : report.sections)
@@ -110,15 +110,15 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
             << "no unwind tables";
     } else {
         // The disassembly check (dll_registers_no_exception_handler) shows that none are.
-        EXPECT_NE(report.dllCharacteristics & dllNoSeh, 0) << "the image is not marked NO_SEH";
+        EXPECT_NE(0, report.dllCharacteristics & dllNoSeh) << "the image is not marked NO_SEH";
     }
 }
 
 // Two builds of one commit give the same bytes.
 TEST_F(DllFile, HoldsNoTimeStamp) {
-    EXPECT_EQ(report.timeStamp, 0u);
-    EXPECT_EQ(report.exportTimeStamp, 0u);
-    EXPECT_EQ(report.resourceTimeStamp, 0u);
+    EXPECT_EQ(0u, report.timeStamp);
+    EXPECT_EQ(0u, report.exportTimeStamp);
+    EXPECT_EQ(0u, report.resourceTimeStamp);
     EXPECT_FALSE(report.hasDebugDirectory) << "a debug directory, which holds time stamps";
 }
 
@@ -130,9 +130,9 @@ void ExpectVersionResource(const PeReport& report, const char* fileName) {
     EXPECT_EQ(VersionText(resource.productVersion), version);
     EXPECT_EQ(VersionString(resource, "FileVersion"), version);
     EXPECT_EQ(VersionString(resource, "ProductVersion"), version);
-    EXPECT_EQ(VersionString(resource, "ProductName"), "Tinderbolt");
+    EXPECT_EQ("Tinderbolt", VersionString(resource, "ProductName"));
     EXPECT_EQ(VersionString(resource, "OriginalFilename"), fileName);
-    EXPECT_EQ(VersionString(resource, "CompanyName"), "The Tinderbolt developers");
+    EXPECT_EQ("The Tinderbolt developers", VersionString(resource, "CompanyName"));
     std::string description = VersionString(resource, "FileDescription");
     EXPECT_FALSE(description.empty());
     EXPECT_EQ(description.find('\n'), std::string::npos) << "a description of more than one line";
@@ -146,7 +146,7 @@ TEST_F(DllFile, VersionResourceGivesTheVersionThatGetTinderboltVersionGives) {
     // The library built for the simulated platform from the same sources.
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '\xCD');
-    EXPECT_EQ(GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0), ReturnValue);
+    EXPECT_EQ(ReturnValue, GetTinderboltVersion(nullptr, 0, buffer, 0, 0, 0));
     EXPECT_STREQ(buffer, version);
 }
 
@@ -155,7 +155,7 @@ TEST(HostConsoleFile, HasTheVersionResource) {
     ASSERT_TRUE(ReadReport(hostConsolePath, &report));
     EXPECT_FALSE(report.isDll);
     ExpectVersionResource(report, "tinderbolt-host.exe");
-    EXPECT_EQ(report.timeStamp, 0u);
+    EXPECT_EQ(0u, report.timeStamp);
 }
 
 TEST_F(DllFile, IsWithinItsMachinesSizeLimit) {

@@ -325,8 +325,8 @@ TEST(PeImage, ReadsTheVersionResource) {
     std::string error;
     ASSERT_TRUE(Read(bytes, &report, &error)) << error;
     ASSERT_TRUE(report.hasVersionResource);
-    EXPECT_EQ(report.exports.size(), 4u);
-    EXPECT_EQ(report.imports.size(), 2u);
+    EXPECT_EQ(4u, report.exports.size());
+    EXPECT_EQ(2u, report.imports.size());
     std::string text = FormatPeReport(report);
     // Texts come out as UTF-8; a surrogate without its pair as U+FFFD.
     std::string versionLines = "resource-time-stamp 9\n"
@@ -338,8 +338,8 @@ TEST(PeImage, ReadsTheVersionResource) {
                                "version-string Odd=\xEF\xBF\xBDx\n";
     ASSERT_GE(text.size(), versionLines.size());
     EXPECT_EQ(text.substr(text.size() - versionLines.size()), versionLines);
-    EXPECT_EQ(VersionString(report.version, "ProductName"), "Sample");
-    EXPECT_EQ(VersionString(report.version, "FileVersion"), "");
+    EXPECT_EQ("Sample", VersionString(report.version, "ProductName"));
+    EXPECT_EQ("", VersionString(report.version, "FileVersion"));
 }
 
 TEST(PeImage, DirectoriesBeyondTheDeclaredCountAreAbsent) {

@@ -1,4 +1,5 @@
-// The track-title rule, shared by GetTrackName and whoever checks it on arbitrary titles.
+// The track-title rule, shared by GetTrackName, GetPlayingTitle and whoever checks it on
+// arbitrary titles.
 #pragma once
 
 #include "player/link.h"
