@@ -12,6 +12,7 @@
 //
 // Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
 // Before timing it checks that the library and the bare calls read the same title.
+#include "benchmarks/wine/timing.h"
 #include "tests/wine/media_world.h"
 #include "tests/wine/wine_host.h"
 
@@ -29,36 +30,7 @@ namespace {
 using media_world::Combase;
 using media_world::ReleaseObject;
 
-const char sessions[] =
-    "current 0\n"
-    "session chrome\n"
-    "  title New Tab\n"
-    "  status Paused\n"
-    "session Spotify.exe\n"
-    "  title Harbour Lights\n"
-    "  artist Marla Quinn\n"
-    "  album Tidewater\n"
-    "  status Playing\n"
-    "  end-ms 245000\n"
-    "  position-ms 60000\n"
-    "  updated-ms-ago 1000\n"
-    "  rate 1\n";
-
-double Microseconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double Microseconds() { return Seconds() * 1e6; }
 
 HMODULE library = nullptr;
 
@@ -159,10 +131,10 @@ void BareRefresh() {
     ReleaseObject(list);
     MediaSession* current = nullptr;
     manager->vtbl->GetCurrentSession(manager, &current);
+    if (current == nullptr) return;
     void* identity = Identity(current);
     for (std::size_t i = 0; i < heldCount; ++i)
         if (Identity(held[i]) == identity) break;
-    ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // no identity matches in the fake
     ReleaseObject(current);
 }
 
@@ -265,7 +237,7 @@ int main(int argc, char** argv) {
         {"GetMediaTitle, refreshing (properties after a poll)", "  properties polls 1\n"},
     };
     for (const auto& refresh : refreshes) {
-        media_world::WriteScript(std::string(sessions) + refresh.properties);
+        media_world::WriteScript(std::string("current 0\n") + media_world::playerAndBrowser + refresh.properties);
         ReleaseObject(manager);
         HRESULT failure;
         manager = media_world::RequestManager(combase, &failure);

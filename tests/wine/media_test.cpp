@@ -99,16 +99,7 @@ protected:
     FreshLibrary* library = nullptr;
 };
 
-const char playerAndBrowser[] =
-    "session chrome\n"
-    "  title New Tab\n"
-    "  status Paused\n"
-    "session Spotify.exe\n"
-    "  title Harbour Lights\n"
-    "  artist Marla Quinn\n"
-    "  album Tidewater\n"
-    "  status Playing\n"
-    "  end-ms 245000\n";
+using media_world::playerAndBrowser;
 
 TEST_F(MediaSessions, APlayingAppComesBeforeTheCurrentPausedBrowser) {
     Step(std::string("current 0\n") + playerAndBrowser);
@@ -302,10 +293,12 @@ struct ApartmentCalls {
 
 void CallFromTheHostsThread(void* context) {
     ApartmentCalls* calls = static_cast<ApartmentCalls*>(context);
-    DataBuffer title = MakeDataBuffer("");
+    DataBuffer title;
+    Fill(title, "");
     wine_host::CallLikeHost(wine_host::ExportByName(tinderbolt, "GetMediaTitle"), ownerWindow, title.bytes.data());
     calls->title = TextOf(title);
-    DataBuffer play = MakeDataBuffer("");
+    DataBuffer play;
+    Fill(play, "");
     wine_host::CallLikeHost(wine_host::ExportByName(tinderbolt, "MediaPlay"), ownerWindow, play.bytes.data());
     calls->play = TextOf(play);
     // Still single-threaded: entering the MTA now is refused.
