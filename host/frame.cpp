@@ -7,22 +7,10 @@
 
 namespace {
 
-// Divides value by 10 and returns the remainder, in 32-bit steps of 32, 16 and 16 bits:
-// on i686 a 64-bit division is a call into libgcc, whose helpers bring unwind tables
-// into a DLL that has none of its own.
-std::uint32_t DivideBy10(std::uint64_t* value) {
-    std::uint32_t high = static_cast<std::uint32_t>(*value >> 32);
-    std::uint32_t low = static_cast<std::uint32_t>(*value);
-    std::uint32_t middle = (high % 10) << 16 | low >> 16;  // below 10 << 16
-    std::uint32_t bottom = (middle % 10) << 16 | (low & 0xFFFF);
-    *value = static_cast<std::uint64_t>(high / 10) << 32 | (middle / 10) << 16 | bottom / 10;
-    return bottom % 10;
-}
-
 // Decimal digits of magnitude, written backwards from end; returns the first digit.
 char* WriteDigitsBackwards(char* end, std::uint64_t magnitude) {
     do {
-        *--end = static_cast<char>('0' + DivideBy10(&magnitude));
+        *--end = static_cast<char>('0' + DivideInPlace(&magnitude, 10));
     } while (magnitude != 0);
     return end;
 }
@@ -63,6 +51,17 @@ bool StartsWith(const char* text, const char* prefix) {
 }
 
 }  // namespace
+
+// In 32-bit steps of 32, 16 and 16 bits: on i686 a 64-bit division is a call into
+// libgcc, whose helpers bring unwind tables into a DLL that has none of its own.
+std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor) {
+    std::uint32_t high = static_cast<std::uint32_t>(*value >> 32);
+    std::uint32_t low = static_cast<std::uint32_t>(*value);
+    std::uint32_t middle = (high % divisor) << 16 | low >> 16;  // below divisor << 16
+    std::uint32_t bottom = (middle % divisor) << 16 | (low & 0xFFFF);
+    *value = static_cast<std::uint64_t>(high / divisor) << 32 | (middle / divisor) << 16 | bottom / divisor;
+    return bottom % divisor;
+}
 
 void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_list values;

@@ -25,6 +25,9 @@ enum HostResult : std::int32_t {
 // place and the rest of the format is appended to it. The caller guarantees room.
 void FormatIntoBuffer(char* buffer, const char* format, ...);
 
+// Divides value by divisor (1 to 65535) and returns the remainder, without a 64-bit division.
+std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor);
+
 // A signed 32-bit integer from the start of the host's data buffer: leading white space,
 // one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
 // Reads at most HostBufferCapacity() bytes, terminator or not.

@@ -3,6 +3,7 @@
 #include "host/exports.h"
 #include "host/library_box.h"
 #include "host/unload.h"
+#include "media/media_worker.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ namespace {
 volatile LONG callsWaiting = 0;
 
 // What the library runs on its own is stopped here, before the host unloads it.
-void StopLibraryWork() {}
+void StopLibraryWork() {
+    StopMediaWorker();
+}
 
 }  // namespace
 

@@ -43,6 +43,18 @@ typedef struct {
 typedef struct SimulatedKey* HKEY;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;
+typedef struct SimulatedModule* HMODULE;
+typedef std::intptr_t (*FARPROC)();
+typedef DWORD (*LPTHREAD_START_ROUTINE)(void* parameter);
+typedef struct {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME;
+// Owned by at most one thread at a time, which may enter it again.
+typedef struct {
+    DWORD owner;
+    LONG depth;
+} CRITICAL_SECTION;
 typedef union {
     std::uint64_t QuadPart;
 } ULARGE_INTEGER;
@@ -89,6 +101,13 @@ typedef union {
 
 #define PROCESS_VM_READ 0x0010u
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0u
+#define WAIT_TIMEOUT 258u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -166,6 +185,25 @@ LONG InterlockedIncrement(volatile LONG* target);  // gives the new value
 LONG InterlockedDecrement(volatile LONG* target);  // gives the new value
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
+// Threads, events and locks; the simulated ones run one thread at a time on a virtual clock.
+HANDLE CreateThread(void* security, SIZE_T stackBytes, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
+                    DWORD* threadId);
+HANDLE CreateEventW(void* security, BOOL manualReset, BOOL initiallySet, const WCHAR* name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs);
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void Sleep(DWORD ms);
+DWORD GetTickCount();
+void GetSystemTimeAsFileTime(FILETIME* now);
+// Modules.
+HMODULE LoadLibraryExW(const WCHAR* name, HANDLE reserved, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
+BOOL GetModuleHandleExW(DWORD flags, const WCHAR* nameOrAddress, HMODULE* module);
+[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 
 // ADVAPI32
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* opened);

@@ -5,13 +5,6 @@
 
 namespace {
 
-// The quiet procedures write through these two, which keep a null buffer as it is.
-HostResult NumberValue(char* dataBuffer, std::int64_t value) {
-    if (dataBuffer == nullptr) return Continue;
-    FormatIntoBuffer(dataBuffer, "%I64i", value);
-    return ReturnValue;
-}
-
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);

@@ -25,6 +25,7 @@ HostResult ExpectedResult(const procedures::Procedure& row, bool playerRunning) 
 void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
     playerWindow = nullptr;
+    ForgetMediaState();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};
@@ -226,7 +227,8 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
                 number = 12;
             }
             for (const procedures::Procedure* row : HostFrameRows()) {
-                if (!row->readsBuffer) continue;
+                // The media readers send the player nothing: media_test.cpp reads their numbers and texts.
+                if (!row->readsBuffer || !row->looksUpPlayer) continue;
                 SCOPED_TRACE(std::string(row->name) + ", capacity " + std::to_string(host.capacity) +
                              (blanks ? ", blanks then 12" : ", all 7s"));
                 DataBuffer unused;

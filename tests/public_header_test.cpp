@@ -117,7 +117,7 @@ TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
 // show as a function named after the macro, and the export would not show at all.
 TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
     std::string command = std::string("cd '") + TINDERBOLT_SOURCE_DIR + "' && '" + TINDERBOLT_CTAGS +
-                          "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system";
+                          "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system media";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, pipe) << command;
     std::string output;

@@ -47,4 +47,20 @@
     X(CloseHandle, "CloseHandle", Never, "")                                                          \
     X(IsWow64Process, "IsWow64Process", Fails, "FALSE")                                               \
     X(GetProcessHeap, "GetProcessHeap", Never, "")                                                    \
-    X(GetCurrentProcess, "GetCurrentProcess", Never, "")
+    X(GetCurrentProcess, "GetCurrentProcess", Never, "")                                              \
+    X(CreateThread, "CreateThread", Fails, "null, and no thread")                                     \
+    X(CreateEvent, "CreateEventW", Fails, "null")                                                     \
+    X(SetEvent, "SetEvent", Never, "")                                                                \
+    X(ResetEvent, "ResetEvent", Never, "")                                                            \
+    X(WaitForSingleObject, "WaitForSingleObject", Fails, "WAIT_FAILED at once")                       \
+    X(InitializeCriticalSection, "InitializeCriticalSection", Never, "")                              \
+    X(EnterCriticalSection, "EnterCriticalSection", Never, "")                                        \
+    X(LeaveCriticalSection, "LeaveCriticalSection", Never, "")                                        \
+    X(Sleep, "Sleep", Never, "")                                                                      \
+    X(GetTickCount, "GetTickCount", Never, "")                                                        \
+    X(GetSystemTimeAsFileTime, "GetSystemTimeAsFileTime", Never, "")                                  \
+    X(LoadLibraryEx, "LoadLibraryExW", Fails, "null, as where the DLL is missing")                    \
+    X(GetProcAddress, "GetProcAddress", Fails, "null, as where the function is missing")              \
+    X(FreeLibrary, "FreeLibrary", Never, "")                                                          \
+    X(FreeLibraryAndExitThread, "FreeLibraryAndExitThread", Never, "")                                \
+    X(GetModuleHandleEx, "GetModuleHandleExW", Fails, "FALSE and a null module")

@@ -27,22 +27,6 @@ const CallRow callRows[] = {
 };
 #undef SIMULATED_CALL_ROW
 
-// Every platform call begins here: it is logged in world.calls, counted when it can
-// fail, and told whether a fault is to be injected into it.
-bool Faulted(Call call) {
-    world.calls.push_back(call);
-    if (RowOf(call).fault == Fault::Never) return false;
-    ++world.failableCalls;
-    bool fault = call == world.failingCall ||
-                 (world.failAtCall != 0 && (world.failableCalls == world.failAtCall ||
-                                            (world.failFromThenOn && world.failableCalls > world.failAtCall)));
-    if (fault) {
-        ++world.faultsInjected;
-        world.lastFailedCall = call;
-    }
-    return fault;
-}
-
 void Log(Call call, UINT message, WPARAM wParam, LPARAM lParam) {
     world.log.push_back(LogRow{call, message, wParam, lParam});
 }
@@ -134,6 +118,22 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+// Every platform call begins here: it is logged in world.calls, counted when it can
+// fail, and told whether a fault is to be injected into it.
+bool Faulted(Call call) {
+    world.calls.push_back(call);
+    if (RowOf(call).fault == Fault::Never) return false;
+    ++world.failableCalls;
+    bool fault = call == world.failingCall ||
+                 (world.failAtCall != 0 && (world.failableCalls == world.failAtCall ||
+                                            (world.failFromThenOn && world.failableCalls > world.failAtCall)));
+    if (fault) {
+        ++world.faultsInjected;
+        world.lastFailedCall = call;
+    }
+    return fault;
+}
+
 std::string ToAnsi(const std::u16string& wide) {
     std::string ansi;
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -192,7 +192,9 @@ void ReleaseHeldBox() {
 }
 
 void Reset() {
+    FinishThreads();
     world = World{};
+    ResetMedia();
 }
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible) {
@@ -745,6 +747,7 @@ BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T
 
 BOOL CloseHandle(HANDLE handle) {
     Faulted(Call::CloseHandle);
+    if (CloseSimulatedHandle(handle)) return TRUE;
     auto open = std::find(world.openProcessHandles.begin(), world.openProcessHandles.end(), handle);
     if (open == world.openProcessHandles.end()) return FALSE;
     world.openProcessHandles.erase(open);

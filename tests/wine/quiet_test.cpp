@@ -93,20 +93,6 @@ TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
 
 namespace {
 
-// The load handshake of a host of version major.minor whose buffer is bytes long (read
-// from 7.64 on); 6.31 is a host like one without a handshake: 900 bytes of ANSI.
-void HostHandshake(unsigned major, unsigned minor, DWORD bytes = 0) {
-    struct {
-        DWORD mVersion;
-        HWND mHwnd;
-        BOOL mKeep, mUnicode;
-        DWORD mBeta, mBytes;
-    } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
-    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
-    ASSERT_NE(nullptr, loadDll);
-    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
-}
-
 // A stand-in of the given mode, started afresh, and a host that reads UTF-8 (7.85).
 class QuietAgainstAPlayer : public OwnStandin {
 protected:
