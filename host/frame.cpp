@@ -1,26 +1,16 @@
 #include "host/frame.h"
 
+#include "host/host_buffer.h"
+
 #include <cstdarg>
 #include <cstring>
 
 namespace {
 
-// Divides value by 10 and returns the remainder, in 32-bit steps of 32, 16 and 16 bits:
-// on i686 a 64-bit division is a call into libgcc, whose helpers bring unwind tables
-// into a DLL that has none of its own.
-std::uint32_t DivideBy10(std::uint64_t* value) {
-    std::uint32_t high = static_cast<std::uint32_t>(*value >> 32);
-    std::uint32_t low = static_cast<std::uint32_t>(*value);
-    std::uint32_t middle = (high % 10) << 16 | low >> 16;  // below 10 << 16
-    std::uint32_t bottom = (middle % 10) << 16 | (low & 0xFFFF);
-    *value = static_cast<std::uint64_t>(high / 10) << 32 | (middle / 10) << 16 | bottom / 10;
-    return bottom % 10;
-}
-
 // Decimal digits of magnitude, written backwards from end; returns the first digit.
 char* WriteDigitsBackwards(char* end, std::uint64_t magnitude) {
     do {
-        *--end = static_cast<char>('0' + DivideBy10(&magnitude));
+        *--end = static_cast<char>('0' + DivideInPlace(&magnitude, 10));
     } while (magnitude != 0);
     return end;
 }
@@ -62,6 +52,17 @@ bool StartsWith(const char* text, const char* prefix) {
 
 }  // namespace
 
+// In 32-bit steps of 32, 16 and 16 bits: on i686 a 64-bit division is a call into
+// libgcc, whose helpers bring unwind tables into a DLL that has none of its own.
+std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor) {
+    std::uint32_t high = static_cast<std::uint32_t>(*value >> 32);
+    std::uint32_t low = static_cast<std::uint32_t>(*value);
+    std::uint32_t middle = (high % divisor) << 16 | low >> 16;  // below divisor << 16
+    std::uint32_t bottom = (middle % divisor) << 16 | (low & 0xFFFF);
+    *value = static_cast<std::uint64_t>(high / divisor) << 32 | (middle / divisor) << 16 | bottom / divisor;
+    return bottom % divisor;
+}
+
 void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_list values;
     va_start(values, format);
@@ -96,37 +97,18 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_end(values);
 }
 
-std::int32_t ParseIntegerArgument(const char* text) {
-    while (IsWhiteSpace(*text)) ++text;
-    bool negative = *text == '-';
-    if (*text == '+' || *text == '-') ++text;
+std::int32_t ParseIntegerArgument(const char* dataBuffer) {
+    // A text that fills the host's buffer has no terminator inside it: it ends at the capacity.
+    const char* text = dataBuffer;
+    const char* end = dataBuffer + HostBufferCapacity();
+    while (text != end && IsWhiteSpace(*text)) ++text;
+    bool negative = text != end && *text == '-';
+    if (text != end && (*text == '+' || *text == '-')) ++text;
     // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
     std::uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    for (; text != end && *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
-}
-
-namespace {
-
-// The thread on which a box of the library is open, or 0 (no thread has that id).
-// A box runs its own message loop, and the host's timers go on calling into the
-// library from it; those calls show no box of their own, or boxes would pile up.
-DWORD threadWithOpenBox = 0;
-
-}  // namespace
-
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption) {
-    DWORD thread = GetCurrentThreadId();
-    if (threadWithOpenBox == thread) return;
-    bool claimed = threadWithOpenBox == 0;
-    if (claimed) threadWithOpenBox = thread;
-    MessageBoxA(ownerWindow, text, caption, MB_OK);
-    if (claimed) threadWithOpenBox = 0;
-}
-
-void ShowErrorBox(HWND ownerWindow, const char* text) {
-    ShowLibraryBox(ownerWindow, text, "Error");
 }
 
 // The DLL's entry point itself, with no C runtime start-up before it: the library has

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/exports.h"
+#include "host/library_box.h"
 
 #include <cstdint>
 
@@ -13,9 +14,9 @@ enum HostResult : std::int32_t {
     ReturnValue = TINDERBOLT_RETURN_VALUE,   // hand the buffer's text to the calling script
 };
 
-// Every export but LoadDll is defined with the host's six arguments spelled out
-// (TINDERBOLT_ARGUMENTS): pointer-sized each, of which only the first (owner window)
-// and the third (data buffer) are read.
+// Every export but LoadDll takes the host's six arguments (TINDERBOLT_ARGUMENTS),
+// spelled out in its definition: 4 bytes each on i686, a register or an 8-byte stack
+// slot each on x86-64. Only the first (owner window) and the third (data buffer) are read.
 
 // Writes the text of a built-in format into buffer from its first byte and ends it
 // with a zero byte. Directives: %i, %02i and %x take an int32_t (%x shows its bits),
@@ -24,13 +25,10 @@ enum HostResult : std::int32_t {
 // place and the rest of the format is appended to it. The caller guarantees room.
 void FormatIntoBuffer(char* buffer, const char* format, ...);
 
-// A signed 32-bit integer from the start of text: leading white space, one optional
-// sign, decimal digits, wrapping without notice. 0 when there is no number.
-std::int32_t ParseIntegerArgument(const char* text);
+// Divides value by divisor (1 to 65535) and returns the remainder, without a 64-bit division.
+std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor);
 
-// A modal box with one OK button, owned by ownerWindow; returns once it is closed. Called
-// from within the message loop of a library box open on the same thread, it shows nothing.
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption);
-
-// A failure reported to the user: a library box with caption "Error".
-void ShowErrorBox(HWND ownerWindow, const char* text);
+// A signed 32-bit integer from the start of the host's data buffer: leading white space,
+// one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
+// Reads at most HostBufferCapacity() bytes, terminator or not.
+std::int32_t ParseIntegerArgument(const char* dataBuffer);

@@ -179,7 +179,10 @@ void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
         for (std::size_t k = 0; k < count; ++k) piece[k] = static_cast<WCHAR>(Blanked(text, wide[at + k]));
         int bytes = WideCharToMultiByte(CP_ACP, 0, piece, static_cast<int>(count), ansi, sizeof ansi, nullptr,
                                         nullptr);
-        if (bytes <= 0) return;  // the system can't convert it: the text ends here
+        if (bytes <= 0) {  // the system can't convert it: the text ends here
+            text.full = true;
+            return;
+        }
         AppendAnsi(text, ansi, static_cast<std::size_t>(bytes));
         at += count;
     }
@@ -302,7 +305,29 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
     return WriteAnsi(dataBuffer, ansiText, true);
 }
 
+std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
+    // Made apart first, so that a text that doesn't fit leaves no byte behind the terminator.
+    char piece[longestWholeText];
+    std::size_t room = HostBufferCapacity() - 1 - length;
+    HostText text{piece, 0, room < sizeof piece ? room : sizeof piece, false, true};
+    if (HostReadsUtf8()) AppendUtf16AsUtf8(text, wide, units);
+    else AppendUtf16AsAnsi(text, wide, units);
+    if (!text.full) {
+        std::memcpy(dataBuffer + length, piece, text.length);
+        length += text.length;
+    }
+    dataBuffer[length] = '\0';
+    return length;
+}
+
 HostResult EmptyValue(char* dataBuffer) {
+    if (dataBuffer == nullptr) return Continue;
     dataBuffer[0] = '\0';
+    return ReturnValue;
+}
+
+HostResult NumberValue(char* dataBuffer, std::int64_t value) {
+    if (dataBuffer == nullptr) return Continue;
+    FormatIntoBuffer(dataBuffer, "%I64i", value);
     return ReturnValue;
 }

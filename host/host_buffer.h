@@ -26,9 +26,17 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
 
+// A remote text, appended after the length bytes of text already in dataBuffer if all of it fits with the
+// terminator, else nothing; the buffer ends after what it holds. Returns the new length. A text of more than
+// longestWholeText bytes in the host's encoding never fits.
+constexpr std::size_t longestWholeText = 1024;
+std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
+
 // The script's empty text, as a value: what the quiet procedures give for no player or
-// no answer.
+// no answer. With a null buffer: Continue, nothing written.
 HostResult EmptyValue(char* dataBuffer);
+// The number in decimal, as a value; with a null buffer Continue, nothing written.
+HostResult NumberValue(char* dataBuffer, std::int64_t value);
 
 // The two halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(WCHAR unit) {

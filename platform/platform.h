@@ -43,6 +43,18 @@ typedef struct {
 typedef struct SimulatedKey* HKEY;
 typedef struct SimulatedWindow* HWND;
 typedef struct SimulatedInstance* HINSTANCE;
+typedef struct SimulatedModule* HMODULE;
+typedef std::intptr_t (*FARPROC)();
+typedef DWORD (*LPTHREAD_START_ROUTINE)(void* parameter);
+typedef struct {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME;
+// Owned by at most one thread at a time, which may enter it again.
+typedef struct {
+    DWORD owner;
+    LONG depth;
+} CRITICAL_SECTION;
 typedef union {
     std::uint64_t QuadPart;
 } ULARGE_INTEGER;
@@ -70,6 +82,7 @@ typedef union {
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u}))
 #define KEY_QUERY_VALUE 0x0001u
 #define KEY_WOW64_32KEY 0x0200u
+#define KEY_WOW64_64KEY 0x0100u
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
@@ -88,6 +101,13 @@ typedef union {
 
 #define PROCESS_VM_READ 0x0010u
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0u
+#define WAIT_TIMEOUT 258u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -130,6 +150,9 @@ struct hostent {
 HWND FindWindowA(const char* className, const char* windowName);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND window, int showCommand);
+// These two return at once: the window's thread handles the message, or the show, later.
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ShowWindowAsync(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);
@@ -155,9 +178,32 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes,
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
                         const char* defaultChar, BOOL* usedDefaultChar);
 BOOL IsDBCSLeadByte(BYTE byte);
-DWORD GetCurrentThreadId();
+// Atomic on every thread; each gives the value the target held before.
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
+LONG InterlockedExchange(volatile LONG* target, LONG value);
+LONG InterlockedIncrement(volatile LONG* target);  // gives the new value
+LONG InterlockedDecrement(volatile LONG* target);  // gives the new value
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
+// Threads, events and locks; the simulated ones run one thread at a time on a virtual clock.
+HANDLE CreateThread(void* security, SIZE_T stackBytes, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
+                    DWORD* threadId);
+HANDLE CreateEventW(void* security, BOOL manualReset, BOOL initiallySet, const WCHAR* name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs);
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void Sleep(DWORD ms);
+DWORD GetTickCount();
+void GetSystemTimeAsFileTime(FILETIME* now);
+// Modules.
+HMODULE LoadLibraryExW(const WCHAR* name, HANDLE reserved, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
+BOOL GetModuleHandleExW(DWORD flags, const WCHAR* nameOrAddress, HMODULE* module);
+[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 
 // ADVAPI32
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* opened);

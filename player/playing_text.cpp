@@ -149,6 +149,7 @@ TextOutcome ReadWindowTitle(PlayerText& text, FoundText* found) {
 
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     PlayerText* text = static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
     if (text == nullptr) return EmptyValue(dataBuffer);
     FoundText found{};

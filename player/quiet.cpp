@@ -5,14 +5,6 @@
 
 namespace {
 
-// About 2 s for any one answer; the host's thread is held no longer than that.
-constexpr UINT answerTimeoutMs = 2000;
-
-HostResult NumberValue(char* dataBuffer, std::int64_t value) {
-    FormatIntoBuffer(dataBuffer, "%I64i", value);
-    return ReturnValue;
-}
-
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
@@ -28,13 +20,7 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 }  // namespace
 
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    DWORD_PTR result = 0;
-    if (!PlayerFoundQuietly() || SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode,
-                                                     SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, &result) == 0)
-        return false;
-    // A 32-bit answer, whatever the width of the result on this build.
-    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
-    return true;
+    return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
 }
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
@@ -85,5 +71,6 @@ int WINAPI GetTrackLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
 int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                   BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
 }

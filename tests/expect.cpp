@@ -124,6 +124,7 @@ void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();
     playerWindow = nullptr;
+    ForgetMediaState();
     Fill(buffer, "script text");
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/frame.h"
 #include "host/host_buffer.h"
+#include "media/media_worker.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
 #include "tests/box_texts.h"

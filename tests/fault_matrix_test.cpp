@@ -59,6 +59,22 @@ const LongestOutput longestOutputs[] = {
     {"SeekTo", 11},
     {"GetPlayingTitle", 899},  // the host's buffer without a handshake
     {"GetPlayingFile", 899},
+    {"GetMediaApp", 899},
+    {"GetMediaStatus", 8},  // Changing
+    {"GetMediaTitle", 899},
+    {"GetMediaArtist", 899},
+    {"GetMediaAlbum", 899},
+    {"GetMediaPosMs", 20},  // a 64-bit count
+    {"GetMediaLengthMs", 20},
+    {"GetMediaSessions", 899},
+    {"SelectMediaApp", 899},
+    {"MediaPlay", 1},
+    {"MediaPause", 1},
+    {"MediaPlayPause", 1},
+    {"MediaStop", 1},
+    {"MediaNext", 1},
+    {"MediaPrev", 1},
+    {"MediaSeekTo", 1},
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -89,10 +105,25 @@ const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
 void WorkingMachine(sim::World& world) {
     sim::Reset();
     playerWindow = nullptr;  // as just loaded
+    ForgetMediaState();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
     sim::InstallPlayer();
+    // A media app that plays, and a browser's paused session, whose texts take every path.
+    FakeMediaWorld& media = sim::TheMedia();
+    media.sessions.resize(2);
+    media.sessions[0].appId = u"Spotify.exe";
+    media.sessions[0].status = mediaStatusPlaying;
+    media.sessions[0].title = u"Harbour Lights";
+    media.sessions[0].artist = u"Marla Quinn";
+    media.sessions[0].albumTitle = u"Tides";
+    media.sessions[0].endTicks = 2450000000;
+    media.sessions[0].positionTicks = 600000000;
+    media.sessions[0].lastUpdatedFileTime = sim::NowFileTime() - 20000000;
+    media.sessions[1].appId = u"MSEdge";
+    media.sessions[1].status = mediaStatusPaused;
+    media.currentSession = 1;
 }
 
 // A player on 64-bit Windows (a 32-bit process, as the real one) whose playing texts
@@ -315,6 +346,19 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
     }
 }
 
+// Once the media worker has ended (it stops after a minute without a call), it holds
+// nothing: no object, string, apartment, combase.dll or reference on the library.
+void CheckMediaReleasedOnceIdle() {
+    sim::FinishThreads();
+    const sim::World& world = sim::TheWorld();
+    EXPECT_EQ(0, sim::TheMedia().liveObjects.load());
+    EXPECT_EQ(0, world.liveStrings);
+    EXPECT_EQ(0, world.apartmentsEntered);
+    EXPECT_EQ(0, world.combaseReferences);
+    EXPECT_EQ(0, world.libraryReferences);
+    EXPECT_EQ(0, world.combaseCallsOnTestThread);
+}
+
 // Every procedure that may write has a longest output, and every figure names one.
 TEST(FaultMatrix, LongestOutputsCoverExactlyTheWriters) {
     for (const procedures::Procedure& row : procedures::all) {
@@ -410,6 +454,7 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
                 world.failFromThenOn = fromThenOn;
                 HostResult result = CallProcedure(e.procedure, owner, buffer);
                 CheckContract(e, result, buffer);
+                CheckMediaReleasedOnceIdle();
                 if (world.faultsInjected == 0) break;
                 failed.push_back(world.lastFailedCall);
             }

@@ -66,7 +66,7 @@ struct Procedure {
     bool readsBuffer;              // takes a number from the data text
     bool writesBuffer;             // may leave a text in the buffer
     Result withPlayer;             // with the player running and everything working
-    Result withoutPlayer;          // with no player running, everything else working
+    Result withoutPlayer;          // with no player running (and no media session), everything else working
     int argumentBytes = 24;        // removed from the stack on return; 24 is the host's six-argument frame
     bool failureBox = false;       // a failure of its own (not the player's absence) ends in a box and Continue
 };
@@ -191,6 +191,26 @@ inline constexpr Procedure all[] = {
                                                                                                 WindowCall::ReadWideTitle, 0, false, true, ReturnValue, ReturnValue},
     {53, "GetPlayingFile",       true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(214, 0), RequestSent(211, 0)},
                                                                                                 NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    // The host asks before it unloads the library: one int, answered 1 (let go) or 0 (kept). Like
+    // LoadDll, not one of the six-argument procedures.
+    {54, "UnloadDll",            false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
+    // The system's media sessions: no player, no box; the empty text where there are none.
+    {55, "GetMediaApp",          false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {56, "GetMediaStatus",       false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {57, "GetMediaTitle",        false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {58, "GetMediaArtist",       false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {59, "GetMediaAlbum",        false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {60, "GetMediaPosMs",        false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {61, "GetMediaLengthMs",     false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {62, "GetMediaSessions",     false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {63, "SelectMediaApp",       false, {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    {64, "MediaPlay",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {65, "MediaPause",           false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {66, "MediaPlayPause",       false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {67, "MediaStop",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {68, "MediaNext",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {69, "MediaPrev",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {70, "MediaSeekTo",          false, {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 

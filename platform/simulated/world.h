@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "tools/media-provider/fake_sessions.h"
 #include "platform/simulated/calls.h"
 
 #include <array>
@@ -93,6 +94,9 @@ struct RegistryValue {
     std::string name;
     DWORD type;
     std::string data;  // the stored bytes, terminator included when the writer stored one
+    // On 64-bit Windows the machine's keys have a 32-bit and a 64-bit view (the user's App
+    // Paths key is one for both): the view a value was written in, 32 or 64.
+    int view = 32;
 };
 
 // The simulated ANSI code pages: Western (1252) and a double-byte one that maps
@@ -119,6 +123,8 @@ struct World {
     // The player closes itself after handling this many messages (0: never).
     int playerClosesAfterMessages = 0;
     int playerMessagesHandled = 0;
+    // When set, runs while the player handles each message, as a call made meanwhile.
+    std::function<void()> whilePlayerHandles;
 
     std::vector<MessageBoxRecord> boxes;
     std::vector<UserAction> userActions;  // by box number; PressOk beyond the end
@@ -142,8 +148,9 @@ struct World {
 
     UINT ansiCodePage = westernCodePage;
 
-    // The thread that calls the library; a test changes it to call as another thread.
-    DWORD currentThreadId = 1;
+    // When set, each box holds its thread once it is shown, until ReleaseHeldBox():
+    // a test calls the library from a second thread meanwhile.
+    bool boxesHoldTheirThread = false;
     // actions[i] runs while box number i is open, as a call made from the box's own
     // message loop; boxes shown meanwhile nest inside it.
     std::vector<std::function<void()>> whileBoxOpen;
@@ -183,6 +190,8 @@ struct World {
     std::map<std::uint32_t, std::vector<unsigned char>> playerPages;
     bool windowsIs64Bit = false;
     bool playerIs64Bit = false;  // only on 64-bit Windows
+    // A 64-bit library opens the registry's 64-bit view unless it asks for the 32-bit one.
+    bool libraryIs64Bit = false;
     DWORD openedProcessAccess = 0;
     long processesOpened = 0;
     std::vector<HANDLE> openProcessHandles;  // opened and not yet closed
@@ -191,6 +200,29 @@ struct World {
         std::size_t bytes;
     };
     std::vector<MemoryRead> memoryReads;  // every ReadProcessMemory, failed ones too
+
+    // Threads, events and the clock (platform/simulated/threads.cpp). Only one thread
+    // runs at a time; when all wait, the virtual clock jumps to the earliest time-out.
+    std::int64_t clockMs = 0;              // since the world began
+    long liveThreadHandles = 0;            // threads and events not yet closed
+    long liveEventHandles = 0;
+    long threadsStarted = 0;
+    long threadsRunning = 0;               // started and not yet ended
+    // References that GetModuleHandleExW gave on the library's own module, less FreeLibrary's.
+    long libraryReferences = 0;
+    long libraryEndedThreads = 0;          // threads that left through FreeLibraryAndExitThread
+
+    // combase.dll and the media-session class (platform/simulated/media.cpp); the
+    // sessions themselves are TheMedia()'s.
+    bool combaseInstalled = true;         // false: a Windows before 8
+    std::string combaseMissingFunction;   // a function that this combase.dll lacks
+    bool mediaClassRegistered = true;     // false: before 10 1809, or Wine without a provider
+    HRESULT apartmentAnswer = 0;          // RoInitialize's: 0, 1 (already in the MTA) or RPC_E_CHANGED_MODE
+    std::vector<std::int32_t> apartmentsAsked;  // RoInitialize's argument, each time
+    long combaseReferences = 0;           // LoadLibraryExW's less FreeLibrary's
+    long apartmentsEntered = 0;           // successful RoInitialize calls less RoUninitialize's
+    long liveStrings = 0;                 // made by WindowsCreateString and not yet deleted
+    long combaseCallsOnTestThread = 0;    // any combase function called by the thread that calls the library
 };
 
 constexpr std::uint32_t pageSize = 4096;
@@ -199,6 +231,9 @@ void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count
 void UnmapPlayerPage(std::uint32_t address);
 
 World& TheWorld();
+// With World::boxesHoldTheirThread: waits until a box holds its thread, then lets it go on.
+void WaitForHeldBox();
+void ReleaseHeldBox();
 void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);
@@ -220,5 +255,24 @@ std::string ToAnsi(const std::u16string& wide);
 std::u16string FromAnsi(const std::string& ansi);
 
 std::string FormatLog(const std::vector<LogRow>& rows);
+
+// FILETIME ticks (100 ns since 1601) of the world's clock at 0: 2026-01-01 00:00 UTC.
+constexpr std::int64_t worldStartFileTime = 134116992000000000;
+std::int64_t NowFileTime();
+
+// Lets every simulated thread but the caller's run to its end, the clock going on as
+// it must (a worker that stops when idle stops at once); then joins them. Reset does
+// this first.
+void FinishThreads();
+
+// The media sessions that the simulated combase.dll activates; fresh with each Reset.
+FakeMediaWorld& TheMedia();
+void ResetMedia();
+
+// Between the files of the simulated platform.
+bool Faulted(Call call);  // counts the call and tells whether a fault is to be injected into it
+bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other
+HMODULE LibraryModule();
+bool OnTestThread();
 
 }  // namespace sim

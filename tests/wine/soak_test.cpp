@@ -5,6 +5,7 @@
 // It stops at the end of the first round after TINDERBOLT_SOAK_CALLS calls
 // (default 20000) or TINDERBOLT_SOAK_SECONDS seconds (default 12), whichever
 // comes first; a slow machine makes fewer calls, never a failure.
+#include "tests/wine/media_world.h"
 #include "tests/wine/suite.h"
 
 #include <psapi.h>
@@ -213,6 +214,12 @@ protected:
         PlayerPresent::SetUp();
         ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("title ") + soakTitle));
         for (const char* answer : answerTable) ASSERT_TRUE(wine_host::ControlStandin(standin, answer));
+        // A paused app's session, so that its position stands still, and a stale browser session.
+        media_world::WriteScript("current 0\n"
+                                 "session Spotify.exe\n  status Paused\n  title Harbour Lights\n"
+                                 "  artist Marla Quinn\n  album Tides\n  end-ms 245000\n  position-ms 61500\n"
+                                 "  updated-ms-ago 3000\n  refuse Next\n"
+                                 "session chrome\n  status Stopped\n");
     }
 };
 
@@ -231,6 +238,12 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
         {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
         {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
+        // The media session of the script above; SelectMediaApp's number names no app.
+        {"GetMediaApp", "Spotify.exe"}, {"GetMediaStatus", "Paused"}, {"GetMediaTitle", "Harbour Lights"},
+        {"GetMediaArtist", "Marla Quinn"}, {"GetMediaAlbum", "Tides"}, {"GetMediaPosMs", "61500"},
+        {"GetMediaLengthMs", "245000"}, {"GetMediaSessions", "Spotify.exe: Paused | chrome: Stopped"},
+        {"SelectMediaApp", "Spotify.exe"}, {"MediaPlay", "1"}, {"MediaPause", "1"}, {"MediaPlayPause", "1"},
+        {"MediaStop", "1"}, {"MediaNext", "0"}, {"MediaPrev", "1"}, {"MediaSeekTo", "1"},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});

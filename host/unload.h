@@ -1,0 +1,8 @@
+// UnloadDll and what it needs to know: whether a call of the host is waiting on the
+// player or on the user, on any thread.
+#pragma once
+
+// Around every wait of a call on the player (a message it sends); the library box
+// counts on its own. Interlocked: calls on several threads at once keep one count.
+void BeginCallWait();
+void EndCallWait();

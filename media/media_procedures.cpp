@@ -1,0 +1,217 @@
+// The media-session procedures: what any player that publishes a media session to the
+// system is playing, and its controls. Quiet as the player's quiet procedures are: no
+// box, and an empty text where media sessions are unavailable, when there is no
+// session, or after a time-out.
+#include "media/media_facts.h"
+#include "media/media_worker.h"
+#include "host/exports.h"
+#include "host/host_buffer.h"
+
+namespace {
+
+// By MediaStatus.
+const char* const statusNames[] = {"Closed", "Opened", "Changing", "Stopped", "Playing", "Paused"};
+constexpr std::int32_t statusCount = sizeof statusNames / sizeof statusNames[0];
+
+constexpr std::int64_t ticksPerMs = 10000;
+
+enum class MediaField { App, Status, Title, Artist, Album, PositionMs, LengthMs };
+
+std::int64_t NowTicks() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
+}
+
+// A text that an app gave (zero-terminated), for the host.
+HostResult TextValue(char* dataBuffer, const WCHAR* text) {
+    WriteRemoteTextForHost(dataBuffer, text, mediaTitleUnits);
+    return ReturnValue;
+}
+
+HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField field) {
+    std::int64_t lengthMs;
+    switch (field) {
+        case MediaField::App: return TextValue(dataBuffer, session.app);
+        case MediaField::Status:
+            if (session.status < 0 || session.status >= statusCount) return EmptyValue(dataBuffer);
+            FormatIntoBuffer(dataBuffer, "%s", statusNames[session.status]);
+            return ReturnValue;
+        case MediaField::Title: return TextValue(dataBuffer, session.title);
+        case MediaField::Artist: return TextValue(dataBuffer, session.artist);
+        case MediaField::Album: return TextValue(dataBuffer, session.album);
+        case MediaField::PositionMs:
+            if (!session.timelineKnown) return EmptyValue(dataBuffer);
+            return NumberValue(dataBuffer, MediaPositionMs(session, NowTicks()));
+        case MediaField::LengthMs:
+            if (!session.timelineKnown || !MediaLengthMs(session, &lengthMs)) return EmptyValue(dataBuffer);
+            return NumberValue(dataBuffer, lengthMs);
+    }
+    return EmptyValue(dataBuffer);
+}
+
+// Hosts always pass a data buffer; without one, nothing is asked and nothing written.
+HostResult ChosenSessionValue(char* dataBuffer, MediaField field) {
+    if (dataBuffer == nullptr) return Continue;
+    const MediaSnapshot* snapshot;
+    const WCHAR* selection;
+    if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
+    int chosen = ChooseMediaSession(*snapshot, selection);
+    HostResult result = chosen < 0 ? EmptyValue(dataBuffer) : FieldOf(dataBuffer, snapshot->sessions[chosen], field);
+    ReleaseMediaSnapshot();
+    return result;
+}
+
+HostResult ControlValue(char* dataBuffer, MediaControl control, std::int64_t positionTicks = 0) {
+    if (dataBuffer == nullptr) return Continue;
+    int answer = AskMediaControl(control, positionTicks);
+    if (answer < 0) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, answer);
+}
+
+// The data buffer's text, read within the host's capacity, as UTF-16: at most units - 1
+// bytes of it, which give no more units than that.
+std::size_t HostTextAsUtf16(const char* dataBuffer, WCHAR* text, std::size_t units) {
+    std::size_t bytes = 0;
+    std::size_t capacity = HostBufferCapacity();
+    while (bytes < capacity && bytes < units - 1 && dataBuffer[bytes] != '\0') ++bytes;
+    int converted = bytes == 0 ? 0
+                               : MultiByteToWideChar(HostReadsUtf8() ? CP_UTF8 : CP_ACP, 0, dataBuffer,
+                                                     static_cast<int>(bytes), text, static_cast<int>(units - 1));
+    std::size_t length = converted > 0 ? static_cast<std::size_t>(converted) : 0;
+    text[length] = 0;
+    return length;
+}
+
+}  // namespace
+
+bool ReadChosenMediaSession(MediaFacts* facts) {
+    const MediaSnapshot* snapshot;
+    const WCHAR* selection;
+    if (!AcquireMediaSnapshot(&snapshot, &selection)) return false;
+    int chosen = ChooseMediaSession(*snapshot, selection);
+    if (chosen >= 0) {
+        const MediaSessionCopy& session = snapshot->sessions[chosen];
+        facts->status = session.status;
+        facts->positionKnown = session.timelineKnown;
+        facts->positionMs = session.timelineKnown ? MediaPositionMs(session, NowTicks()) : 0;
+        facts->lengthKnown = session.timelineKnown && MediaLengthMs(session, &facts->lengthMs);
+        if (!facts->lengthKnown) facts->lengthMs = 0;
+        CopyMediaText(facts->app, sizeof facts->app / sizeof(WCHAR), session.app, mediaAppUnits);
+        CopyMediaText(facts->title, sizeof facts->title / sizeof(WCHAR), session.title, mediaTitleUnits);
+        CopyMediaText(facts->artist, sizeof facts->artist / sizeof(WCHAR), session.artist, mediaNameUnits);
+        CopyMediaText(facts->album, sizeof facts->album / sizeof(WCHAR), session.album, mediaNameUnits);
+    }
+    ReleaseMediaSnapshot();
+    return chosen >= 0;
+}
+
+int WINAPI GetMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::App);
+}
+
+int WINAPI GetMediaStatus(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Status);
+}
+
+int WINAPI GetMediaTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Title);
+}
+
+int WINAPI GetMediaArtist(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Artist);
+}
+
+int WINAPI GetMediaAlbum(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::Album);
+}
+
+int WINAPI GetMediaPosMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                         BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::PositionMs);
+}
+
+int WINAPI GetMediaLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    return ChosenSessionValue(dataBuffer, MediaField::LengthMs);
+}
+
+// "app: status" for every session, joined by " | ", as many whole entries as fit.
+int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
+    const MediaSnapshot* snapshot;
+    const WCHAR* selection;
+    if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
+    std::size_t length = 0;
+    dataBuffer[0] = '\0';
+    for (std::size_t i = 0; i < snapshot->count; ++i) {
+        const MediaSessionCopy& session = snapshot->sessions[i];
+        WCHAR entry[3 + mediaAppUnits + 2 + 8 + 1];
+        std::size_t units = 0;
+        for (const char* separator = i == 0 ? "" : " | "; *separator != '\0'; ++separator) entry[units++] = *separator;
+        for (const WCHAR* app = session.app; *app != 0; ++app) entry[units++] = *app;
+        entry[units++] = ':';
+        entry[units++] = ' ';
+        bool known = session.status >= 0 && session.status < statusCount;
+        for (const char* name = known ? statusNames[session.status] : "?"; *name != '\0'; ++name) entry[units++] = *name;
+        std::size_t longer = AppendWholeRemoteTextForHost(dataBuffer, length, entry, units);
+        if (longer == length) break;  // this entry doesn't fit: none after it is shown either
+        length = longer;
+    }
+    ReleaseMediaSnapshot();
+    return ReturnValue;
+}
+
+// Reads the app's name (any part of its id, case aside); answers the app then chosen.
+int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
+    WCHAR text[4 * mediaAppUnits];  // room for the bytes of an app id's longest text in either encoding
+    std::size_t units = HostTextAsUtf16(dataBuffer, text, 4 * mediaAppUnits);
+    SetMediaSelection(text, units);
+    return ChosenSessionValue(dataBuffer, MediaField::App);
+}
+
+int WINAPI MediaPlay(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Play);
+}
+
+int WINAPI MediaPause(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                      BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Pause);
+}
+
+int WINAPI MediaPlayPause(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::PlayPause);
+}
+
+int WINAPI MediaStop(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Stop);
+}
+
+int WINAPI MediaNext(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Next);
+}
+
+int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    return ControlValue(dataBuffer, MediaControl::Previous);
+}
+
+// The data text's number of ms, as SeekTo reads it.
+int WINAPI MediaSeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
+    std::int64_t ms = ParseIntegerArgument(dataBuffer);
+    return ControlValue(dataBuffer, MediaControl::SeekTo, ms * ticksPerMs);
+}
