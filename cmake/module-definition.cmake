@@ -1,10 +1,10 @@
 # cmake -DHEADER=<tinderbolt.h> -DOUTPUT=<file> -DFORM=<linker32|import32|plain> -P module-definition.cmake
 #
 # Writes a module definition from the public header's export list (TINDERBOLT_EXPORTS:
-# P(ordinal, name) for a six-argument procedure, H(ordinal, name) for the handshake),
+# P(ordinal, name) for a six-argument procedure, H(ordinal, name) for LoadDll and UnloadDll),
 # each export at its ordinal:
 #   linker32  the i686 DLL's: "Name = Name@24", binding each undecorated export to its
-#             stdcall procedure (24 bytes of arguments; the handshake's pointer, 4)
+#             stdcall procedure (24 bytes of arguments; LoadDll's pointer and UnloadDll's int, 4)
 #   import32  the i686 import libraries': "Name@24", the decorated name that a caller's
 #             compiler asks for; with --kill-at it binds to the undecorated export
 #   plain     x86-64, which decorates nothing: "Name"

@@ -3,7 +3,8 @@
 // or UTF-8 (900 to 1,411 bytes). The text never passes the capacity, its terminator
 // included, nothing after the terminator is written, it is well-formed UTF-8 for a UTF-8
 // host and ends on a whole character for a double-byte one, and it is the longest
-// beginning of the whole text that fits.
+// beginning of the whole text that fits. The remote-text writers give the same text
+// with each control character (bytes 1 to 31 and 127 of the host's text) as a blank.
 #include "fuzz/fuzz_input.h"
 #include "host/host_buffer.h"
 #include "platform/simulated/world.h"
@@ -20,12 +21,15 @@ enum class Writer { Ansi, Utf16, Utf8 };
 // buffer; a write past this many would be caught by the address sanitizer.
 constexpr std::size_t largestBufferTried = 16384;
 
-std::string Write(Writer writer, const std::string& narrow, const std::u16string& wide) {
+std::string Write(Writer writer, const std::string& narrow, const std::u16string& wide, bool remote = false) {
     std::size_t room = HostBufferCapacity() < largestBufferTried ? HostBufferCapacity() : largestBufferTried;
     std::vector<char> buffer(room + 64, '\x5A');
     std::size_t written = 0;
-    if (writer == Writer::Ansi) written = WriteAnsiForHost(buffer.data(), narrow.c_str());
-    if (writer == Writer::Utf16) written = WriteUtf16ForHost(buffer.data(), wide.data(), wide.size());
+    if (writer == Writer::Ansi)
+        written = remote ? WriteRemoteAnsiForHost(buffer.data(), narrow.c_str()) : WriteAnsiForHost(buffer.data(), narrow.c_str());
+    if (writer == Writer::Utf16)
+        written = remote ? WriteRemoteTextForHost(buffer.data(), wide.data(), wide.size())
+                         : WriteUtf16ForHost(buffer.data(), wide.data(), wide.size());
     if (writer == Writer::Utf8) written = WriteUtf8ForHost(buffer.data(), narrow.c_str());
     Require(written < HostBufferCapacity(), "the text and its terminator fit the capacity");
     Require(buffer[written] == '\0' && std::strlen(buffer.data()) == written, "the count is the text's length");
@@ -95,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LOADINFO host{7u | (84u << 16), nullptr, TRUE, FALSE, 0, bytes};
     if (utf8Host) LoadDll(&host);  // else no handshake: 900 bytes of ANSI
     std::string cut = Write(writer, narrow, wide);
+    if (writer != Writer::Utf8) {
+        // In UTF-8 and in every ANSI code page a control character is one byte of its own.
+        std::string blanked = cut;
+        for (char& c : blanked)
+            if ((static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 31) || c == 127) c = ' ';
+        Require(Write(writer, narrow, wide, true) == blanked, "a remote text is the text with its controls blanked");
+    }
 
     Require(all.compare(0, cut.size(), cut) == 0, "the text is a beginning of the whole text");
     if (utf8Host) Require(IsWellFormedUtf8(all) && IsWellFormedUtf8(cut), "UTF-8 hosts get well-formed UTF-8");

@@ -1,5 +1,7 @@
 #include "host/frame.h"
 
+#include "host/host_buffer.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -95,37 +97,18 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_end(values);
 }
 
-std::int32_t ParseIntegerArgument(const char* text) {
-    while (IsWhiteSpace(*text)) ++text;
-    bool negative = *text == '-';
-    if (*text == '+' || *text == '-') ++text;
+std::int32_t ParseIntegerArgument(const char* dataBuffer) {
+    // A text that fills the host's buffer has no terminator inside it: it ends at the capacity.
+    const char* text = dataBuffer;
+    const char* end = dataBuffer + HostBufferCapacity();
+    while (text != end && IsWhiteSpace(*text)) ++text;
+    bool negative = text != end && *text == '-';
+    if (text != end && (*text == '+' || *text == '-')) ++text;
     // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
     std::uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    for (; text != end && *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
-}
-
-namespace {
-
-// The thread on which a box of the library is open, or 0 (no thread has that id).
-// A box runs its own message loop, and the host's timers go on calling into the
-// library from it; those calls show no box of their own, or boxes would pile up.
-DWORD threadWithOpenBox = 0;
-
-}  // namespace
-
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption) {
-    DWORD thread = GetCurrentThreadId();
-    if (threadWithOpenBox == thread) return;
-    bool claimed = threadWithOpenBox == 0;
-    if (claimed) threadWithOpenBox = thread;
-    MessageBoxA(ownerWindow, text, caption, MB_OK);
-    if (claimed) threadWithOpenBox = 0;
-}
-
-void ShowErrorBox(HWND ownerWindow, const char* text) {
-    ShowLibraryBox(ownerWindow, text, "Error");
 }
 
 // The DLL's entry point itself, with no C runtime start-up before it: the library has

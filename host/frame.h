@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/exports.h"
+#include "host/library_box.h"
 
 #include <cstdint>
 
@@ -27,13 +28,7 @@ void FormatIntoBuffer(char* buffer, const char* format, ...);
 // Divides value by divisor (1 to 65535) and returns the remainder, without a 64-bit division.
 std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor);
 
-// A signed 32-bit integer from the start of text: leading white space, one optional
-// sign, decimal digits, wrapping without notice. 0 when there is no number.
-std::int32_t ParseIntegerArgument(const char* text);
-
-// A modal box with one OK button, owned by ownerWindow; returns once it is closed. Called
-// from within the message loop of a library box open on the same thread, it shows nothing.
-void ShowLibraryBox(HWND ownerWindow, const char* text, const char* caption);
-
-// A failure reported to the user: a library box with caption "Error".
-void ShowErrorBox(HWND ownerWindow, const char* text);
+// A signed 32-bit integer from the start of the host's data buffer: leading white space,
+// one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
+// Reads at most HostBufferCapacity() bytes, terminator or not.
+std::int32_t ParseIntegerArgument(const char* dataBuffer);

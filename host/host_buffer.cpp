@@ -330,11 +330,13 @@ std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, c
 }
 
 HostResult EmptyValue(char* dataBuffer) {
+    if (dataBuffer == nullptr) return Continue;
     dataBuffer[0] = '\0';
     return ReturnValue;
 }
 
 HostResult NumberValue(char* dataBuffer, std::int64_t value) {
+    if (dataBuffer == nullptr) return Continue;
     FormatIntoBuffer(dataBuffer, "%I64i", value);
     return ReturnValue;
 }

@@ -38,9 +38,9 @@ constexpr std::size_t longestWholeText = 1024;
 std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* text, std::size_t units);
 
 // The script's empty text, as a value: what the quiet procedures give for no player or
-// no answer.
+// no answer. With a null buffer: Continue, nothing written.
 HostResult EmptyValue(char* dataBuffer);
-// The number in decimal, as a value.
+// The number in decimal, as a value; with a null buffer Continue, nothing written.
 HostResult NumberValue(char* dataBuffer, std::int64_t value);
 
 // The two halves of a UTF-16 surrogate pair.

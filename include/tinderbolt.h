@@ -61,9 +61,17 @@ typedef struct LOADINFO {
 TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
 
 /*
+ * Called by the host before it unloads the DLL. mTimeout: 0 when a script unloads it,
+ * 1 when it has not been used for ten minutes, 2 when the host exits. Returns 1 to let
+ * it go; for 1 it returns 0, keeping the DLL loaded, while one of its message boxes is
+ * open or a call waits for the player on another thread.
+ */
+TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
+
+/*
  * Every export at its ordinal: P(ordinal, name) for a procedure with the six arguments,
- * H(ordinal, name) for the load handshake. The build makes the DLL's export table from
- * this list. Ordinals 44 to 53 are the quiet procedures: they never show a message box
+ * H(ordinal, name) for LoadDll and UnloadDll, declared above (one 4-byte argument each).
+ * The build makes the DLL's export table from this list. Ordinals 44 to 53 are the quiet procedures: they never show a message box
  * and wait at most about 2 seconds for the player; with no player, or one that does not
  * answer, they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
  * Ordinals 55 to 70 read and control the system's media sessions (Windows 10 1809 and
@@ -97,9 +105,10 @@ TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
     P(40, GetSampleRate) P(41, GetBitRate) P(42, GetNumChannels) H(43, LoadDll)           \
     P(44, IsPlayerRunning) P(45, GetVolume) P(46, GetPanning) P(47, GetShuffle)           \
     P(48, GetRepeat) P(49, GetTrackPosMs) P(50, GetTrackLengthMs) P(51, SeekTo)           \
-    P(52, GetPlayingTitle) P(53, GetPlayingFile) P(55, GetMediaApp) P(56, GetMediaStatus) \
-    P(57, GetMediaTitle) P(58, GetMediaArtist) P(59, GetMediaAlbum) P(60, GetMediaPosMs)  \
-    P(61, GetMediaLengthMs) P(62, GetMediaSessions) P(63, SelectMediaApp)                 \
+    P(52, GetPlayingTitle) P(53, GetPlayingFile) H(54, UnloadDll) P(55, GetMediaApp)      \
+    P(56, GetMediaStatus) P(57, GetMediaTitle) P(58, GetMediaArtist) P(59, GetMediaAlbum) \
+    P(60, GetMediaPosMs) P(61, GetMediaLengthMs) P(62, GetMediaSessions)                  \
+    P(63, SelectMediaApp)                                                                 \
     P(64, MediaPlay) P(65, MediaPause) P(66, MediaPlayPause) P(67, MediaStop)             \
     P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)                                  \
     P(71, NowPlaying)                                                                     \

@@ -51,7 +51,9 @@ HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField
     return EmptyValue(dataBuffer);
 }
 
+// Hosts always pass a data buffer; without one, nothing is asked and nothing written.
 HostResult ChosenSessionValue(char* dataBuffer, MediaField field) {
+    if (dataBuffer == nullptr) return Continue;
     const MediaSnapshot* snapshot;
     const WCHAR* selection;
     if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
@@ -62,6 +64,7 @@ HostResult ChosenSessionValue(char* dataBuffer, MediaField field) {
 }
 
 HostResult ControlValue(char* dataBuffer, MediaControl control, std::int64_t positionTicks = 0) {
+    if (dataBuffer == nullptr) return Continue;
     int answer = AskMediaControl(control, positionTicks);
     if (answer < 0) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, answer);
@@ -142,6 +145,7 @@ int WINAPI GetMediaLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 // "app: status" for every session, joined by " | ", as many whole entries as fit.
 int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                             BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
     const MediaSnapshot* snapshot;
     const WCHAR* selection;
     if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
@@ -168,6 +172,7 @@ int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 // Reads the app's name (any part of its id, case aside); answers the app then chosen.
 int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                           BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
     WCHAR text[4 * mediaAppUnits];  // room for the bytes of an app id's longest text in either encoding
     std::size_t units = HostTextAsUtf16(dataBuffer, text, 4 * mediaAppUnits);
     SetMediaSelection(text, units);
@@ -207,6 +212,7 @@ int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 // The data text's number of ms, as SeekTo reads it.
 int WINAPI MediaSeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
     std::int64_t ms = ParseIntegerArgument(dataBuffer);
     return ControlValue(dataBuffer, MediaControl::SeekTo, ms * ticksPerMs);
 }

@@ -35,21 +35,13 @@ std::int64_t TicksToMs(std::int64_t ticks) {
     return ticks < 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-// Held within the range of a 64-bit count, whatever times a hostile app gives.
-constexpr std::int64_t mostTicks = INT64_MAX / 2;
-
-std::int64_t Held(double ticks) {
-    if (!(ticks < static_cast<double>(mostTicks))) return ticks > 0 ? mostTicks : 0;  // NaN: no advance
-    return ticks > -static_cast<double>(mostTicks) ? static_cast<std::int64_t>(ticks) : -mostTicks;
-}
-
-std::int64_t HeldSum(std::int64_t a, std::int64_t b) {
-    if (a > mostTicks || b > mostTicks) return mostTicks * 2;
-    if (a < -mostTicks || b < -mostTicks) return -mostTicks * 2;
-    return a + b;
-}
+constexpr double fastestRate = 1000;
 
 }  // namespace
+
+std::int64_t WithinSpan(std::int64_t ticks) {
+    return ticks > longestSpan ? longestSpan : ticks < -longestSpan ? -longestSpan : ticks;
+}
 
 int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection) {
     if (selection[0] != 0)
@@ -72,15 +64,17 @@ void CopyMediaText(WCHAR* into, std::size_t capacity, const WCHAR* text, std::si
 
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks) {
     std::int64_t position = session.positionTicks;
+    std::int64_t start = session.startTicks, end = session.endTicks;
     std::int64_t stamped = session.lastUpdatedTicks;
     if (session.status == MediaPlaying && stamped != 0 && stamped < nowTicks) {
-        std::int64_t elapsed = nowTicks - stamped;
-        double rate = session.rateKnown ? session.rate : 1.0;
-        position = HeldSum(position, rate == 1.0 ? elapsed : Held(static_cast<double>(elapsed) * rate));
+        std::int64_t elapsed = stamped < nowTicks - longestSpan ? longestSpan : nowTicks - stamped;
+        // A rate beyond any player's, or not a number, counts as none.
+        double rate = session.rateKnown && session.rate > -fastestRate && session.rate < fastestRate ? session.rate : 1.0;
+        position += rate == 1.0 ? elapsed : static_cast<std::int64_t>(static_cast<double>(elapsed) * rate);
     }
-    if (session.endTicks > session.startTicks) {
-        if (position < session.startTicks) position = session.startTicks;
-        if (position > session.endTicks) position = session.endTicks;
+    if (end > start) {
+        if (position < start) position = start;
+        if (position > end) position = end;
     }
     return TicksToMs(position);
 }

@@ -30,7 +30,7 @@ struct MediaSessionCopy {
     WCHAR album[mediaNameUnits];
     std::int32_t status;  // a MediaStatus, or -1 when it could not be read
     bool timelineKnown;
-    // 100 ns ticks; lastUpdated is a FILETIME (0: never stamped).
+    // 100 ns ticks, start, end and position held WithinSpan; lastUpdated is a FILETIME (0: never stamped).
     std::int64_t startTicks, endTicks, positionTicks, lastUpdatedTicks;
     bool rateKnown;
     double rate;
@@ -41,6 +41,11 @@ struct MediaSnapshot {
     int current;        // the system's current session, or -1
     MediaSessionCopy sessions[mostMediaSessions];
 };
+
+// Far beyond any track (about 3.5 years of 100 ns ticks): times held within it, and
+// advanced at any rate the library takes, can't overflow, whatever an app hands out.
+constexpr std::int64_t longestSpan = std::int64_t{1} << 50;
+std::int64_t WithinSpan(std::int64_t ticks);
 
 // The session that the procedures speak of, or -1 when there is none: the one whose
 // app id contains selection (ASCII letters compared without case) while it exists;
@@ -55,7 +60,8 @@ void CopyMediaText(WCHAR* into, std::size_t capacity, const WCHAR* text, std::si
 // The position in ms as of nowTicks (a FILETIME): while playing, Position plus the
 // time since LastUpdatedTime times the rate (1 when unknown); a LastUpdatedTime of 0
 // or in the future counts as now. Held between start and end when the end is after
-// the start.
+// the start. A stamp older than longestSpan counts as that old, and a rate beyond 1000
+// times as none.
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks);
 // End minus start in ms; false when that is not positive.
 bool MediaLengthMs(const MediaSessionCopy& session, std::int64_t* lengthMs);

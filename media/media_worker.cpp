@@ -6,6 +6,8 @@
 // it runs can't unmap the code under it.
 #include "media/media_worker.h"
 
+#include "host/unload.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -27,6 +29,7 @@ HANDLE workerAnswered = nullptr;  // manual-reset: the worker published somethin
 // the library needs no section of initialised data.
 HANDLE worker = nullptr;  // the latest worker's thread
 bool workerRunning = false;
+bool workerEnding = false;  // releasing what it holds
 bool stopWanted = false;
 bool stopInProgress = false;
 HMODULE workerModule = nullptr;  // the worker's reference on the library
@@ -68,13 +71,17 @@ bool EnterMediaLock() {
     return false;
 }
 
-// Ends with the lock released.
+// Called with the lock held. Calls meanwhile give up, and no new worker starts until
+// every object is released: the WinRT reader's state is one for the library.
 [[noreturn]] void EndWorker() {
-    workerRunning = false;
-    HMODULE module = workerModule;
+    workerEnding = true;
     LeaveCriticalSection(&lock);
     SetEvent(workerAnswered);
     CloseMediaSource();
+    EnterCriticalSection(&lock);
+    workerRunning = workerEnding = false;
+    HMODULE module = workerModule;
+    LeaveCriticalSection(&lock);
     FreeLibraryAndExitThread(module, 0);
 }
 
@@ -134,7 +141,7 @@ DWORD WINAPI MediaWorker(void*) {
 
 // Under the lock: true when a worker runs or has just been started.
 bool WorkerRunning() {
-    if (workerRunning) return true;
+    if (workerRunning) return !workerEnding;
     if (stopInProgress || (unavailable && GetTickCount() - unavailableAt < retryAfterMs)) return false;
     if (worker != nullptr) CloseHandle(worker);
     worker = nullptr;
@@ -161,10 +168,12 @@ bool AwaitWorker(DWORD start, bool (*answered)(unsigned), unsigned wanted) {
     for (;;) {
         if (answered(wanted)) return true;
         DWORD waited = GetTickCount() - start;
-        if (unavailable || !workerRunning || waited >= longestCallMs) return false;
+        if (unavailable || !workerRunning || workerEnding || waited >= longestCallMs) return false;
         ResetEvent(workerAnswered);
         LeaveCriticalSection(&lock);
+        BeginCallWait();  // UnloadDll keeps the library while a call waits here
         DWORD woken = WaitForSingleObject(workerAnswered, longestCallMs - waited);
+        EndCallWait();
         EnterCriticalSection(&lock);
         if (woken == WAIT_FAILED) return false;
     }
@@ -239,7 +248,7 @@ int AskMediaControl(MediaControl asked, std::int64_t positionTicks) {
 void StopMediaWorker() {
     if (lockState != 2) return;  // no media call yet: no worker
     EnterCriticalSection(&lock);
-    HANDLE running = workerRunning && !stopInProgress ? worker : nullptr;
+    HANDLE running = workerRunning && !workerEnding && !stopInProgress ? worker : nullptr;
     if (running != nullptr) {
         stopWanted = true;
         stopInProgress = true;
@@ -256,7 +265,7 @@ void StopMediaWorker() {
 // The handles are dropped, not closed: the test's world, which logs every call, is new.
 void ForgetMediaState() {
     worker = wakeWorker = workerAnswered = nullptr;
-    workerRunning = false;
+    workerRunning = workerEnding = false;
     stopWanted = stopInProgress = unavailable = refreshWanted = publishedRead = controlWanted = false;
     generation = controlTicket = answeredTicket = 0;
     selection[0] = 0;

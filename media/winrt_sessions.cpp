@@ -116,6 +116,9 @@ void ReadTimeline(MediaSession* session, MediaSessionCopy& copy) {
                          !Failed(timeline->vtbl->get_EndTime(timeline, &copy.endTicks)) &&
                          !Failed(timeline->vtbl->get_Position(timeline, &copy.positionTicks)) &&
                          !Failed(timeline->vtbl->get_LastUpdatedTime(timeline, &copy.lastUpdatedTicks));
+    copy.startTicks = WithinSpan(copy.startTicks);
+    copy.endTicks = WithinSpan(copy.endTicks);
+    copy.positionTicks = WithinSpan(copy.positionTicks);
     Release(timeline);
 }
 
@@ -148,36 +151,23 @@ void ReadSession(MediaSession* session, MediaSessionCopy& copy, DWORD deadline) 
     ReadMediaProperties(session, copy, deadline);
 }
 
-void* IdentityOf(void* object) {
-    void* identity = nullptr;
-    WinrtInspectable* inspectable = static_cast<WinrtInspectable*>(object);
-    if (Failed(inspectable->vtbl->QueryInterface(object, &iidUnknown, &identity))) return nullptr;
-    Release(identity);  // only compared, never used
-    return identity;
-}
-
 bool SameText(const WCHAR* a, const WCHAR* b) {
     while (*a != 0 && *a == *b) ++a, ++b;
     return *a == *b;
 }
 
-// The index of the system's current session among those read: the same object, or
-// else the first with the same app id.
+// The index of the system's current session among those read: the first with its app
+// id. Two sessions of one app (two browser windows) differ in the choice only when
+// neither plays, and then either is a fair answer.
 int IndexOfCurrent(const MediaSnapshot& snapshot) {
     MediaSession* current = nullptr;
     if (Failed(manager->vtbl->GetCurrentSession(manager, &current)) || current == nullptr) return -1;
-    int found = -1;
-    void* identity = IdentityOf(current);
-    for (std::size_t i = 0; i < snapshot.count && found < 0; ++i)
-        if (identity != nullptr && IdentityOf(sessions[i]) == identity) found = static_cast<int>(i);
-    if (found < 0) {
-        WCHAR app[mediaAppUnits];
-        ReadString(current, current->vtbl->get_SourceAppUserModelId, app, mediaAppUnits);
-        for (std::size_t i = 0; i < snapshot.count && found < 0; ++i)
-            if (SameText(snapshot.sessions[i].app, app)) found = static_cast<int>(i);
-    }
+    WCHAR app[mediaAppUnits];
+    ReadString(current, current->vtbl->get_SourceAppUserModelId, app, mediaAppUnits);
     Release(current);
-    return found;
+    for (std::size_t i = 0; i < snapshot.count; ++i)
+        if (SameText(snapshot.sessions[i].app, app)) return static_cast<int>(i);
+    return -1;
 }
 
 void ReleaseSessions() {

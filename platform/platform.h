@@ -83,6 +83,7 @@ typedef union {
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u}))
 #define KEY_QUERY_VALUE 0x0001u
 #define KEY_WOW64_32KEY 0x0200u
+#define KEY_WOW64_64KEY 0x0100u
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
@@ -155,6 +156,9 @@ struct hostent {
 HWND FindWindowA(const char* className, const char* windowName);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND window, int showCommand);
+// These two return at once: the window's thread handles the message, or the show, later.
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ShowWindowAsync(HWND window, int showCommand);
 int GetWindowTextA(HWND window, char* text, int capacity);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);
@@ -180,7 +184,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes,
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
                         const char* defaultChar, BOOL* usedDefaultChar);
 BOOL IsDBCSLeadByte(BYTE byte);
-DWORD GetCurrentThreadId();
+// Atomic on every thread; each gives the value the target held before.
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
+LONG InterlockedExchange(volatile LONG* target, LONG value);
+LONG InterlockedIncrement(volatile LONG* target);  // gives the new value
+LONG InterlockedDecrement(volatile LONG* target);  // gives the new value
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
 DWORD GetFileAttributesW(const WCHAR* path);
@@ -194,8 +202,6 @@ DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs);
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
-LONG InterlockedExchange(volatile LONG* target, LONG value);
 void Sleep(DWORD ms);
 DWORD GetTickCount();
 void GetSystemTimeAsFileTime(FILETIME* now);

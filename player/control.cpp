@@ -5,21 +5,23 @@ namespace {
 
 // Each attempt looks the player up again, so a player that appears or goes away
 // during a run is seen from the next attempt on.
-HostResult SendCommandRepeatedly(HWND ownerWindow, WPARAM commandId, int attempts) {
-    for (int attempt = 0; attempt < attempts; ++attempt) SendPlayerCommand(ownerWindow, commandId);
+HostResult SendCommandRepeatedly(HWND ownerWindow, BOOL nopause, WPARAM commandId, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) SendPlayerCommand(ownerWindow, nopause, commandId);
     return Continue;
 }
 
 // Settings are one player request each; the answer is not looked at.
-HostResult SendSetting(HWND ownerWindow, LPARAM requestCode, WPARAM argument) {
-    if (LocatePlayer(ownerWindow)) SendPlayerRequest(requestCode, argument);
+HostResult SendSetting(HWND ownerWindow, BOOL nopause, LPARAM requestCode, WPARAM argument) {
+    std::int32_t answer;
+    if (LocatePlayer(ownerWindow, nopause)) AskPlayer(requestCode, argument, nopause, &answer);
     return Continue;
 }
 
 // Same, with the argument read from the script's text after the player was found.
-HostResult SendSettingFromText(HWND ownerWindow, const char* dataBuffer, LPARAM requestCode) {
-    if (LocatePlayer(ownerWindow))
-        SendPlayerRequest(requestCode, AsWParam(ParseIntegerArgument(dataBuffer)));
+HostResult SendSettingFromText(HWND ownerWindow, BOOL nopause, const char* dataBuffer, LPARAM requestCode) {
+    std::int32_t answer;
+    if (LocatePlayer(ownerWindow, nopause) && dataBuffer != nullptr)
+        AskPlayer(requestCode, AsWParam(ParseIntegerArgument(dataBuffer)), nopause, &answer);
     return Continue;
 }
 
@@ -27,138 +29,140 @@ HostResult SendSettingFromText(HWND ownerWindow, const char* dataBuffer, LPARAM 
 
 // Each sends one command id, this many times.
 int WINAPI Play(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandPlay, 1);
+                BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandPlay, 1);
 }
 
 int WINAPI Stop(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandStop, 1);
+                BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandStop, 1);
 }
 
 int WINAPI Pause(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                 BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandPause, 1);
+                 BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandPause, 1);
 }
 
 int WINAPI Prev(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandPrevious, 1);
+                BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandPrevious, 1);
 }
 
 int WINAPI Next(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandNext, 1);
+                BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandNext, 1);
 }
 
 int WINAPI VolUp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                 BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandVolumeUp, 5);
+                 BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandVolumeUp, 5);
 }
 
 int WINAPI VolDown(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                   BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandVolumeDown, 5);
+                   BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandVolumeDown, 5);
 }
 
 int WINAPI FastForward(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                       BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandFastForward, 2);
+                       BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandFastForward, 2);
 }
 
 int WINAPI Rewind(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                  BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandRewind, 2);
+                  BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandRewind, 2);
 }
 
 int WINAPI FadeAndStop(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                       BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandFadeAndStop, 1);
+                       BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandFadeAndStop, 1);
 }
 
 int WINAPI PlayCD(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                  BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandPlayCD, 1);
+                  BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandPlayCD, 1);
 }
 
 int WINAPI CloseWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                       BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandClose, 1);
+                       BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandClose, 1);
 }
 
 int WINAPI OpenLocation(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                        BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandOpenLocation, 1);
+                        BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandOpenLocation, 1);
 }
 
 int WINAPI OpenJumpToFile(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                          BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToFile, 1);
+                          BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandOpenJumpToFile, 1);
 }
 
 int WINAPI OpenJumpToTime(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                          BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandOpenJumpToTime, 1);
+                          BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandOpenJumpToTime, 1);
 }
 
 int WINAPI OpenSkinSelector(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                            BOOL /*show*/, BOOL /*nopause*/) {
-    return SendCommandRepeatedly(ownerWindow, CommandOpenSkinSelector, 1);
+                            BOOL /*show*/, BOOL nopause) {
+    return SendCommandRepeatedly(ownerWindow, nopause, CommandOpenSkinSelector, 1);
 }
 
 // Fixed settings: request code, argument.
 int WINAPI Restart(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                   BOOL /*nopause*/) {
-    return SendSetting(ownerWindow, RequestRestart, 0);
+                   BOOL nopause) {
+    return SendSetting(ownerWindow, nopause, RequestRestart, 0);
 }
 
 int WINAPI ShuffleOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
-    return SendSetting(ownerWindow, RequestShuffle, 1);
+                     BOOL /*show*/, BOOL nopause) {
+    return SendSetting(ownerWindow, nopause, RequestShuffle, 1);
 }
 
 int WINAPI ShuffleOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                      BOOL /*show*/, BOOL /*nopause*/) {
-    return SendSetting(ownerWindow, RequestShuffle, 0);
+                      BOOL /*show*/, BOOL nopause) {
+    return SendSetting(ownerWindow, nopause, RequestShuffle, 0);
 }
 
 int WINAPI RepeatOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                    BOOL /*show*/, BOOL /*nopause*/) {
-    return SendSetting(ownerWindow, RequestRepeat, 1);
+                    BOOL /*show*/, BOOL nopause) {
+    return SendSetting(ownerWindow, nopause, RequestRepeat, 1);
 }
 
 int WINAPI RepeatOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
-    return SendSetting(ownerWindow, RequestRepeat, 0);
+                     BOOL /*show*/, BOOL nopause) {
+    return SendSetting(ownerWindow, nopause, RequestRepeat, 0);
 }
 
 int WINAPI SetVolume(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                     BOOL /*nopause*/) {
-    return SendSettingFromText(ownerWindow, dataBuffer, RequestSetVolume);
+                     BOOL nopause) {
+    return SendSettingFromText(ownerWindow, nopause, dataBuffer, RequestSetVolume);
 }
 
 int WINAPI SetPanning(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                      BOOL /*nopause*/) {
-    return SendSettingFromText(ownerWindow, dataBuffer, RequestSetPanning);
+                      BOOL nopause) {
+    return SendSettingFromText(ownerWindow, nopause, dataBuffer, RequestSetPanning);
 }
 
 // Scripts count playlist entries from 1, the player from 0. The play command is a
 // second, independent attempt with a lookup of its own.
 int WINAPI PlayTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                     BOOL /*nopause*/) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+                     BOOL nopause) {
+    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr) return Continue;
     std::uint32_t entry = static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u;  // wraps
-    SendPlayerRequest(RequestSetPlaylistPosition, entry);
-    return SendPlayerCommand(ownerWindow, CommandPlay);
+    std::int32_t answer;
+    if (!AskPlayer(RequestSetPlaylistPosition, entry, nopause, &answer)) return Continue;
+    return SendPlayerCommand(ownerWindow, nopause, CommandPlay);
 }
 
 // Any command id a script names goes to the player unchecked; 0 means the script gave none.
 int WINAPI RawCommand(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                      BOOL /*nopause*/) {
+                      BOOL nopause) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t commandId = ParseIntegerArgument(dataBuffer);
     if (commandId == 0) {
-        ShowErrorBox(ownerWindow, "You have to actually give a raw command you fool. :)");
+        ShowErrorBox(ownerWindow, nopause, "You have to actually give a raw command you fool. :)");
         return Continue;
     }
-    return SendPlayerCommand(ownerWindow, AsWParam(commandId));
+    return SendPlayerCommand(ownerWindow, nopause, AsWParam(commandId));
 }

@@ -1,6 +1,6 @@
 #include "player/link.h"
 
-#include <cstring>
+#include "host/unload.h"
 
 const char playerWindowClass[] = "WinAmp v1.x";
 
@@ -16,115 +16,80 @@ const char launchFailureMessage[] =
 
 HWND playerWindow = nullptr;
 
+namespace {
+
+// Every message that waits on the player goes through one of these two; meanwhile the
+// call counts as waiting, so that UnloadDll keeps the library loaded.
+LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
+    BeginCallWait();
+    LRESULT answer = SendMessageA(playerWindow, message, wParam, lParam);
+    EndCallWait();
+    return answer;
+}
+
+}  // namespace
+
+bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer) {
+    BeginCallWait();
+    LRESULT answered =
+        SendMessageTimeoutA(playerWindow, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, answer);
+    EndCallWait();
+    return answered != 0;
+}
+
+namespace {
+
+}  // namespace
+
 bool PlayerFoundQuietly() {
     playerWindow = FindWindowA(playerWindowClass, nullptr);
     return playerWindow != nullptr;
 }
 
-bool LocatePlayer(HWND ownerWindow) {
+bool LocatePlayer(HWND ownerWindow, BOOL nopause) {
     if (PlayerFoundQuietly()) return true;
-    ShowErrorBox(ownerWindow, notRunningMessage);
+    ShowErrorBox(ownerWindow, nopause, notRunningMessage);
     return false;
 }
 
-HostResult SendPlayerCommand(HWND ownerWindow, WPARAM commandId) {
-    if (LocatePlayer(ownerWindow)) SendMessageA(playerWindow, WM_COMMAND, commandId, 0);
+HostResult SendPlayerCommand(HWND ownerWindow, BOOL nopause, WPARAM commandId) {
+    if (!LocatePlayer(ownerWindow, nopause)) return Continue;
+    if (nopause) PostMessageA(playerWindow, WM_COMMAND, commandId, 0);
+    else SendToPlayer(WM_COMMAND, commandId, 0);
     return Continue;
 }
 
-std::int32_t SendPlayerRequest(LPARAM requestCode, WPARAM argument) {
-    return static_cast<std::int32_t>(SendMessageA(playerWindow, WM_USER, argument, requestCode));
+bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer) {
+    if (nopause) return AskPlayerInTime(requestCode, argument, answer);
+    *answer = static_cast<std::int32_t>(SendToPlayer(WM_USER, argument, requestCode));
+    return true;
 }
 
-namespace {
-
-// Where the player's installer registers it, under the current user and then the machine.
-const char appPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\winamp.exe";
-// Where it installs itself by default, below a program-files folder.
-const char installedPlayer[] = "\\Winamp\\winamp.exe";
-
-// A drive's or a share's full path; anything else the shell would search for, in the
-// current directory and along PATH among other places.
-bool IsFullPath(const char* path) {
-    bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-    return (driveLetter && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\');
+bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    return AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
 }
 
-bool IsPlayerProgram(const char* path) {
-    if (!IsFullPath(path)) return false;
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
+    DWORD_PTR result = 0;
+    if (!SendToPlayerWithin(WM_USER, argument, requestCode, timeoutMs, &result)) return false;
+    // A 32-bit answer, whatever the width of the result on this build.
+    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+    return true;
 }
 
-// The App Paths key's default value under root, as a full path in path (MAX_PATH
-// bytes): with its variables expanded when it is REG_EXPAND_SZ, and unquoted.
-bool RegisteredPlayer(HKEY root, char* path) {
-    HKEY key;
-    // The player is a 32-bit program: its registration is in the 32-bit view, whatever this build is.
-    if (RegOpenKeyExA(root, appPathsKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return false;
-    char value[MAX_PATH + 1];
-    DWORD type = 0, bytes = MAX_PATH;
-    LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-    value[bytes] = '\0';  // a stored value need not end in a zero byte
-    if (type == REG_EXPAND_SZ) {
-        DWORD needed = ExpandEnvironmentStringsA(value, path, MAX_PATH);
-        if (needed == 0 || needed > MAX_PATH) return false;
-    } else {
-        if (std::strlen(value) >= MAX_PATH) return false;
-        std::strcpy(path, value);
-    }
-    if (path[0] == '"') {
-        char* closing = std::strchr(path + 1, '"');
-        if (closing == nullptr) return false;
-        *closing = '\0';
-        std::memmove(path, path + 1, static_cast<std::size_t>(closing - path));
-    }
-    return IsPlayerProgram(path);
-}
-
-bool InstalledPlayer(int folder, char* path) {
-    if (SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return false;
-    if (std::strlen(path) + std::strlen(installedPlayer) >= MAX_PATH) return false;
-    std::strcat(path, installedPlayer);
-    return IsPlayerProgram(path);
-}
-
-// The registered player's full path; false when it is neither registered nor installed
-// where its installer puts it. The 32-bit program-files folder comes first, as the player is 32-bit.
-bool FindPlayerProgram(char* path) {
-    return RegisteredPlayer(HKEY_CURRENT_USER, path) || RegisteredPlayer(HKEY_LOCAL_MACHINE, path) ||
-           InstalledPlayer(CSIDL_PROGRAM_FILESX86, path) || InstalledPlayer(CSIDL_PROGRAM_FILES, path);
-}
-
-}  // namespace
-
-// The shell starts the player by its full path, never by a bare name that it would
-// look for in the current directory and along PATH first. The player's window is not
-// waited for, so the next procedure that needs it looks it up as usual.
-int WINAPI OpenWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                      BOOL /*show*/, BOOL /*nopause*/) {
-    char playerProgram[MAX_PATH];
-    if (!FindPlayerProgram(playerProgram)) {
-        ShowErrorBox(ownerWindow, launchFailureMessage);
-        return Continue;
-    }
-    HINSTANCE started = ShellExecuteA(ownerWindow, "open", playerProgram, "", "", SW_SHOWNORMAL);
-    // The shell's result is an old-style status code: above 32 means started.
-    if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(started)) <= 32)
-        ShowErrorBox(ownerWindow, launchFailureMessage);
-    return Continue;
+void ShowPlayerWindow(int showCommand, BOOL nopause) {
+    if (nopause) ShowWindowAsync(playerWindow, showCommand);
+    else ShowWindow(playerWindow, showCommand);
 }
 
 int WINAPI Show(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_SHOWNORMAL);
+                BOOL nopause) {
+    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_SHOWNORMAL, nopause);
     return Continue;
 }
 
 int WINAPI Hide(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
-                BOOL /*nopause*/) {
-    if (LocatePlayer(ownerWindow)) ShowWindow(playerWindow, SW_HIDE);
+                BOOL nopause) {
+    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_HIDE, nopause);
     return Continue;
 }

@@ -48,14 +48,21 @@ extern const char launchFailureMessage[];
 // LocatePlayer has reported the player found: it hands the window over, it caches nothing.
 extern HWND playerWindow;
 
+// The host's sixth argument, nopause, is TRUE while it is in a routine that must not be
+// held up. Such a call shows no box, posts its commands (a fade or a dialog of the
+// player's then holds nobody), shows and hides the window without waiting, and asks its
+// requests with the time-out of AskPlayerInTime; a request that gets no answer in time
+// counts, for that call, as no player. Every procedure passes its nopause here, and
+// this file alone acts on it.
+
 // Looks the player's window up and stores it in playerWindow. When there is none,
-// shows the not-running message and returns false.
-bool LocatePlayer(HWND ownerWindow);
+// shows the not-running message (unless nopause) and returns false.
+bool LocatePlayer(HWND ownerWindow, BOOL nopause);
 // The same lookup without a box, for the quiet procedures.
 bool PlayerFoundQuietly();
 
 // One attempt: a lookup, then the command when the player was found. Always Continue.
-HostResult SendPlayerCommand(HWND ownerWindow, WPARAM commandId);
+HostResult SendPlayerCommand(HWND ownerWindow, BOOL nopause, WPARAM commandId);
 
 // A script's 32-bit value as the player receives it: its bit pattern, whatever the
 // width of WPARAM on this build.
@@ -63,5 +70,20 @@ inline WPARAM AsWParam(std::int32_t value) {
     return static_cast<WPARAM>(static_cast<std::uint32_t>(value));
 }
 
-// Sends a request to playerWindow, which the caller has just located, and gives the answer.
-std::int32_t SendPlayerRequest(LPARAM requestCode, WPARAM argument);
+// Sends a request to playerWindow, which the caller has just located, and gives the
+// answer; false only when a nopause call got none in time.
+bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer);
+
+// The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG); false when no
+// answer came in time (a hung player is given up on at once).
+bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
+// The same within timeoutMs, for a call that shares about 2 s among many requests.
+bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
+
+// About 2 s for any one answer of a timed request; the host's thread is held no longer.
+constexpr UINT answerTimeoutMs = 2000;
+// Any message to playerWindow with that time-out, counted as a wait as every send is.
+bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer);
+
+// ShowWindow on playerWindow, which the caller has just located; ShowWindowAsync for nopause.
+void ShowPlayerWindow(int showCommand, BOOL nopause);

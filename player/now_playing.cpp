@@ -90,7 +90,7 @@ bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs);
 bool Ask(PlayerFacts& facts, Fact fact, std::int32_t* value);
 
 bool AskRequest(LPARAM code, WPARAM argument, std::int32_t* value) {
-    return AskFoundPlayer(code, argument, answerTimeoutMs, value);
+    return AskPlayerWithin(code, argument, answerTimeoutMs, value);
 }
 
 // The playing title as GetPlayingTitle finds it, with the version and position asked once.
@@ -340,6 +340,7 @@ NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
 // the host's text is narrower than a byte.
 int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                       BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     const std::size_t capacity = HostBufferCapacity();
     NowPlayingWork* work = static_cast<NowPlayingWork*>(
         HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork) + 2 * capacity * sizeof(WCHAR)));

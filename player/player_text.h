@@ -40,7 +40,7 @@ bool IsTextAddress(std::int32_t answer, TextForm form);
 
 // A request with a lookup of its own (freshLookup), or to playerWindow as the caller's
 // one lookup found it.
-bool AskPlayer(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer);
+bool AskQuietRequest(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer);
 
 // The text at the player's answer, read into text. Written means *read is set.
 TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read);

@@ -77,6 +77,7 @@ HostResult WrittenOrEmpty(char* dataBuffer, PlayerText* text, TextOutcome outcom
 
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
@@ -121,9 +122,9 @@ bool IsTextAddress(std::int32_t answer, TextForm form) {
     return address >= lowestTextAddress && (form == TextForm::EightBit || address % 2 == 0);
 }
 
-bool AskPlayer(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer) {
+bool AskQuietRequest(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer) {
     return freshLookup ? AskPlayerQuietly(requestCode, argument, answer)
-                       : AskFoundPlayer(requestCode, argument, answerTimeoutMs, answer);
+                       : AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
 }
 
 TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read) {
@@ -143,7 +144,7 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
         return TextOutcome::Written;
     }
     std::int32_t emulator = 0;
-    if (!AskPlayer(RequestIsUtf8Emulator, 0, freshLookup, &emulator)) return TextOutcome::NoAnswer;
+    if (!AskQuietRequest(RequestIsUtf8Emulator, 0, freshLookup, &emulator)) return TextOutcome::NoAnswer;
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
@@ -163,7 +164,7 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
 TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
                        ReadText* read) {
     std::int32_t answer;
-    if (!AskPlayer(requestCode, argument, freshLookup, &answer)) return TextOutcome::NoAnswer;
+    if (!AskQuietRequest(requestCode, argument, freshLookup, &answer)) return TextOutcome::NoAnswer;
     return ReadAnsweredText(text, answer, form, freshLookup, read);
 }
 

@@ -28,7 +28,7 @@ UINT MsLeft(DWORD startMs) {
 long EntryTitle(HANDLE process, Search& search, std::int32_t entry, bool eightBit, UINT timeoutMs,
                 bool* answered) {
     std::int32_t answer;
-    *answered = AskFoundPlayer(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), timeoutMs,
+    *answered = AskPlayerWithin(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), timeoutMs,
                                &answer);
     TextForm form = eightBit ? TextForm::EightBit : TextForm::Utf16;
     if (!*answered || !IsTextAddress(answer, form)) return -1;
@@ -56,7 +56,7 @@ std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, st
             // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's,
             // which give the current entry's title whatever the index.
             std::int32_t emulator;
-            if (!AskFoundPlayer(RequestIsUtf8Emulator, 0, MsLeft(startMs), &emulator) || emulator == 1) return -1;
+            if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, MsLeft(startMs), &emulator) || emulator == 1) return -1;
             eightBit = true;
             units = EntryTitle(process, search, entry, eightBit, MsLeft(startMs), &answered);
             if (!answered) return -1;
@@ -78,8 +78,7 @@ bool IsLocalFullPath(const WCHAR* path) {
 // Sends the path as WM_COPYDATA of kind; false when the player did not take it in time.
 bool SendPath(COPYDATASTRUCT& data) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(playerWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                               SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, &result) != 0;
+    return SendToPlayerWithin(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), answerTimeoutMs, &result);
 }
 
 HostResult SentOrRefused(char* dataBuffer, bool sent) {
@@ -91,12 +90,14 @@ HostResult SentOrRefused(char* dataBuffer, bool sent) {
 // The entry number counts from 1, as PlayTrack's; the player's index from 0.
 int WINAPI GetPlaylistTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                             BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryTitleWide, RequestEntryTitle);
 }
 
 int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryFileWide, RequestEntryFile);
 }
@@ -104,14 +105,15 @@ int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* da
 // From the entry after the current one, so that asking again walks through the matches.
 int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
     if (search == nullptr) return EmptyValue(dataBuffer);
     std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
     FoldText(search->words, wordUnits);
     DWORD startMs = GetTickCount();
     std::int32_t count = 0, position = 0, found = -1;
-    if (wordUnits > 0 && PlayerFoundQuietly() && AskFoundPlayer(RequestPlaylistLength, 0, MsLeft(startMs), &count) &&
-        count > 0 && AskFoundPlayer(RequestPlaylistPosition, 0, MsLeft(startMs), &position)) {
+    if (wordUnits > 0 && PlayerFoundQuietly() && AskPlayerWithin(RequestPlaylistLength, 0, MsLeft(startMs), &count) &&
+        count > 0 && AskPlayerWithin(RequestPlaylistPosition, 0, MsLeft(startMs), &position)) {
         HANDLE process = OpenPlayerForReading();
         if (process != nullptr) {
             found = FindEntry(process, *search, wordUnits, count, position, startMs);
@@ -124,6 +126,7 @@ int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t version, next;
     if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
         !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
@@ -135,6 +138,7 @@ int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataB
 // player reach out wherever it points.
 int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     WCHAR path[MAX_PATH];
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
@@ -166,12 +170,14 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
 
 int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestRating, 0);
 }
 
 // A rating outside 0-5 is not sent.
 int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);

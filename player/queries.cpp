@@ -11,20 +11,22 @@ namespace {
 
 // One request, its answer plus addend written through format. Continue, with the
 // buffer untouched, when the player is not running.
-HostResult QueryNumber(HWND ownerWindow, char* dataBuffer, LPARAM requestCode, WPARAM argument,
+HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM requestCode, WPARAM argument,
                        const char* format, std::uint32_t addend) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
-    std::uint32_t answer = static_cast<std::uint32_t>(SendPlayerRequest(requestCode, argument)) + addend;  // wraps
-    FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(answer));
+    std::int32_t answer;
+    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(requestCode, argument, nopause, &answer))
+        return Continue;
+    FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(static_cast<std::uint32_t>(answer) + addend));  // wraps
     return ReturnValue;
 }
 
 // Minutes and seconds of a time that the player gives in units of unitsPerSecond;
 // -1 is the player's "no time". Quotients truncate toward zero, so each non-zero
 // field of a negative time carries its own sign.
-HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
-    std::int32_t answer = SendPlayerRequest(RequestTrackTime, argument);
+HostResult QueryTime(HWND ownerWindow, BOOL nopause, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
+    std::int32_t answer;
+    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestTrackTime, argument, nopause, &answer))
+        return Continue;
     if (answer == -1) {
         std::strcpy(dataBuffer, "0:0");
         return ReturnValue;
@@ -40,68 +42,70 @@ HostResult QueryTime(HWND ownerWindow, char* dataBuffer, WPARAM argument, std::i
 
 // Request code, argument, format, addend.
 int WINAPI GetWinAmpVersion(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                            BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestVersion, 0, "%x", 0);
+                            BOOL /*show*/, BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestVersion, 0, "%x", 0);
 }
 
 int WINAPI GetNumTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                        BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistLength, 0, "%i", 0);
+                        BOOL /*show*/, BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestPlaylistLength, 0, "%i", 0);
 }
 
 int WINAPI GetTrackNumber(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                          BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestPlaylistPosition, 0, "%i", 1);
+                          BOOL /*show*/, BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestPlaylistPosition, 0, "%i", 1);
 }
 
 int WINAPI GetSampleRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                         BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 0, "%i", 0);
+                         BOOL /*show*/, BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestTrackInfo, 0, "%i", 0);
 }
 
 int WINAPI GetBitRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                      BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 1, "%i", 0);
+                      BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestTrackInfo, 1, "%i", 0);
 }
 
 int WINAPI GetNumChannels(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                          BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryNumber(ownerWindow, dataBuffer, RequestTrackInfo, 2, "%i", 0);
+                          BOOL /*show*/, BOOL nopause) {
+    return QueryNumber(ownerWindow, nopause, dataBuffer, RequestTrackInfo, 2, "%i", 0);
 }
 
 int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                                 BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
                      TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;
 }
 
 int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                         BOOL /*show*/, BOOL /*nopause*/) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
-    std::int32_t status = SendPlayerRequest(RequestPlayStatus, 0);
+                         BOOL /*show*/, BOOL nopause) {
+    std::int32_t status;
+    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestPlayStatus, 0, nopause, &status))
+        return Continue;
     std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
     return ReturnValue;
 }
 
 int WINAPI GetTrackLength(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                          BOOL /*show*/, BOOL /*nopause*/) {
-    return QueryTime(ownerWindow, dataBuffer, 1, 1);
+                          BOOL /*show*/, BOOL nopause) {
+    return QueryTime(ownerWindow, nopause, dataBuffer, 1, 1);
 }
 
 int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                       BOOL /*nopause*/) {
-    return QueryTime(ownerWindow, dataBuffer, 0, 1000);
+                       BOOL nopause) {
+    return QueryTime(ownerWindow, nopause, dataBuffer, 0, 1000);
 }
 
 int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                        BOOL /*show*/, BOOL /*nopause*/) {
-    if (!LocatePlayer(ownerWindow)) return Continue;
+                        BOOL /*show*/, BOOL nopause) {
+    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();
     void* windowTitle = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * (wide ? sizeof(WCHAR) : 1));
     if (windowTitle == nullptr) {
-        ShowErrorBox(ownerWindow, "Not enough memory to read the WinAmp window title");
+        ShowErrorBox(ownerWindow, nopause, "Not enough memory to read the WinAmp window title");
         return Continue;
     }
     // A read that fails leaves the text that it gave so far, possibly none: nothing

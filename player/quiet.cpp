@@ -13,18 +13,8 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 
 }  // namespace
 
-bool AskFoundPlayer(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutA(playerWindow, WM_USER, argument, requestCode, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs,
-                            &result) == 0)
-        return false;
-    // A 32-bit answer, whatever the width of the result on this build.
-    *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
-    return true;
-}
-
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    return PlayerFoundQuietly() && AskFoundPlayer(requestCode, argument, answerTimeoutMs, answer);
+    return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
 }
 
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
@@ -81,12 +71,14 @@ int WINAPI GetTrackLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
 int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                   BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
 }
 
 // Players before 5.25 know the sample rate in kHz only.
 int WINAPI GetSampleRateHz(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     std::int32_t version, rate;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
     bool inHz = version >= firstVersionWithRateInHz;

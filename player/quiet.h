@@ -39,16 +39,9 @@ constexpr std::int32_t firstVersionWithRateInHz = 0x5025;   // request 126 with 
 constexpr std::int32_t firstVersionWithNextEntry = 0x5061;  // request 136
 constexpr std::int32_t firstVersionWithWidePaths = 0x5000;  // WM_COPYDATA 1100
 
-// About 2 s for any one answer; the host's thread is held no longer than that.
-constexpr UINT answerTimeoutMs = 2000;
-
 // A fresh lookup, then the request with a time-out. False when there is no player, or
 // when it did not answer in time (a hung player is given up on at once).
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
-// The same request to playerWindow as the caller's own lookup found it, within timeoutMs.
-bool AskFoundPlayer(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
-
-// The script's number; and a request's answer as one, or the empty text.
-HostResult NumberValue(char* dataBuffer, std::int64_t value);
+// A request's answer as the script's number, or the empty text.
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument);
 

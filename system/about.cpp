@@ -4,8 +4,9 @@
 #include <cstring>
 
 int WINAPI About(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
-                 BOOL /*nopause*/) {
-    ShowLibraryBox(ownerWindow, "Tinderbolt by Orrin Pellwyn", "quietRiver");
+                 BOOL nopause) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    ShowLibraryBox(ownerWindow, nopause, "Tinderbolt by Orrin Pellwyn", "quietRiver");
     std::strcpy(dataBuffer, "/say I'm using Tinderbolt by Orrin Pellwyn. YAY!");
     return RunCommand;
 }

@@ -1,6 +1,10 @@
-// One box at a time: a call that the host makes from within the message loop of a box
-// that the library has open on the same thread shows no box, and does all else as usual.
+// One box at a time in the whole process: a call that the host makes from within the
+// message loop of a library box, or from another thread while one is open, shows no box
+// and does all else as usual.
 #include "expect.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -76,21 +80,59 @@ TEST_F(NestedCalls, AFailedAddressLookupCleansUpWithoutABox) {
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
 }
 
-TEST_F(NestedCalls, AnotherThreadStillShowsItsBox) {
-    world.whileBoxOpen = {[this] {
-        world.currentThreadId = 2;
-        Fill(nestedBuffer, "");
-        nestedResult = CallProcedure(Play, owner, nestedBuffer);
-        world.currentThreadId = 1;
-    }};
-    EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
-    EXPECT_TRUE(ErrorBoxes(notRunningText, 2, owner));
-    EXPECT_EQ(2, world.mostOpenBoxes);
-    // And the first thread's box, once closed, leaves the next call free to show one.
-    world.boxes.clear();
-    world.whileBoxOpen.clear();
-    EXPECT_EQ(Continue, CallProcedure(Play, owner, buffer));
+// The same from another thread: a host that runs a procedure on a worker thread while
+// the first thread's box is open. The first box holds its thread in the simulated
+// MessageBoxA until the test lets it go.
+TEST_F(NestedCalls, AnotherThreadShowsNoBoxWhileOneIsOpen) {
+    world.boxesHoldTheirThread = true;
+    HostResult firstResult = static_cast<HostResult>(0);
+    std::thread first([&] { firstResult = CallProcedure(Play, owner, buffer); });
+    sim::WaitForHeldBox();
+    std::thread second([&] {
+        Fill(nestedBuffer, "0");
+        nestedResult = CallProcedure(RawCommand, owner, nestedBuffer);  // its own box: "you fool"
+        CallProcedure(VolUp, owner, nestedBuffer);                      // five not-running boxes
+    });
+    second.join();
+    EXPECT_EQ(Continue, nestedResult);
+    EXPECT_TRUE(Unchanged(nestedBuffer));
+    EXPECT_EQ(1u, world.boxes.size());
+    EXPECT_EQ(1, world.mostOpenBoxes);
+    sim::ReleaseHeldBox();
+    first.join();
+    EXPECT_EQ(Continue, firstResult);
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
+    // Once it is closed, the next call on any thread shows its box again.
+    world.boxesHoldTheirThread = false;
+    std::thread third([&] { CallProcedure(Play, owner, nestedBuffer); });
+    third.join();
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 2, owner));
+}
+
+// Two threads that would show a box at the same moment: exactly one does, whichever
+// claims it first; the other returns while that box is still open.
+TEST_F(NestedCalls, OfTwoThreadsStartingAtOnceOneShowsItsBox) {
+    for (int round = 0; round < 200; ++round) {
+        sim::Reset();
+        world.boxesHoldTheirThread = true;
+        std::atomic<int> ready{0}, returned{0};
+        auto call = [&] {
+            DataBuffer own;
+            Fill(own, "");
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            CallProcedure(About, owner, own);
+            ++returned;
+        };
+        std::thread a(call), b(call);
+        sim::WaitForHeldBox();
+        while (returned < 1) std::this_thread::yield();
+        sim::ReleaseHeldBox();
+        a.join();
+        b.join();
+        ASSERT_EQ(1u, world.boxes.size()) << "round " << round;
+        ASSERT_EQ(1, world.mostOpenBoxes);
+    }
 }
 
 }  // namespace

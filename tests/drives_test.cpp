@@ -102,4 +102,31 @@ TEST_F(DriveReport, LongestReportForAllDriveLettersIs3241Characters) {
     ExpectReport(report);
 }
 
+// Once a drive's command does not fit, the report ends there: no later drive is asked
+// about, even one whose shorter command would still fit. Six long commands of 124
+// characters fill 761 of the 899; the seventh does not fit, the eighth (73) would.
+TEST_F(DriveReport, TheFirstDriveThatDoesNotFitEndsTheQuestions) {
+    const std::uint64_t big = 9000000000000000000ull;  // 19 digits
+    std::string report = "/say My Drives | ";
+    world.drives.clear();
+    for (char letter = 'A'; letter <= 'G'; ++letter) {
+        world.drives.push_back({std::string(1, letter) + ":\\", DRIVE_NO_ROOT_DIR, true, 0, big, big});
+        if (letter <= 'F')
+            report += std::string("/say ") + letter +
+                      ":\\ [Type: ROOT DIR DOES NOT EXIST]  [Disk Size: 9000000000000000000 bytes] [Free Space: "
+                      "9000000000000000000 bytes]  | ";
+    }
+    world.drives.push_back({"Z:\\", DRIVE_RAMDISK, true, 0, 1, 1});
+    ASSERT_EQ(17u + 6 * 124, report.size());
+    report += "/say ...and 2 more drives | ";
+    ExpectReport(report);
+    std::size_t typeQueries = 0, spaceQueries = 0;
+    for (sim::Call call : world.calls) {
+        typeQueries += call == sim::Call::GetDriveType;
+        spaceQueries += call == sim::Call::GetDiskFreeSpaceEx;
+    }
+    EXPECT_EQ(7u, typeQueries);  // the six that fit and the one that did not
+    EXPECT_EQ(7u, spaceQueries);
+}
+
 }  // namespace

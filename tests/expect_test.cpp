@@ -10,7 +10,7 @@ using namespace expect;
 TEST(LogIs, NamesTheFirstRowAndFieldThatDiffer) {
     sim::Reset();
     sim::StartPlayer();
-    SendPlayerCommand(nullptr, 40045);
+    SendPlayerCommand(nullptr, FALSE, 40045);
     const sim::LogRow same[] = {Lookup, Command(40045), End};
     EXPECT_TRUE(LogIs(same));
 

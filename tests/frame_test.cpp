@@ -71,6 +71,28 @@ TEST(ParseIntegerArgument, ReadsOnlyUpToTheFirstNonDigit) {
     EXPECT_EQ(31, ParseIntegerArgument(text));
 }
 
+// A text that fills the buffer ends at the capacity (900 bytes without a handshake): on
+// the heap, exactly that long, so that the sanitizers catch a read of one byte more.
+TEST(ParseIntegerArgument, ReadsNoFurtherThanTheHostsCapacity) {
+    ForgetHostHandshake();
+    std::uint32_t nineHundredOnes = 0;
+    for (int i = 0; i < 900; ++i) nineHundredOnes = nineHundredOnes * 10u + 1u;  // modulo 2^32
+    const struct {
+        std::string text;
+        std::int32_t value;
+    } cases[] = {
+        {std::string(900, '1'), static_cast<std::int32_t>(nineHundredOnes)},
+        {std::string(899, ' ') + "5", 5},
+        {std::string(898, ' ') + "-5", -5},
+        {std::string(899, ' ') + "-", 0},
+        {std::string(900, ' '), 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> exact(c.text.begin(), c.text.end());
+        EXPECT_EQ(c.value, ParseIntegerArgument(exact.data())) << "ending \"" << c.text.substr(c.text.size() - 4) << "\"";
+    }
+}
+
 struct FormatCase {
     const char* format;
     std::int32_t value;
@@ -168,7 +190,7 @@ TEST(FormatIntoBuffer, AppendsWhenTheFirstTextIsTheBuffersOwn) {
 TEST(ShowErrorBox, FollowsTheMessageBoxConvention) {
     sim::Reset();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x5150});
-    ShowErrorBox(owner, "something failed");
+    ShowErrorBox(owner, FALSE, "something failed");
     EXPECT_TRUE(expect::ErrorBoxes("something failed", 1, owner));
 }
 

@@ -80,6 +80,28 @@ TEST_F(HostBuffer, CapacityAndEncodingFollowTheHostVersion) {
     }
 }
 
+// The handshake writes none of the host's fields, whatever they hold: mKeep FALSE (the
+// host's own choice) and a pattern in every other byte stay exactly as they were.
+TEST_F(HostBuffer, HandshakeLeavesEveryByteOfTheHostsFields) {
+    for (const HostRow& row : hostRows) {
+        SCOPED_TRACE(std::to_string(row.major) + "." + std::to_string(row.minor));
+        ForgetHostHandshake();
+        std::size_t bytes = LoadInfoBytes(row.major, row.minor);
+        std::vector<unsigned char> passed(bytes);
+        for (std::size_t i = 0; i < bytes; ++i) passed[i] = static_cast<unsigned char>(0x5A ^ i);
+        LOADINFO fields;
+        std::memcpy(&fields, passed.data(), bytes);
+        fields.mVersion = Version(row.major, row.minor);
+        fields.mKeep = FALSE;
+        if (bytes == sizeof(LOADINFO)) fields.mBytes = row.mBytes;
+        std::memcpy(passed.data(), &fields, bytes);
+        const std::vector<unsigned char> before = passed;
+        LoadDll(reinterpret_cast<LOADINFO*>(passed.data()));
+        for (std::size_t i = 0; i < bytes; ++i) EXPECT_EQ(before[i], passed[i]) << "byte " << i;
+        EXPECT_EQ(row.capacity, HostBufferCapacity());
+    }
+}
+
 TEST_F(HostBuffer, UnicodeFlagOfTheHostChangesNothing) {
     LOADINFO info{Version(7, 85), nullptr, TRUE, TRUE, 0, 10240};
     LoadDll(&info);

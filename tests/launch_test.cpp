@@ -53,6 +53,18 @@ TEST_F(Launch, OpenWinAmpStartsTheRegisteredOrInstalledPlayerOnly) {
         {"a path's full length with no zero byte", {UserValue(REG_SZ, "C:\\" + std::string(253, 'w') + ".exe")},
          {"C:\\" + std::string(253, 'w') + ".exe"}, ""},
         {"a folder of that name", {UserValue(REG_SZ, Sz("C:\\Winamp"))}, {"C:\\Winamp\\winamp.exe"}, ""},
+        // Only a program: the shell would run any other file through its file type's association.
+        {"a batch file", {UserValue(REG_SZ, Sz("C:\\Winamp\\winamp.bat"))}, {"C:\\Winamp\\winamp.bat"}, ""},
+        {"a script after the program's name", {UserValue(REG_SZ, Sz("C:\\Winamp\\winamp.exe.cmd"))},
+         {"C:\\Winamp\\winamp.exe.cmd"}, ""},
+        {"a name with no suffix", {UserValue(REG_SZ, Sz("C:\\Winamp\\winamp"))}, {"C:\\Winamp\\winamp"}, ""},
+        {"a folder ending in .exe", {UserValue(REG_SZ, Sz("C:\\Winamp.exe"))}, {"C:\\Winamp.exe\\x"}, ""},
+        {"the suffix in capitals", {UserValue(REG_SZ, Sz("C:\\WINAMP\\WINAMP.EXE"))}, {"C:\\WINAMP\\WINAMP.EXE"},
+         "C:\\WINAMP\\WINAMP.EXE"},
+        {"the suffix in mixed case", {UserValue(REG_SZ, Sz("C:\\Winamp\\Winamp.eXe"))}, {"C:\\Winamp\\Winamp.eXe"},
+         "C:\\Winamp\\Winamp.eXe"},
+        {"a batch file registered, the program installed", {MachineValue(REG_SZ, Sz("C:\\Winamp\\winamp.bat"))},
+         {"C:\\Winamp\\winamp.bat", installed}, installed},
         {"installed in the 32-bit program files", {}, {x86Installed, installed}, x86Installed},
         {"installed in the program files", {}, {installed}, installed},
         {"nowhere", {}, {}, ""},
@@ -92,6 +104,35 @@ TEST_F(Launch, OpenWinAmpWithoutAProgramFilesFolderStillTakesTheRegistration) {
     EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
     ASSERT_EQ(1u, world.shellRequests.size());
     EXPECT_EQ(machine, world.shellRequests[0].file);
+}
+
+// The player is a 32-bit program: its installer registers it in the 32-bit view of the
+// machine's keys, which both builds of the library must read; the 64-bit view is another
+// key altogether.
+TEST_F(Launch, BothBuildsReadTheRegistrationFromThe32BitView) {
+    for (bool library64 : {false, true}) {
+        for (int view : {32, 64}) {
+            SCOPED_TRACE(std::string(library64 ? "64" : "32") + "-bit library, registered in the " +
+                         std::to_string(view) + "-bit view");
+            sim::Reset();
+            world.windowsIs64Bit = true;
+            world.libraryIs64Bit = library64;
+            sim::RegistryValue value = MachineValue(REG_SZ, Sz(machine));
+            value.view = view;
+            world.registry = {value};
+            world.files = {machine};
+            EXPECT_EQ(Continue, CallProcedure(OpenWinAmp, owner, buffer));
+            if (view == 32) {
+                ASSERT_EQ(1u, world.shellRequests.size());
+                EXPECT_EQ(machine, world.shellRequests[0].file);
+                EXPECT_TRUE(world.boxes.empty());
+            } else {
+                EXPECT_TRUE(world.shellRequests.empty());
+                EXPECT_TRUE(ErrorBoxes(launchFailureMessage, 1, owner));
+            }
+            EXPECT_EQ(0, world.openRegistryKeys);
+        }
+    }
 }
 
 }  // namespace

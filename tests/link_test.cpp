@@ -12,7 +12,7 @@ class PlayerLink : public Fixture {};
 TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
     sim::OpenWindow("Shell_TrayWnd", "1. Not - The player - Winamp", true);
     HWND player = sim::StartPlayer("", false);
-    EXPECT_TRUE(LocatePlayer(owner));
+    EXPECT_TRUE(LocatePlayer(owner, FALSE));
     EXPECT_EQ(player, playerWindow);
     const sim::LogRow expected[] = {Lookup, End};
     EXPECT_TRUE(LogIs(expected));
@@ -25,12 +25,12 @@ TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
 
 TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {
     sim::StartPlayer();
-    ASSERT_TRUE(LocatePlayer(owner));
+    ASSERT_TRUE(LocatePlayer(owner, FALSE));
     ASSERT_NE(nullptr, playerWindow);
     sim::ClosePlayer();
     sim::OpenWindow("Winamp PE", "Playlist", true);  // another of the player's windows is no main window
 
-    EXPECT_FALSE(LocatePlayer(owner));
+    EXPECT_FALSE(LocatePlayer(owner, FALSE));
     EXPECT_EQ(nullptr, playerWindow);
     const sim::LogRow expected[] = {Lookup, Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
@@ -43,7 +43,7 @@ TEST_F(PlayerLink, NotRunningMessageIsByteForByteTheUsersText) {
     EXPECT_EQ(nullptr, std::strchr(notRunningMessage, '\r'));
     EXPECT_NE(nullptr, std::strstr(notRunningMessage, "running. \n\nPlease"));
 
-    LocatePlayer(owner);
+    LocatePlayer(owner, FALSE);
     ASSERT_EQ(1u, world.boxes.size());
     EXPECT_EQ(123u, world.boxes[0].text.size());
     EXPECT_EQ(notRunningText, world.boxes[0].text);
@@ -51,9 +51,9 @@ TEST_F(PlayerLink, NotRunningMessageIsByteForByteTheUsersText) {
 
 TEST_F(PlayerLink, SendPlayerCommandMakesOneLookupPerSend) {
     sim::StartPlayer();
-    EXPECT_EQ(Continue, SendPlayerCommand(owner, 40045));
+    EXPECT_EQ(Continue, SendPlayerCommand(owner, FALSE, 40045));
     sim::ClosePlayer();
-    EXPECT_EQ(Continue, SendPlayerCommand(owner, 40047));
+    EXPECT_EQ(Continue, SendPlayerCommand(owner, FALSE, 40047));
     const sim::LogRow expected[] = {Lookup, Command(40045), Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
@@ -112,7 +112,7 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     // Running already: launched all the same, no message, and the handle of the
     // last lookup stays as it was.
     HWND player = sim::StartPlayer();
-    ASSERT_TRUE(LocatePlayer(owner));
+    ASSERT_TRUE(LocatePlayer(owner, FALSE));
     ClearLog();
     sim::InstallPlayer();
     world.shellStartsPlayer = true;

@@ -6,6 +6,8 @@
 
 #include "media/media_facts.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +226,26 @@ TEST_F(MediaSessions, ThePositionAsOfNow) {
     EXPECT_EQ("60200", Value(GetMediaPosMs));
 }
 
+// The sanitizers see any overflow; the results stay numbers within the timeline.
+TEST_F(MediaSessions, TimesAHostileAppHandsOutNeitherOverflowNorLeaveTheTimeline) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.startTicks = INT64_MIN;
+    player.endTicks = INT64_MAX;
+    player.positionTicks = INT64_MAX;
+    player.lastUpdatedFileTime = INT64_MIN + 1;
+    for (double rate : {std::nan(""), 1e300, -1e300, -2.0}) {
+        SCOPED_TRACE(rate);
+        player.hasRate = true;
+        player.rate = rate;
+        ::Sleep(300);
+        std::int64_t length = std::stoll(Value(GetMediaLengthMs));
+        std::int64_t position = std::stoll(Value(GetMediaPosMs));
+        EXPECT_GT(length, 0);
+        EXPECT_LE(position, length);
+        EXPECT_GE(position, -length);
+    }
+}
+
 TEST_F(MediaSessions, TheLengthIsEndMinusStartWhenPositive) {
     FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
     player.startTicks = 10 * ticksPerSecond;
@@ -298,6 +320,14 @@ TEST_F(MediaSessions, SeekToAsksForTheNumbersMsInTicks) {
     EXPECT_EQ(61000 * ticksPerMs, Media().requests[0].value);
     Media().sessions[0].accepts[static_cast<int>(FakeControl::Position)] = false;
     EXPECT_EQ("0", Value(MediaSeekTo, "0"));
+    // A number that fills the host's 900 bytes, with no terminator: read up to there and no further.
+    std::vector<char> exact(900, '7');
+    std::uint32_t number = 0;
+    for (int i = 0; i < 900; ++i) number = number * 10u + 7u;  // modulo 2^32, as the number is read
+    Media().requests.clear();
+    MediaSeekTo(owner, nullptr, exact.data(), nullptr, 0, 0);
+    ASSERT_EQ(1u, Media().requests.size());
+    EXPECT_EQ(std::int64_t{static_cast<std::int32_t>(number)} * ticksPerMs, Media().requests[0].value);
 }
 
 TEST_F(MediaSessions, OperationsThatCompleteLaterOrWithAnError) {
@@ -366,6 +396,13 @@ TEST_F(MediaSessions, EmptyAtOnceWhereMediaSessionsCantBeHad) {
         EXPECT_EQ(77, facts.status);
         TearDown();
     }
+}
+
+TEST_F(MediaSessions, ANullDataBufferGivesContinueAndStartsNothing) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    for (Procedure procedure : textProcedures) EXPECT_EQ(Continue, procedure(owner, nullptr, nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0, world.threadsStarted);
+    EXPECT_TRUE(Media().requests.empty());
 }
 
 TEST_F(MediaSessions, EmptyWithoutASession) {
@@ -465,6 +502,32 @@ TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
     EXPECT_LE(world.clockMs - before, 2000);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
     CloseHandle(thread);
+}
+
+TEST_F(MediaSessions, UnloadDllStopsTheWorkerAndKeepsTheLibraryWhileAMediaCallWaits) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    EXPECT_EQ(1, UnloadDll(2));
+    EXPECT_EQ(0, world.threadsRunning);
+    EXPECT_EQ(0, world.libraryReferences);
+
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    ::Sleep(300);  // the snapshot is stale: the next read waits for a fresh one
+    DWORD ignored;
+    auto reader = [](void*) -> DWORD {
+        DataBuffer own;
+        Fill(own, "");
+        CallProcedure(GetMediaTitle, nullptr, own);
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
+    ASSERT_NE(nullptr, thread);
+    ::Sleep(100);  // the other thread's call waits for the title meanwhile
+    EXPECT_EQ(0, UnloadDll(1));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+    EXPECT_EQ(1, UnloadDll(1));
+    EXPECT_EQ(0, world.threadsRunning);
 }
 
 TEST_F(MediaSessions, ReadChosenMediaSessionCopiesThePlainFacts) {

@@ -313,3 +313,59 @@ TEST_F(PlayingText, ControlCharactersFromThePlayerArriveAsBlanks) {
         EXPECT_EQ(blanked, Call(GetPlayingTitle));
     }
 }
+
+// Characters whose low byte is 0 are no terminator: only a whole zero unit ends a text.
+TEST_F(PlayingText, CharactersWithAZeroLowByteArriveWhole) {
+    HostHandshake(7, 85, 10240);
+    NewerPlayer();
+    PutWide(titleAddress, u"A\u0100B\u3000C\u4E00D");
+    EXPECT_EQ("A\xC4\x80" "B\xE3\x80\x80" "C\xE4\xB8\x80" "D", Call(GetPlayingTitle));
+    PutWide(titleAddress, u"\u0100");  // at the very start, too
+    EXPECT_EQ("\xC4\x80", Call(GetPlayingTitle));
+}
+
+// An answer that points at an empty text gives no text: the next request is asked, and
+// for the title the window title comes last.
+TEST_F(PlayingText, AnEmptyTextAtTheAnswerFallsThroughToTheNextRequest) {
+    HostHandshake(7, 85, 10240);
+    NewerPlayer();
+    PutWide(titleAddress, u"");
+    sim::Answer(125, 0, 4);
+    sim::Answer(213, 4, 0x00600000);
+    PutWide(0x00600000, u"Entry five");
+    EXPECT_EQ("Entry five", Call(GetPlayingTitle));
+    const sim::LogRow toTheEntry[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
+                                      Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 4), End};
+    EXPECT_TRUE(LogIs(toTheEntry));
+    // Every text empty, the 8-bit one too: the window title.
+    PutWide(0x00600000, u"");
+    sim::Answer(212, 4, 0x00700000);
+    PutNarrow(0x00700000, "");
+    ClearLog();
+    EXPECT_EQ(windowTrackTitle, Call(GetPlayingTitle));
+    const sim::LogRow toTheWindow[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
+                                       Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 4),
+                                       Lookup, QuietRequest(212, 4), Lookup, WideTitleRead(2048), End};
+    EXPECT_TRUE(LogIs(toTheWindow));
+    PutWide(fileAddress, u"");
+    EXPECT_EQ("", Call(GetPlayingFile));  // the file has no window title to fall back on
+}
+
+// The playing entry's own texts are asked from version 0x5050 on, that version included.
+TEST_F(PlayingText, VersionExactly0x5050AsksForThePlayingTexts) {
+    HostHandshake(7, 85, 10240);
+    for (std::int32_t version : {0x504F, 0x5050}) {
+        SCOPED_TRACE(version);
+        NewerPlayer();
+        sim::Answer(0, 0, version);
+        sim::Answer(125, 0, 0);
+        ClearLog();
+        std::string title = Call(GetPlayingTitle);
+        bool asked = false;
+        for (const sim::LogRow& row : world.log) asked = asked || (row.message == WM_USER && row.lParam == 3034);
+        EXPECT_EQ(version == 0x5050, asked) << sim::FormatLog(world.log);
+        if (version == 0x5050) {
+            EXPECT_EQ(wideTitleInUtf8, title);
+        }
+    }
+}

@@ -192,6 +192,9 @@ inline constexpr Procedure all[] = {
                                                                                                 WindowCall::ReadWideTitle, 0, false, true, ReturnValue, ReturnValue},
     {53, "GetPlayingFile",       true,  {RequestSent(0, 0), RequestSent(125, 0), RequestSent(214, 0), RequestSent(211, 0)},
                                                                                                 NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    // The host asks before it unloads the library: one int, answered 1 (let go) or 0 (kept). Like
+    // LoadDll, not one of the six-argument procedures.
+    {54, "UnloadDll",            false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue,    4},
     // The system's media sessions: no player, no box; the empty text where there are none.
     {55, "GetMediaApp",          false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {56, "GetMediaStatus",       false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},

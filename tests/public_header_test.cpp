@@ -65,11 +65,15 @@ TEST(PublicHeader, ListsEveryProcedureOnceAtItsOrdinalWithItsArguments) {
         if (row.argumentBytes == procedures::hostFrameBytes) {
             EXPECT_EQ("P", found->second.kind);
         } else {
-            // The handshake: one pointer of 4 bytes, declared on its own.
+            // The handshake and the unload question: one argument of 4 bytes, declared on their own.
             EXPECT_EQ(4, row.argumentBytes);
             EXPECT_EQ("H", found->second.kind);
-            std::regex declaration("TINDERBOLT_API void WINAPI " + std::string(row.name) + R"(\(LOADINFO \*loadInfo\);)");
-            EXPECT_TRUE(std::regex_search(header, declaration));
+            const std::string declarations[][2] = {{"LoadDll", R"(void WINAPI LoadDll\(LOADINFO \*loadInfo\);)"},
+                                                   {"UnloadDll", R"(int WINAPI UnloadDll\(int mTimeout\);)"}};
+            bool declared = false;
+            for (const auto& d : declarations)
+                if (d[0] == row.name) declared = std::regex_search(header, std::regex("TINDERBOLT_API " + d[1]));
+            EXPECT_TRUE(declared);
         }
         listed.erase(found);
     }

@@ -5,6 +5,7 @@
 // nothing useful, so the program refuses to run.
 #include "host/frame.h"
 #include "host/host_buffer.h"
+#include "media/media_worker.h"
 #include "player/title.h"
 #include "platform/simulated/world.h"
 #include "tests/procedures.h"
@@ -323,6 +324,38 @@ struct Pair {
     bool readsPlayerText = false;  // then the text at the last answer, from the player's memory
 };
 
+// A media read served from the worker's snapshot, as a timer script makes it: the clock,
+// the lock and the title converted for the host. The snapshot is taken while the world is
+// prepared, and the virtual clock stands still, so it stays fresh.
+const char16_t mediaTitle[] = u"Harbour Lights";
+
+void PrepareMediaSession() {
+    sim::Reset();
+    ForgetMediaState();
+    ForgetHostHandshake();
+    FakeMediaWorld& media = sim::TheMedia();
+    media.sessions.emplace_back();
+    media.sessions[0].appId = u"Spotify.exe";
+    media.sessions[0].status = mediaStatusPlaying;
+    media.sessions[0].title = mediaTitle;
+    char out[64];
+    GetMediaTitle(nullptr, nullptr, out, nullptr, 0, 0);
+}
+
+// The same platform calls around a copy of the title: the clock, the lock taken and left,
+// one conversion.
+const char* BareSnapshotRead(const Pair&, char* out, std::size_t) {
+    static CRITICAL_SECTION lock;
+    static volatile LONG lockState = 2;
+    benchmark::DoNotOptimize(GetTickCount());
+    InterlockedCompareExchange(&lockState, 2, 0);
+    EnterCriticalSection(&lock);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, mediaTitle, sizeof mediaTitle / 2 - 1, out, 899, nullptr, nullptr);
+    out[bytes > 0 ? bytes : 0] = '\0';
+    LeaveCriticalSection(&lock);
+    return out;
+}
+
 const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
     sim::TheWorld().log.clear();
     pair.procedure(nullptr, 0, out, 0, 0, 0);
@@ -394,6 +427,8 @@ std::vector<Pair> MakePairs() {
          nullptr},
         {"GetTinderboltVersion", CallProcedure, "snprintf", SnprintfVersion, nullptr, nullptr,
          ExportNamed("GetTinderboltVersion")},
+        {"GetMediaTitle, from the snapshot", CallProcedure, "bare calls", BareSnapshotRead, PrepareMediaSession,
+         nullptr, ExportNamed("GetMediaTitle")},
     };
     // The playlist procedures and NowPlaying are measured under Wine, against the real
     // player's answers and texts (benchmarks/wine).
@@ -543,6 +578,7 @@ void PrintRatioTable(const RatioCollector& collector) {
                 "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and\n"
                 "GetPlayingFile with the text read from the player's process and converted), each including the\n"
                 "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
+                "GetMediaTitle from the snapshot: the clock, the lock and one conversion of the title, made directly.\n"
                 "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
                 "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");
 }

@@ -12,6 +12,7 @@
 // Before timing, one call of each procedure and one run of its bare calls go to a
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
 // case's table row, the program stops, since the pair would not measure the same thing.
+#include "benchmarks/wine/timing.h"
 #include "tests/procedures.h"
 #include "tests/wine/wine_host.h"
 
@@ -264,22 +265,6 @@ void BareOnce(const Case& c, Procedure) {
 
 // ---- Timing ------------------------------------------------------------------------
 
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Microseconds per call of each side: every call is timed on its own, a procedure
 // call and a run of its bare calls side by side, in alternating order, so that both

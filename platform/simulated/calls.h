@@ -3,9 +3,10 @@
 // The Call enum, CallName and the counting and failing of calls all come from these
 // rows, so that what a fault sweep numbers is exactly what it can fail.
 //   Fails  counted, and failed when fault injection picks it
-//   Never  not counted and never failed: the real call can't fail (GetCurrentThreadId,
-//          the pseudo handles), or a failure would only leak (HeapFree, CloseHandle,
-//          RegCloseKey)
+//   Never  not counted and never failed: the real call can't fail (the pseudo handles),
+//          or a failure would only leak (HeapFree, CloseHandle, RegCloseKey)
+// The interlocked operations have no row: they can't fail, and tests make them from two
+// threads at once, which the world's record of calls is not made for.
 // A new call: its row here and its definition in platform.cpp, which begins with
 // Faulted(Call::Name).
 #pragma once
@@ -14,6 +15,8 @@
     X(FindWindow, "FindWindowA", Fails, "null, as when no window has the class")                      \
     X(SendMessage, "SendMessageA", Fails, "0, and the window receives nothing")                       \
     X(ShowWindow, "ShowWindow", Fails, "FALSE, and the window stays as it is")                        \
+    X(PostMessage, "PostMessageA", Fails, "FALSE, and nothing is posted")                             \
+    X(ShowWindowAsync, "ShowWindowAsync", Fails, "FALSE, and the window stays as it is")              \
     X(GetWindowText, "GetWindowTextA", Fails, "0 and the empty text (or nothing written)")            \
     X(MessageBox, "MessageBoxA", Fails, "0, and no box is shown")                                     \
     X(ShellExecute, "ShellExecuteA", Fails, "2 (file not found)")                                     \
@@ -31,7 +34,6 @@
     X(MultiByteToWideChar, "MultiByteToWideChar", Fails, "0")                                         \
     X(WideCharToMultiByte, "WideCharToMultiByte", Fails, "0")                                         \
     X(IsDBCSLeadByte, "IsDBCSLeadByte", Fails, "FALSE")                                               \
-    X(GetCurrentThreadId, "GetCurrentThreadId", Never, "")                                            \
     X(ExpandEnvironmentStrings, "ExpandEnvironmentStringsA", Fails, "0")                              \
     X(GetFileAttributes, "GetFileAttributesA", Fails, "INVALID_FILE_ATTRIBUTES")                      \
     X(SHGetFolderPath, "SHGetFolderPathA", Fails, "E_FAIL")                                           \
@@ -54,8 +56,6 @@
     X(InitializeCriticalSection, "InitializeCriticalSection", Never, "")                              \
     X(EnterCriticalSection, "EnterCriticalSection", Never, "")                                        \
     X(LeaveCriticalSection, "LeaveCriticalSection", Never, "")                                        \
-    X(InterlockedCompareExchange, "InterlockedCompareExchange", Never, "")                            \
-    X(InterlockedExchange, "InterlockedExchange", Never, "")                                          \
     X(Sleep, "Sleep", Never, "")                                                                      \
     X(GetTickCount, "GetTickCount", Never, "")                                                        \
     X(GetSystemTimeAsFileTime, "GetSystemTimeAsFileTime", Never, "")                                  \

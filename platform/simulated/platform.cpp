@@ -2,6 +2,8 @@
 #include "platform/simulated/world.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -107,6 +109,7 @@ LRESULT PlayerHandles(Window& player, UINT message, WPARAM wParam, LPARAM lParam
     }
     if (message == WM_COPYDATA) answer = CopyDataHandled(lParam);
     ++world.playerMessagesHandled;
+    if (world.whilePlayerHandles) world.whilePlayerHandles();
     if (world.playerClosesAfterMessages != 0 && world.playerMessagesHandled == world.playerClosesAfterMessages)
         player.open = false;
     return answer;
@@ -246,6 +249,34 @@ World& TheWorld() {
     return world;
 }
 
+namespace {
+
+// A box that holds its thread, and the test that waits for it and lets it go: the
+// mutex orders every access to the world between the two threads.
+std::mutex heldBoxMutex;
+std::condition_variable heldBoxChanged;
+bool boxHeld = false;
+
+void HoldBoxThread() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    boxHeld = true;
+    heldBoxChanged.notify_all();
+    heldBoxChanged.wait(lock, [] { return !boxHeld; });
+}
+
+}  // namespace
+
+void WaitForHeldBox() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    heldBoxChanged.wait(lock, [] { return boxHeld; });
+}
+
+void ReleaseHeldBox() {
+    std::unique_lock<std::mutex> lock(heldBoxMutex);
+    boxHeld = false;
+    heldBoxChanged.notify_all();
+}
+
 void Reset() {
     FinishThreads();
     world = World{};
@@ -334,14 +365,42 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     return PlayerHandles(*window, message, wParam, lParam);
 }
 
+namespace {
+
+// Both show calls change the window at once, logged under the call that made it; null
+// when there is no such window.
+Window* ShownWindow(Call call, HWND handle, int showCommand, bool* wasVisible) {
+    Window* window = FindOpenWindow(handle);
+    if (window == nullptr) return nullptr;
+    Log(call, 0, static_cast<WPARAM>(showCommand), 0);
+    *wasVisible = window->visible;
+    window->visible = showCommand != SW_HIDE;
+    return window;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND handle, int showCommand) {
     if (Faulted(Call::ShowWindow)) return FALSE;
+    bool wasVisible = false;
+    return ShownWindow(Call::ShowWindow, handle, showCommand, &wasVisible) != nullptr && wasVisible ? TRUE : FALSE;
+}
+
+// The caller learns only that the request was queued.
+BOOL ShowWindowAsync(HWND handle, int showCommand) {
+    if (Faulted(Call::ShowWindowAsync)) return FALSE;
+    bool wasVisible = false;
+    return ShownWindow(Call::ShowWindowAsync, handle, showCommand, &wasVisible) != nullptr ? TRUE : FALSE;
+}
+
+// Handled as it is posted, and logged apart from a sent message; the answer goes nowhere.
+BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Faulted(Call::PostMessage)) return FALSE;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return FALSE;
-    Log(Call::ShowWindow, 0, static_cast<WPARAM>(showCommand), 0);
-    bool wasVisible = window->visible;
-    window->visible = showCommand != SW_HIDE;
-    return wasVisible ? TRUE : FALSE;
+    Log(Call::PostMessage, message, wParam, lParam);
+    PlayerHandles(*window, message, wParam, lParam);
+    return TRUE;
 }
 
 int GetWindowTextA(HWND handle, char* text, int capacity) {
@@ -368,6 +427,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
     std::size_t boxNumber = world.boxes.size() - 1;
     ++world.openBoxes;
     world.mostOpenBoxes = std::max(world.mostOpenBoxes, world.openBoxes);
+    if (world.boxesHoldTheirThread) HoldBoxThread();
     if (boxNumber < world.whileBoxOpen.size() && world.whileBoxOpen[boxNumber]) {
         std::function<void()> action = world.whileBoxOpen[boxNumber];  // the vector may grow meanwhile
         action();
@@ -381,6 +441,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
 
 HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters, const char* directory,
                         int showCommand) {
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::ShellExecute)) return reinterpret_cast<HINSTANCE>(std::intptr_t{2});  // file not found
     world.shellRequests.push_back(ShellRequest{parent, verb ? verb : "", file ? file : "", parameters ? parameters : "",
                                                directory ? directory : "", parameters == nullptr, directory == nullptr,
@@ -417,6 +478,7 @@ UINT GetDriveTypeA(const char* root) {
 
 BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, ULARGE_INTEGER* totalBytes,
                          ULARGE_INTEGER* totalFreeBytes) {
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::GetDiskFreeSpaceEx)) return FALSE;
     for (const Drive& drive : world.drives) {
         if (drive.root != root || !drive.countsAvailable) continue;
@@ -485,6 +547,7 @@ struct hostent* gethostbyname(const char* name) {
     static std::vector<std::array<unsigned char, 4>> storage;
     static std::vector<char*> addressList;
     static std::string entryName;
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::gethostbyname) || world.hostName != name) return nullptr;
     storage = world.addresses;
     addressList.clear();
@@ -595,9 +658,22 @@ BOOL IsDBCSLeadByte(BYTE byte) {
     return IsLeadByteOf(world.ansiCodePage, byte) ? TRUE : FALSE;
 }
 
-DWORD GetCurrentThreadId() {
-    Faulted(Call::GetCurrentThreadId);
-    return world.currentThreadId;
+// Atomic, and touching nothing of the world: two threads make them at once.
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;  // the former value, whether or not it was exchanged
+}
+
+LONG InterlockedExchange(volatile LONG* target, LONG value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedIncrement(volatile LONG* target) {
+    return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedDecrement(volatile LONG* target) {
+    return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
 }
 
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity) {
@@ -660,11 +736,29 @@ LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {
     return S_OK;
 }
 
-// An open key is the number of its first value, plus one, in the key's handle.
-LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* opened) {
+namespace {
+
+// The view that access opens: the one it asks for, else the library's own.
+int ViewOpened(DWORD access) {
+    if (access & KEY_WOW64_32KEY) return 32;
+    if (access & KEY_WOW64_64KEY) return 64;
+    return world.libraryIs64Bit ? 64 : 32;
+}
+
+// 32-bit Windows has one view, and the user's key is the same in both.
+bool InView(const RegistryValue& value, HKEY root, int view) {
+    return !world.windowsIs64Bit || root == HKEY_CURRENT_USER || value.view == view;
+}
+
+}  // namespace
+
+// An open key is the number of its first value in the view opened, plus one, in the key's handle.
+LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD access, HKEY* opened) {
     if (Faulted(Call::RegOpenKeyEx)) return ERROR_FILE_NOT_FOUND;
     for (std::size_t i = 0; i < world.registry.size(); ++i) {
-        if (world.registry[i].root != root || !SameText(world.registry[i].subKey, subKey)) continue;
+        if (world.registry[i].root != root || !SameText(world.registry[i].subKey, subKey) ||
+            !InView(world.registry[i], root, ViewOpened(access)))
+            continue;
         *opened = reinterpret_cast<HKEY>(std::uintptr_t{0x5000} + i + 1);
         ++world.openRegistryKeys;
         return ERROR_SUCCESS;
@@ -679,7 +773,9 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     const RegistryValue& keyOf = world.registry[first];
     std::string name = valueName != nullptr ? valueName : "";
     for (const RegistryValue& value : world.registry) {
-        if (value.root != keyOf.root || !SameText(value.subKey, keyOf.subKey) || !SameText(value.name, name)) continue;
+        if (value.root != keyOf.root || !SameText(value.subKey, keyOf.subKey) || !SameText(value.name, name) ||
+            !InView(value, keyOf.root, keyOf.view))
+            continue;
         if (type != nullptr) *type = value.type;
         DWORD size = static_cast<DWORD>(value.data.size());
         if (data == nullptr) {

@@ -265,21 +265,6 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
     if (--section->depth == 0) section->owner = 0;
 }
 
-// One thread runs at a time, so these are plain.
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
-    Faulted(Call::InterlockedCompareExchange);
-    LONG found = *target;
-    if (found == comparand) *target = exchange;
-    return found;
-}
-
-LONG InterlockedExchange(volatile LONG* target, LONG value) {
-    Faulted(Call::InterlockedExchange);
-    LONG found = *target;
-    *target = value;
-    return found;
-}
-
 void Sleep(DWORD ms) {
     Faulted(Call::Sleep);
     WaitUntil([] { return false; }, ms);

@@ -95,6 +95,9 @@ struct RegistryValue {
     std::string name;
     DWORD type;
     std::string data;  // the stored bytes, terminator included when the writer stored one
+    // On 64-bit Windows the machine's keys have a 32-bit and a 64-bit view (the user's App
+    // Paths key is one for both): the view a value was written in, 32 or 64.
+    int view = 32;
 };
 
 // The simulated ANSI code pages: Western (1252) and a double-byte one that maps
@@ -149,6 +152,11 @@ struct World {
     // The player closes itself after handling this many messages (0: never).
     int playerClosesAfterMessages = 0;
     int playerMessagesHandled = 0;
+    // When set, runs while the player handles each message, as a call made meanwhile.
+    std::function<void()> whilePlayerHandles;
+    // When set, runs inside each call that can take long on a real system (the shell's
+    // launch, a drive's free space, the host-name lookup), as a call made meanwhile.
+    std::function<void()> whileSystemWaits;
 
     std::vector<MessageBoxRecord> boxes;
     std::vector<UserAction> userActions;  // by box number; PressOk beyond the end
@@ -172,8 +180,9 @@ struct World {
 
     UINT ansiCodePage = westernCodePage;
 
-    // The thread that calls the library; a test changes it to call as another thread.
-    DWORD currentThreadId = 1;
+    // When set, each box holds its thread once it is shown, until ReleaseHeldBox():
+    // a test calls the library from a second thread meanwhile.
+    bool boxesHoldTheirThread = false;
     // actions[i] runs while box number i is open, as a call made from the box's own
     // message loop; boxes shown meanwhile nest inside it.
     std::vector<std::function<void()>> whileBoxOpen;
@@ -213,6 +222,8 @@ struct World {
     std::map<std::uint32_t, std::vector<unsigned char>> playerPages;
     bool windowsIs64Bit = false;
     bool playerIs64Bit = false;  // only on 64-bit Windows
+    // A 64-bit library opens the registry's 64-bit view unless it asks for the 32-bit one.
+    bool libraryIs64Bit = false;
     DWORD openedProcessAccess = 0;
     long processesOpened = 0;
     std::vector<HANDLE> openProcessHandles;  // opened and not yet closed
@@ -255,6 +266,9 @@ void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count
 void UnmapPlayerPage(std::uint32_t address);
 
 World& TheWorld();
+// With World::boxesHoldTheirThread: waits until a box holds its thread, then lets it go on.
+void WaitForHeldBox();
+void ReleaseHeldBox();
 void Reset();  // a fresh world: no windows, no drives, nothing logged
 
 HWND OpenWindow(const std::string& className, const std::string& title, bool visible);

@@ -171,7 +171,7 @@ struct Observation {
     std::vector<std::string> boxes;
 };
 
-TEST_F(PlayerPresent, TheFourUnreadArgumentsChangeNothing) {
+TEST_F(PlayerPresent, TheThreeUnreadArgumentsAndNopauseFalseChangeNothing) {
     const wine_host::HostArgument zeros[4] = {0, 0, 0, 0};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row)) continue;

@@ -36,10 +36,18 @@ void FreeHostMemory(void* memory) {
 #endif
 }
 
-// On x86-64 the upper halves are junk too; i386 takes the lower ones.
+// On x86-64 the upper halves are junk too; i386 takes the lower ones. The last is
+// nopause: FALSE, its 32 bits zero (a BOOL has no upper half).
 const HostArgument junkArguments[4] = {
     static_cast<HostArgument>(0xFEEDFACEDEADBEEFull), static_cast<HostArgument>(0x8000000180000001ull),
-    static_cast<HostArgument>(0xFFFFFFFFFFFFFFFFull), static_cast<HostArgument>(0x9ABCDEF012345678ull)};
+    static_cast<HostArgument>(0xFFFFFFFFFFFFFFFFull), static_cast<HostArgument>(0x9ABCDEF000000000ull)};
+
+CallOutcome CallWithNopause(FARPROC procedure, HWND owner, char* dataBuffer) {
+    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner), junkArguments[0],
+                                       reinterpret_cast<HostArgument>(dataBuffer), junkArguments[1],
+                                       junkArguments[2], 1};
+    return CallWithArguments(procedure, arguments);
+}
 
 CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]) {
     CallOutcome outcome;

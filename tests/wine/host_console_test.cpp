@@ -42,6 +42,9 @@ TEST_F(PlayerAbsent, HostConsolePrintsResultsAndBoxesAsAScriptAuthorSeesThem) {
          "[message box \"quietRiver\"] Tinderbolt by Orrin Pellwyn\n[OK]\n"
          "About -> RunCommand \"/say I'm using Tinderbolt by Orrin Pellwyn. YAY!\"\n",
          0},
+        {"UnloadDll 0", "UnloadDll 0 -> 1 (let it go)\n", 0},
+        {"UnloadDll 1", "UnloadDll 1 -> 1 (let it go)\n", 0},
+        {"UnloadDll 2", "UnloadDll 2 -> 1 (let it go)\n", 0},
     });
     EXPECT_TRUE(ErrorBoxes("", 0));  // the boxes were the console's, not this program's
 }

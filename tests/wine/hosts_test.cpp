@@ -6,6 +6,7 @@
 #include "tools/player-standin/control.h"
 
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -387,6 +388,37 @@ TEST_F(PlayerAbsent, APlantedWinAmpIsNeverStartedAndTheRegisteredPlayerIs) {
     Sleep(1000);  // time enough for a planted program to have left its mark
     EXPECT_EQ("", plantedRan());
     EXPECT_EQ(nullptr, wine_host::FindPlayerWindow());
+}
+
+// A registered batch file is no program: the shell would run it through cmd. The launch
+// refuses it, with the launch-failure box, and the file never runs.
+TEST_F(PlayerAbsent, ARegisteredBatchFileIsNotRun) {
+    const std::string folder = wine_host::scratchDirectory + "\\batch";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string batch = folder + "\\winamp.bat", mark = folder + "\\ran.txt";
+    DeleteFileA(mark.c_str());
+    HANDLE file = CreateFileA(batch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    const std::string script = "@echo ran> \"" + mark + "\"\r\n";
+    DWORD written = 0;
+    WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+    CloseHandle(file);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, appPathsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(batch.c_str()),
+                   static_cast<DWORD>(batch.size() + 1));
+    RegCloseKey(key);
+    CallResult launch = CallProcedure("OpenWinAmp");
+    RegDeleteKeyA(HKEY_CURRENT_USER, appPathsKey);
+    EXPECT_EQ(Continue, launch.result);
+    EXPECT_TRUE(ErrorBoxes(launchFailureText, 1));
+    Sleep(2000);  // time enough for cmd to have run it
+    EXPECT_FALSE(FileExists(mark)) << "the batch file ran";
+    // The shell itself does run it: what the launch must not do.
+    ShellExecuteA(nullptr, "open", batch.c_str(), "", "", SW_HIDE);
+    for (int wait = 0; wait < 100 && !FileExists(mark); ++wait) Sleep(100);
+    EXPECT_TRUE(FileExists(mark)) << "the shell ran no batch file here, so the check above shows nothing";
 }
 
 }  // namespace

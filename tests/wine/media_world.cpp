@@ -10,6 +10,20 @@
 
 namespace media_world {
 
+const char playerAndBrowser[] =
+    "session chrome\n"
+    "  title New Tab\n"
+    "  status Paused\n"
+    "session Spotify.exe\n"
+    "  title Harbour Lights\n"
+    "  artist Marla Quinn\n"
+    "  album Tidewater\n"
+    "  status Playing\n"
+    "  end-ms 245000\n"
+    "  position-ms 60000\n"
+    "  updated-ms-ago 1000\n"
+    "  rate 1\n";
+
 namespace {
 
 const char classKey[] =

@@ -10,6 +10,11 @@
 
 namespace media_world {
 
+// Two sessions: a paused browser (chrome, "New Tab") first, then a playing music app
+// (Spotify.exe, "Harbour Lights" by Marla Quinn from Tidewater, 245 s, 60 s in, updated
+// a second ago, at rate 1).
+extern const char playerAndBrowser[];
+
 // Writes the provider's script and points TINDERBOLT_FAKE_MEDIA_SCRIPT at it; a "log"
 // line for the request log is added, and the log emptied.
 void WriteScript(const std::string& script);

@@ -184,6 +184,24 @@ TEST_F(RealisticStandin, FadeAndStopReturnsOnlyAfterTheFadeAndOnlyFadesWhilePlay
     EXPECT_EQ("Marla Quinn - Harbour Lights", Value("GetTrackName"));
 }
 
+// A host in a routine that must not be held up passes nopause: the command is posted, and
+// the call returns while the player still fades (2,148 ms); the fade happens all the same.
+TEST_F(RealisticStandin, FadeAndStopWithNopauseReturnsLongBeforeTheFadeEnds) {
+    Control("Play");
+    DataBuffer buffer;
+    Fill(buffer, "");
+    DWORD before = GetTickCount();
+    wine_host::CallOutcome outcome =
+        wine_host::CallWithNopause(wine_host::ExportByName(tinderbolt, "FadeAndStop"), ownerWindow, buffer.bytes.data());
+    DWORD took = GetTickCount() - before;
+    EXPECT_EQ(Continue, outcome.result);
+    EXPECT_EQ(0, outcome.stackOffset);
+    EXPECT_TRUE(Unchanged(buffer));
+    EXPECT_LT(took, 1000u) << "FadeAndStop with nopause held the host for " << took << " ms";
+    // A sent request waits for the player to finish the fade.
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+}
+
 TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp) {
     HWND before = standin.window;
     Control("Play");

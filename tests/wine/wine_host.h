@@ -35,8 +35,8 @@ struct CallOutcome {
     bool calleeSavedRegistersKept;
 };
 
-// The host's values for the four arguments the library never reads: junk, as a
-// host may well leave there.
+// The host's values for the second, fourth, fifth and sixth arguments: junk, as a host
+// may well leave in the three that the library never reads, and nopause FALSE.
 extern const HostArgument junkArguments[4];
 
 // Memory for what the host hands the library by address. On x86-64 it lies above
@@ -59,6 +59,8 @@ struct HostMemory {
 
 // Calls procedure with (owner, junk, dataBuffer, junk, junk, junk).
 CallOutcome CallLikeHost(FARPROC procedure, HWND owner, char* dataBuffer);
+// The same from a host in a routine that must not be held up: nopause TRUE.
+CallOutcome CallWithNopause(FARPROC procedure, HWND owner, char* dataBuffer);
 // The same with every argument given.
 CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]);
 

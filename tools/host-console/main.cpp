@@ -96,7 +96,9 @@ const char helpText[] =
     "\n"
     "  PROCEDURE            an exported procedure, such as GetTrackName or PlayTrack\n"
     "  DATA                 the text that the script passes (SetVolume, SetPanning,\n"
-    "                       PlayTrack, SeekTo and RawCommand read a number from it)\n"
+    "                       PlayTrack, SeekTo and RawCommand read a number from it);\n"
+    "                       for UnloadDll, the host's mTimeout: 0 a script unloads the\n"
+    "                       DLL, 1 it went unused for ten minutes, 2 the host exits\n"
     "  --dll PATH           the DLL to load (default: Tinderbolt.dll beside this program)\n"
     "  --capacity BYTES     the data buffer's size (default 4096, or with --host-version\n"
     "                       that host's buffer)\n"
@@ -357,6 +359,15 @@ int main(int argc, char** argv) {
     if (host.handshake && !MakeHandshake(library, host)) {
         std::fputs("tinderbolt-host: LoadDll wrote into the host's LOADINFO\n", stderr);
         return 3;
+    }
+    if (std::strcmp(procedureName, "UnloadDll") == 0) {
+        // The question a host asks before it unloads the DLL: DATA is mTimeout (0 a script
+        // unloads it, 1 unused for ten minutes, 2 the host exits).
+        typedef int(WINAPI * UnloadProcedure)(int);
+        int timeout = std::atoi(data.c_str());
+        int answer = reinterpret_cast<UnloadProcedure>(reinterpret_cast<void*>(exported))(timeout);
+        std::printf("UnloadDll %d -> %d (%s)\n", timeout, answer, answer == 0 ? "keep it loaded" : "let it go");
+        return answer == 0 || answer == 1 ? 0 : 1;
     }
     // Through void*, as GetProcAddress's result has no type of its own.
     HostProcedure procedure = reinterpret_cast<HostProcedure>(reinterpret_cast<void*>(exported));

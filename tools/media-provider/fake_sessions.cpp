@@ -55,6 +55,16 @@ struct FakeObject {
 
 FakeObject* Me(void* self) { return static_cast<Face*>(self)->owner; }
 
+// Apart from the world's lock, so that a test may release objects while it holds that.
+struct IdentityLock {
+    explicit IdentityLock(FakeMediaWorld* world) : world(world) {
+        while (world->identityLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~IdentityLock() { world->identityLock.clear(std::memory_order_release); }
+    FakeMediaWorld* world;
+};
+
 void BeforeRead(FakeMediaWorld* world) {
     if (world->beforeRead != nullptr) world->beforeRead(world);
 }
@@ -125,9 +135,22 @@ const FaceIid faceIids[] = {
 
 ULONG WINAPI AddRef(void* self) { return Me(self)->references.fetch_add(1) + 1; }
 
+// A session's last release and its reuse both happen under the identity lock.
+bool HasIdentity(const FakeObject* object) {
+    return object->kind == Kind::Session && object->session >= 0 && object->session < fakeSessionIdentities;
+}
+
 ULONG WINAPI Release(void* self) {
     FakeObject* object = Me(self);
-    const ULONG left = object->references.fetch_sub(1) - 1;
+    ULONG left;
+    if (HasIdentity(object)) {
+        IdentityLock lock(object->world);
+        left = object->references.fetch_sub(1) - 1;
+        void*& live = object->world->liveSessions[object->session];
+        if (left == 0 && live == object) live = nullptr;
+    } else {
+        left = object->references.fetch_sub(1) - 1;
+    }
     if (left == 0) {
         if (object->handler != nullptr) object->handler->vtbl->Release(object->handler);
         object->world->liveObjects.fetch_sub(1);
@@ -352,6 +375,24 @@ constexpr WinrtAsyncBooleanOperationVtbl booleanOperationVtbl = {inspectable, Pu
 
 // --- The manager and its vector of sessions ---
 
+// The session at a position: its living object, or a new one.
+FakeObject* SessionObject(FakeMediaWorld* world, int position) {
+    const bool identified = position >= 0 && position < fakeSessionIdentities;
+    if (identified) {
+        IdentityLock lock(world);
+        if (FakeObject* live = static_cast<FakeObject*>(world->liveSessions[position])) {
+            live->references.fetch_add(1);
+            return live;
+        }
+    }
+    FakeObject* made = NewObject(world, Kind::Session, position);
+    if (identified) {
+        IdentityLock lock(world);
+        if (world->liveSessions[position] == nullptr) world->liveSessions[position] = made;
+    }
+    return made;
+}
+
 HRESULT WINAPI GetCurrentSession(void* self, MediaSession** session) {
     if (session == nullptr) return winrtInvalidPointer;
     *session = nullptr;
@@ -364,7 +405,7 @@ HRESULT WINAPI GetCurrentSession(void* self, MediaSession** session) {
         current = world->currentSession;
         if (current < 0 || static_cast<std::size_t>(current) >= world->sessions.size()) return winrtOk;
     }
-    return HandOut(NewObject(world, Kind::Session, current), session);
+    return HandOut(SessionObject(world, current), session);
 }
 
 HRESULT WINAPI GetSessions(void* self, WinrtObjectVectorView** sessions) {
@@ -398,7 +439,7 @@ HRESULT WINAPI SessionAt(void* self, std::uint32_t index, void** item) {
     *item = nullptr;
     FakeObject* vector = Me(self);
     if (index >= vector->count) return winrtBounds;
-    *item = &NewObject(vector->world, Kind::Session, static_cast<int>(index))->primary;
+    *item = &SessionObject(vector->world, static_cast<int>(index))->primary;
     return winrtOk;
 }
 
@@ -423,7 +464,7 @@ HRESULT WINAPI SessionsMany(void* self, std::uint32_t start, std::uint32_t capac
     *actual = 0;
     if (start > vector->count) return winrtBounds;
     for (std::uint32_t i = start; i < vector->count && *actual < capacity; ++i, ++*actual)
-        items[*actual] = &NewObject(vector->world, Kind::Session, static_cast<int>(i))->primary;
+        items[*actual] = &SessionObject(vector->world, static_cast<int>(i))->primary;
     return winrtOk;
 }
 

@@ -103,6 +103,8 @@ struct FakeSession {
                                       true, true, true, true, true, true, true};
 };
 
+constexpr int fakeSessionIdentities = 64;  // positions beyond get a new object each time
+
 struct FakeMediaWorld {
     // Handed in: the string maker (the real or the simulated combase's), and a clock in
     // ms for operations that complete after a time (none: they never do).
@@ -127,6 +129,10 @@ struct FakeMediaWorld {
     int statusPolls = 0;
 
     std::atomic<int> liveObjects{0};  // every fake object made and not yet released
+    // While a session's object lives, every call that hands that session out hands out
+    // the same object, as the system's manager does: one session, one identity.
+    void* liveSessions[fakeSessionIdentities] = {};
+    std::atomic_flag identityLock = ATOMIC_FLAG_INIT;  // the fake's own, for liveSessions alone
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
 };
 

@@ -197,6 +197,29 @@ TEST_F(FakeSessionsTest, SessionsReadThroughTheWholeChain) {
     ReleaseOf(manager);
 }
 
+// The current session and the same session from the list are one object while it lives,
+// as a reader that matches them by identity expects.
+TEST_F(FakeSessionsTest, OneSessionIsOneObjectWhileItLives) {
+    MediaSessionManager* manager = Manager();
+    MediaSession* current = nullptr;
+    ASSERT_EQ(winrtOk, manager->vtbl->GetCurrentSession(manager, &current));
+    MediaSession* listed = SessionAt(manager, 1);
+    MediaSession* other = SessionAt(manager, 0);
+    void* currentIdentity = nullptr;
+    void* listedIdentity = nullptr;
+    ASSERT_EQ(winrtOk, current->vtbl->inspectable.QueryInterface(current, &iidUnknown, &currentIdentity));
+    ASSERT_EQ(winrtOk, listed->vtbl->inspectable.QueryInterface(listed, &iidUnknown, &listedIdentity));
+    EXPECT_EQ(currentIdentity, listedIdentity);
+    EXPECT_NE(static_cast<void*>(other), static_cast<void*>(listed));
+    ReleaseOf(static_cast<WinrtInspectable*>(currentIdentity));
+    ReleaseOf(static_cast<WinrtInspectable*>(listedIdentity));
+    ReleaseOf(current);
+    ReleaseOf(listed);
+    ReleaseOf(other);
+    EXPECT_EQ(1, world.liveObjects.load()) << "only the manager is left";
+    ReleaseOf(manager);
+}
+
 struct CompletionCase {
     const char* name;
     FakeOperationScript script;
@@ -283,6 +306,9 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
     ASSERT_EQ(winrtOk, player->vtbl->TryChangePlaybackRateAsync(player, 0.75, &rate));
     ReleaseOf(rate);
 
+    ReleaseOf(browser);
+    ReleaseOf(player);
+    ReleaseOf(manager);
     FakeWorldLock lock(world);
     ASSERT_EQ(6u, world.requests.size());
     const FakeControl expected[] = {FakeControl::Play, FakeControl::Play, FakeControl::Stop,
@@ -294,9 +320,6 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
     }
     EXPECT_EQ(ticks, world.requests[4].value);
     EXPECT_EQ(0.75, world.requests[5].rate);
-    ReleaseOf(browser);
-    ReleaseOf(player);
-    ReleaseOf(manager);
 }
 
 // A handler set on an operation that completes later runs once, when a poll sees it complete.

@@ -1,0 +1,256 @@
+// tinderbolt-wine-media-benchmark: the media-session procedures of the real
+// Tinderbolt.dll under Wine, called as the host calls it, against the fake provider
+// (tools/media-provider) registered in the prefix:
+//  1. a read served from the snapshot (GetMediaTitle within 250 ms of the last refresh)
+//     beside IsPlayerRunning;
+//  2. a read that refreshes (GetMediaTitle once the snapshot is older than that) beside
+//     the bare WinRT calls that a refresh makes, on this thread in the multithreaded
+//     apartment: the same calls as media/winrt_sessions.cpp makes, in the same order, on
+//     a manager of its own. Once with the media properties complete at once (the
+//     library's own work at its most visible), and once complete after one poll, as an
+//     answer that comes back from another process does.
+//
+// Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
+// Before timing it checks that the library and the bare calls read the same title.
+#include "benchmarks/wine/timing.h"
+#include "tests/wine/media_world.h"
+#include "tests/wine/wine_host.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using media_world::Combase;
+using media_world::ReleaseObject;
+
+double Microseconds() { return Seconds() * 1e6; }
+
+HMODULE library = nullptr;
+
+std::string CallTinderbolt(const char* name) {
+    static char buffer[10240];
+    buffer[0] = '\0';
+    wine_host::CallLikeHost(wine_host::ExportByName(library, name), nullptr, buffer);
+    return buffer;
+}
+
+// ---- The bare calls of one refresh ---------------------------------------------------
+
+Combase combase;
+MediaSessionManager* manager = nullptr;
+MediaSession* held[16];  // the sessions of the latest read, released before the next, as the library does
+std::size_t heldCount = 0;
+WCHAR lastTitle[512];
+
+void TakeString(HSTRING string, WCHAR* into, std::size_t capacity) {
+    into[0] = 0;
+    if (string == nullptr) return;
+    std::uint32_t length = 0;
+    const WCHAR* text = combase.WindowsGetStringRawBuffer(string, &length);
+    std::size_t units = std::min<std::size_t>(length, capacity - 1);
+    std::memcpy(into, text, units * sizeof(WCHAR));
+    into[units] = 0;
+    combase.WindowsDeleteString(string);
+}
+
+typedef HRESULT(WINAPI* StringGetter)(void* self, HSTRING* text);
+void ReadString(void* object, StringGetter getter, WCHAR* into, std::size_t capacity) {
+    HSTRING string = nullptr;
+    if (getter(object, &string) != winrtOk) string = nullptr;
+    TakeString(string, into, capacity);
+}
+
+// Polled every 5 ms, as the library polls.
+std::int32_t Await(void* operation, WinrtAsyncInfo** info) {
+    static_cast<WinrtInspectable*>(operation)->vtbl->QueryInterface(operation, &iidAsyncInfo,
+                                                                    reinterpret_cast<void**>(info));
+    std::int32_t status = asyncStarted;
+    while ((*info)->vtbl->get_Status(*info, &status) == winrtOk && status == asyncStarted) Sleep(5);
+    return status;
+}
+
+void* Identity(void* object) {
+    void* identity = nullptr;
+    static_cast<WinrtInspectable*>(object)->vtbl->QueryInterface(object, &iidUnknown, &identity);
+    ReleaseObject(static_cast<WinrtInspectable*>(identity));
+    return identity;
+}
+
+void BareRefresh() {
+    for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
+    heldCount = 0;
+    WinrtObjectVectorView* list = nullptr;
+    std::uint32_t size = 0;
+    manager->vtbl->GetSessions(manager, &list);
+    list->vtbl->get_Size(list, &size);
+    WCHAR app[256], artist[256], album[256];
+    for (std::uint32_t i = 0; i < size && i < 16; ++i) {
+        MediaSession* session = nullptr;
+        list->vtbl->GetAt(list, i, reinterpret_cast<void**>(&session));
+        held[heldCount++] = session;
+        ReadString(session, session->vtbl->get_SourceAppUserModelId, app, 256);
+        MediaPlaybackInfo* info = nullptr;
+        session->vtbl->GetPlaybackInfo(session, &info);
+        std::int32_t status;
+        info->vtbl->get_PlaybackStatus(info, &status);
+        WinrtDoubleReference* rate = nullptr;
+        info->vtbl->get_PlaybackRate(info, &rate);
+        double rateValue;
+        if (rate != nullptr) rate->vtbl->get_Value(rate, &rateValue);
+        ReleaseObject(rate);
+        ReleaseObject(info);
+        MediaTimeline* timeline = nullptr;
+        session->vtbl->GetTimelineProperties(session, &timeline);
+        std::int64_t ticks;
+        timeline->vtbl->get_StartTime(timeline, &ticks);
+        timeline->vtbl->get_EndTime(timeline, &ticks);
+        timeline->vtbl->get_Position(timeline, &ticks);
+        timeline->vtbl->get_LastUpdatedTime(timeline, &ticks);
+        ReleaseObject(timeline);
+        WinrtAsyncObjectOperation* operation = nullptr;
+        session->vtbl->TryGetMediaPropertiesAsync(session, &operation);
+        WinrtAsyncInfo* asyncInfo = nullptr;
+        MediaProperties* properties = nullptr;
+        if (Await(operation, &asyncInfo) == asyncCompleted)
+            operation->vtbl->GetResults(operation, reinterpret_cast<void**>(&properties));
+        asyncInfo->vtbl->Close(asyncInfo);
+        ReleaseObject(asyncInfo);
+        ReleaseObject(operation);
+        ReadString(properties, properties->vtbl->get_Title, lastTitle, 512);
+        ReadString(properties, properties->vtbl->get_Artist, artist, 256);
+        ReadString(properties, properties->vtbl->get_AlbumTitle, album, 256);
+        ReleaseObject(properties);
+    }
+    ReleaseObject(list);
+    MediaSession* current = nullptr;
+    manager->vtbl->GetCurrentSession(manager, &current);
+    if (current == nullptr) return;
+    void* identity = Identity(current);
+    for (std::size_t i = 0; i < heldCount; ++i)
+        if (Identity(held[i]) == identity) break;
+    ReleaseObject(current);
+}
+
+// ---- Timing ----------------------------------------------------------------------------
+
+struct Pair {
+    std::string name, baseline;
+    double library, bare;
+};
+
+void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) {
+    std::printf("| wine: media | library us | baseline | baseline us | difference us | ratio |\n");
+    std::printf("|---|---:|---|---:|---:|---:|\n");
+    for (const Pair& p : pairs)
+        std::printf("| %s | %.2f | %s | %.2f | %+.2f | %.3f |\n", p.name.c_str(), p.library, p.baseline.c_str(), p.bare,
+                    p.library - p.bare, p.library / p.bare);
+    std::printf("medians of %d pairs (snapshot) and %d pairs (refresh), each call timed on its own.\n", snapshotPairs,
+                refreshPairs);
+    std::printf("Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls.\n");
+}
+
+// GetMediaTitle within 200 ms of a refresh, against IsPlayerRunning, alternating.
+Pair SnapshotPair(int pairs) {
+    std::vector<double> reads, lookups;
+    while (static_cast<int>(reads.size()) < pairs) {
+        CallTinderbolt("GetMediaTitle");  // refreshes
+        const double refreshed = Microseconds();
+        while (Microseconds() - refreshed < 200000 && static_cast<int>(reads.size()) < pairs) {
+            double start = Microseconds();
+            CallTinderbolt("GetMediaTitle");
+            reads.push_back(Microseconds() - start);
+            start = Microseconds();
+            CallTinderbolt("IsPlayerRunning");
+            lookups.push_back(Microseconds() - start);
+        }
+    }
+    return {"GetMediaTitle from the snapshot", "IsPlayerRunning", Median(reads), Median(lookups)};
+}
+
+// A refreshing GetMediaTitle against the bare calls of a refresh, each after 300 ms
+// idle, so that both begin as cold as the other.
+Pair RefreshPair(const char* name, int pairs) {
+    std::vector<double> reads, bare;
+    for (int i = 0; i < pairs; ++i) {
+        Sleep(300);
+        double start = Microseconds();
+        CallTinderbolt("GetMediaTitle");
+        reads.push_back(Microseconds() - start);
+        Sleep(300);
+        start = Microseconds();
+        BareRefresh();
+        bare.push_back(Microseconds() - start);
+    }
+    return {name, "its bare WinRT calls", Median(reads), Median(bare)};
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "tinderbolt-wine-media-benchmark: %s\n", text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char own[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, own, MAX_PATH);
+    std::string dllPath = own;
+    dllPath.erase(dllPath.find_last_of('\\') + 1);
+    dllPath += "Tinderbolt.dll";
+    int pairs = 2000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--dll") == 0) dllPath = argv[++i];
+        else if (std::strcmp(argv[i], "--pairs") == 0) pairs = std::atoi(argv[++i]);
+    }
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    wine_host::scratchDirectory = temporary;
+    if (!wine_host::scratchDirectory.empty() && wine_host::scratchDirectory.back() == '\\')
+        wine_host::scratchDirectory.pop_back();
+
+    library = LoadLibraryA(dllPath.c_str());
+    if (library == nullptr) return Fail("cannot load " + dllPath);
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } info = {7u | (85u << 16), nullptr, TRUE, FALSE, 0, 10240};
+    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDll")))(&info);
+    if (!media_world::LoadCombase(&combase)) return Fail("combase.dll or one of its functions is missing");
+    if (!WinrtSucceeded(combase.RoInitialize(winrtMultiThreaded))) return Fail("RoInitialize failed");
+
+    std::vector<Pair> results;
+    const int refreshPairs = std::max(pairs / 40, 10);
+    const struct {
+        const char* name;
+        const char* properties;
+    } refreshes[] = {
+        {"GetMediaTitle, refreshing (properties at once)", "  properties at-once\n"},
+        {"GetMediaTitle, refreshing (properties after a poll)", "  properties polls 1\n"},
+    };
+    for (const auto& refresh : refreshes) {
+        media_world::WriteScript(std::string("current 0\n") + media_world::playerAndBrowser + refresh.properties);
+        ReleaseObject(manager);
+        HRESULT failure;
+        manager = media_world::RequestManager(combase, &failure);
+        if (manager == nullptr) return Fail("no manager from the fake provider; is it registered?");
+        Sleep(300);
+        if (CallTinderbolt("GetMediaTitle") != "Harbour Lights") return Fail("the library reads no title");
+        BareRefresh();
+        if (std::wstring(lastTitle) != L"Harbour Lights") return Fail("the bare calls read no title");
+        if (results.empty()) results.push_back(SnapshotPair(pairs));
+        results.push_back(RefreshPair(refresh.name, refreshPairs));
+    }
+    Print(results, pairs, refreshPairs);
+    for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
+    ReleaseObject(manager);
+    return 0;
+}
