@@ -56,18 +56,6 @@ int SecondsOf(const std::string& position) {
     return minutes * 60 + seconds;
 }
 
-void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
-    struct {
-        DWORD mVersion;
-        HWND mHwnd;
-        BOOL mKeep, mUnicode;
-        DWORD mBeta, mBytes;
-    } loadInfo = {major | (minor << 16), ownerWindow, TRUE, FALSE, 0, bytes};
-    FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
-    ASSERT_NE(nullptr, loadDll);
-    reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
-}
-
 void WineTest::SetUp() {
     wine_host::ClearBoxes();
 }
