@@ -1,3 +1,4 @@
+// The library box guard: one box of the library open at a time in the whole process.
 #include "host/library_box.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // player or on the user, on any thread.
 #pragma once
 
-// Around every wait of a call on the player (a message it sends); the library box
-// counts on its own. Interlocked: calls on several threads at once keep one count.
+// Around every wait of a call on something outside the library: a message to the
+// player, the media worker, the shell's launch, a drive's free space, the host-name
+// lookup. The library box counts on its own. Interlocked: calls on several threads at once keep one count.
 void BeginCallWait();
 void EndCallWait();

@@ -1,6 +1,7 @@
 // OpenWinAmp: the player's program found where its installer registers or puts it, and
 // started by the shell.
 #include "player/link.h"
+#include "host/unload.h"
 
 #include <cstring>
 
@@ -92,7 +93,9 @@ int WINAPI OpenWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffe
         ShowErrorBox(ownerWindow, nopause, launchFailureMessage);
         return Continue;
     }
+    BeginCallWait();  // the shell may take its time over a program on a slow disk
     HINSTANCE started = ShellExecuteA(ownerWindow, "open", playerProgram, "", "", SW_SHOWNORMAL);
+    EndCallWait();
     // The shell's result is an old-style status code: above 32 means started.
     if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(started)) <= 32)
         ShowErrorBox(ownerWindow, nopause, launchFailureMessage);

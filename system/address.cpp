@@ -1,5 +1,6 @@
 // GetIPAddress: the local IPv4 address.
 #include "host/frame.h"
+#include "host/unload.h"
 
 #include <cstring>
 
@@ -28,7 +29,10 @@ int WINAPI GetIPAddress(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffe
     if (gethostname(hostName, sizeof hostName) == SOCKET_ERROR)
         return FailAfterCleanup(ownerWindow, nopause, "Can't get local host name");
     hostName[sizeof hostName - 1] = '\0';
+    // A name lookup can wait seconds on the network.
+    BeginCallWait();
     hostent* entry = gethostbyname(hostName);
+    EndCallWait();
     if (entry == nullptr) return FailAfterCleanup(ownerWindow, nopause, "Error getting HostEntry");
     // Only the first address is reported; an entry without addresses gives the empty text.
     const char* addressText = "";

@@ -1,6 +1,7 @@
 // Test: the local drives as one host command line of "/say " commands.
 #include "host/frame.h"
 #include "host/host_buffer.h"
+#include "host/unload.h"
 
 #include <cstring>
 
@@ -37,7 +38,11 @@ void AppendDrive(char* report, const char* root) {
     if (type < sizeof driveTypeTexts / sizeof driveTypeTexts[0])
         FormatIntoBuffer(report, "%s [Type: %s] ", static_cast<const char*>(report), driveTypeTexts[type]);
     ULARGE_INTEGER availableToCaller, totalBytes, totalFreeBytes;
-    if (GetDiskFreeSpaceExA(root, &availableToCaller, &totalBytes, &totalFreeBytes))
+    // A network drive that does not answer holds the call for as long as the system waits.
+    BeginCallWait();
+    BOOL counted = GetDiskFreeSpaceExA(root, &availableToCaller, &totalBytes, &totalFreeBytes);
+    EndCallWait();
+    if (counted)
         FormatIntoBuffer(report, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ",
                          static_cast<const char*>(report),
                          static_cast<std::int64_t>(totalBytes.QuadPart),

@@ -75,4 +75,24 @@ TEST_F(Unload, ACallWaitingOnThePlayerKeepsIt) {
     }
 }
 
+// The same while the system itself keeps a call waiting: a slow launch, a network drive
+// that does not answer, a host-name lookup on a slow network.
+TEST_F(Unload, ACallWaitingOnTheSystemKeepsIt) {
+    const std::string player = "C:\\Program Files\\Winamp\\winamp.exe";
+    world.registry = {{HKEY_CURRENT_USER, sim::appPathsKey, "", REG_SZ, player + '\0'}};
+    world.files = {player};
+    world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 2, 3}};
+    for (const char* name : {"OpenWinAmp", "Test", "GetIPAddress"}) {
+        SCOPED_TRACE(name);
+        std::vector<Answers> whileWaiting;
+        world.whileSystemWaits = [&] { whileWaiting.push_back(AskAll()); };
+        Fill(buffer, "");
+        CallProcedure(ProcedureOf(*procedures::Named(name)), owner, buffer);
+        ASSERT_FALSE(whileWaiting.empty());
+        for (const Answers& answers : whileWaiting) EXPECT_TRUE(AnswersAre(inUse, answers));
+        world.whileSystemWaits = nullptr;
+        EXPECT_TRUE(AnswersAre(free, AskAll()));
+    }
+}
+
 }  // namespace

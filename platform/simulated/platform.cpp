@@ -355,6 +355,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
 
 HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters, const char* directory,
                         int showCommand) {
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::ShellExecute)) return reinterpret_cast<HINSTANCE>(std::intptr_t{2});  // file not found
     world.shellRequests.push_back(ShellRequest{parent, verb ? verb : "", file ? file : "", parameters ? parameters : "",
                                                directory ? directory : "", parameters == nullptr, directory == nullptr,
@@ -391,6 +392,7 @@ UINT GetDriveTypeA(const char* root) {
 
 BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, ULARGE_INTEGER* totalBytes,
                          ULARGE_INTEGER* totalFreeBytes) {
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::GetDiskFreeSpaceEx)) return FALSE;
     for (const Drive& drive : world.drives) {
         if (drive.root != root || !drive.countsAvailable) continue;
@@ -459,6 +461,7 @@ struct hostent* gethostbyname(const char* name) {
     static std::vector<std::array<unsigned char, 4>> storage;
     static std::vector<char*> addressList;
     static std::string entryName;
+    if (world.whileSystemWaits) world.whileSystemWaits();
     if (Faulted(Call::gethostbyname) || world.hostName != name) return nullptr;
     storage = world.addresses;
     addressList.clear();

@@ -125,6 +125,9 @@ struct World {
     int playerMessagesHandled = 0;
     // When set, runs while the player handles each message, as a call made meanwhile.
     std::function<void()> whilePlayerHandles;
+    // When set, runs inside each call that can take long on a real system (the shell's
+    // launch, a drive's free space, the host-name lookup), as a call made meanwhile.
+    std::function<void()> whileSystemWaits;
 
     std::vector<MessageBoxRecord> boxes;
     std::vector<UserAction> userActions;  // by box number; PressOk beyond the end

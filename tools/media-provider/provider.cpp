@@ -27,6 +27,9 @@ std::int64_t NowFileTime() {
 // Reads the script again if the file changed since it was last read. A script that can't
 // be read leaves the world as it was, and says so on the debugger's channel.
 void ReloadScript(FakeMediaWorld*) {
+    // The whole check under the world's lock: the library's worker and a test's own
+    // calls may both come here at once.
+    FakeWorldLock lock(world);
     char path[MAX_PATH];
     const DWORD length = GetEnvironmentVariableA("TINDERBOLT_FAKE_MEDIA_SCRIPT", path, sizeof path);
     if (length == 0 || length >= sizeof path) return;
@@ -44,7 +47,6 @@ void ReloadScript(FakeMediaWorld*) {
     if (!whole) return;
     int badLine = 0;
     std::string newLogPath;
-    FakeWorldLock lock(world);
     if (!ReadFakeScript(text, NowFileTime(), &world, &newLogPath, &badLine)) {
         char message[MAX_PATH + 64];
         wsprintfA(message, "fake-media-provider: %s: line %d is not understood\n", path, badLine);
