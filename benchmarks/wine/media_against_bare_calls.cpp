@@ -76,13 +76,6 @@ std::int32_t Await(void* operation, WinrtAsyncInfo** info) {
     return status;
 }
 
-void* Identity(void* object) {
-    void* identity = nullptr;
-    static_cast<WinrtInspectable*>(object)->vtbl->QueryInterface(object, &iidUnknown, &identity);
-    ReleaseObject(static_cast<WinrtInspectable*>(identity));
-    return identity;
-}
-
 void BareRefresh() {
     for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
     heldCount = 0;
@@ -132,9 +125,7 @@ void BareRefresh() {
     MediaSession* current = nullptr;
     manager->vtbl->GetCurrentSession(manager, &current);
     if (current == nullptr) return;
-    void* identity = Identity(current);
-    for (std::size_t i = 0; i < heldCount; ++i)
-        if (Identity(held[i]) == identity) break;
+    ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // matched by app id
     ReleaseObject(current);
 }
 
