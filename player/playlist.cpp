@@ -8,8 +8,8 @@ namespace {
 
 // A search or a read of the playlist holds the host's thread no longer than this in all.
 constexpr DWORD playlistSearchMs = 2000;
-// Search words beyond this many units are more than any title holds.
-constexpr std::size_t longestSearchWords = 512;
+// Words beyond this many units are more than any title read holds.
+constexpr std::size_t longestSearchWords = longestPlayerText;
 
 // What a search needs besides the player text: the folded words, from the heap with it.
 struct Search {

@@ -40,18 +40,11 @@ std::string MadeFile(const std::string& name) {
     return Utf8(path);
 }
 
-class Playlist : public OwnStandin {
+class Playlist : public StandinForUtf8Host {
 protected:
     void Start(const char* mode) {
         media_world::WriteScript("");  // no media session but where a test makes one
-        ASSERT_NO_FATAL_FAILURE(StartStandin(mode));
-        HostHandshake(7, 85, DataBuffer::capacity);
-    }
-
-    void TearDown() override {
-        HostHandshake(6, 31);
-        EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
-        OwnStandin::TearDown();
+        StandinForUtf8Host::Start(mode);
     }
 };
 

@@ -97,20 +97,7 @@ TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
 
 namespace {
 
-// A stand-in of the given mode, started afresh, and a host that reads UTF-8 (7.85).
-class QuietAgainstAPlayer : public OwnStandin {
-protected:
-    void Start(const char* mode) {
-        ASSERT_NO_FATAL_FAILURE(StartStandin(mode));
-        HostHandshake(7, 85, DataBuffer::capacity);
-    }
-
-    void TearDown() override {
-        HostHandshake(6, 31);
-        EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
-        OwnStandin::TearDown();
-    }
-};
+class QuietAgainstAPlayer : public StandinForUtf8Host {};
 
 // "Мира Соколова - Белые ночи" and "青葉ミナ - 夏の雨", with their files, in UTF-8.
 const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"

@@ -91,3 +91,19 @@ wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument);
 // The stand-in's log of one call of a row's procedure, with a player that stays, from
 // the row alone; number is the data text's number, for the rows that read one.
 std::vector<wine_host::PlayerMessage> ExpectedLog(const procedures::Procedure& row, std::int32_t number = 0);
+
+// A stand-in of the given mode, started afresh, and a host that reads UTF-8 (7.85); after
+// the test no box was shown, and the host is one without a handshake again.
+class StandinForUtf8Host : public OwnStandin {
+protected:
+    void Start(const char* mode) {
+        ASSERT_NO_FATAL_FAILURE(StartStandin(mode));
+        HostHandshake(7, 85, DataBuffer::capacity);
+    }
+
+    void TearDown() override {
+        HostHandshake(6, 31);
+        EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+        OwnStandin::TearDown();
+    }
+};
