@@ -305,6 +305,15 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
     return WriteAnsi(dataBuffer, ansiText, true);
 }
 
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity) {
+    std::size_t bytes = 0;
+    while (bytes < HostBufferCapacity() && dataBuffer[bytes] != '\0') ++bytes;
+    if (bytes == 0) return 0;
+    int units = MultiByteToWideChar(HostReadsUtf8() ? CP_UTF8 : CP_ACP, 0, dataBuffer, static_cast<int>(bytes), wide,
+                                    static_cast<int>(capacity));
+    return units > 0 ? static_cast<std::size_t>(units) : 0;
+}
+
 std::size_t AppendWholeRemoteTextForHost(char* dataBuffer, std::size_t length, const WCHAR* wide, std::size_t units) {
     // Made apart first, so that a text that doesn't fit leaves no byte behind the terminator.
     char piece[longestWholeText];

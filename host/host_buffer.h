@@ -26,6 +26,11 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page
 
+// The data buffer's text as the host wrote it (in its encoding, read within
+// HostBufferCapacity()), as UTF-16 into wide; the units written, without a terminator.
+// 0 for an empty text, or one that does not fit capacity units or cannot be converted.
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity);
+
 // A remote text, appended after the length bytes of text already in dataBuffer if all of it fits with the
 // terminator, else nothing; the buffer ends after what it holds. Returns the new length. A text of more than
 // longestWholeText bytes in the host's encoding never fits.

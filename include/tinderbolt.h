@@ -78,6 +78,19 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  * later), whichever player publishes one; quiet in the same way, they give the empty
  * text where media sessions are unavailable, with no session or after a time-out. The
  * controls give "1" when the app accepted, "0" when it refused.
+ *
+ * Ordinal 71, NowPlaying, quiet as well: the data buffer's template ("" means
+ * "{title} [{pos}/{len}]") with each {field} filled in from the player or a media
+ * session; procedures.md lists the fields.
+ *
+ * Ordinals 72 to 79: the playlist, quiet as 44 to 53. Entries count from 1.
+ * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
+ * FindTrack reads words and gives the first entry after the current one, wrapping,
+ * whose title holds them (case folded); GetNextTrack gives the entry expected to play
+ * next; EnqueueFile reads an existing local file's or folder's full path and adds it
+ * to the end of the playlist ("1" sent, "0" refused, never a URL); GetRating gives the
+ * current entry's rating 0-5 and SetRating sets it ("1" sent, "0" outside 0-5);
+ * GetSampleRateHz gives the sample rate in Hz.
  */
 #define TINDERBOLT_EXPORTS(P, H)                                                           \
     P(1, About) P(2, OpenWinAmp) P(3, Play) P(4, Stop) P(5, Pause) P(6, Prev) P(7, Next)   \
@@ -97,7 +110,10 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(60, GetMediaPosMs) P(61, GetMediaLengthMs) P(62, GetMediaSessions)                  \
     P(63, SelectMediaApp)                                                                 \
     P(64, MediaPlay) P(65, MediaPause) P(66, MediaPlayPause) P(67, MediaStop)             \
-    P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)
+    P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)                                  \
+    P(71, NowPlaying)                                                                     \
+    P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
+    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)
 
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);
 #define TINDERBOLT_DECLARED_ABOVE(ordinal, name)

@@ -13,6 +13,9 @@ struct MediaFacts {
     WCHAR artist[256];
     WCHAR album[256];
 };
+// The names of the playback statuses, by MediaFacts::status, as GetMediaStatus gives them.
+constexpr int mediaStatusCount = 6;
+extern const char* const mediaStatusNames[mediaStatusCount];
 // Fills *facts from the chosen session, served from a snapshot at most about 250 ms old or else a
 // fresh one (never more than about 2 s in all). False, with *facts untouched, where media sessions
 // are unavailable, on a time-out, or when there is no session. Never a box, never COM on the caller's thread.

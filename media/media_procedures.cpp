@@ -7,11 +7,12 @@
 #include "host/exports.h"
 #include "host/host_buffer.h"
 
+const char* const mediaStatusNames[mediaStatusCount] = {"Closed", "Opened", "Changing", "Stopped", "Playing", "Paused"};
+
 namespace {
 
-// By MediaStatus.
-const char* const statusNames[] = {"Closed", "Opened", "Changing", "Stopped", "Playing", "Paused"};
-constexpr std::int32_t statusCount = sizeof statusNames / sizeof statusNames[0];
+const char* const* const statusNames = mediaStatusNames;
+constexpr std::int32_t statusCount = mediaStatusCount;
 
 constexpr std::int64_t ticksPerMs = 10000;
 

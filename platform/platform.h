@@ -65,6 +65,7 @@ typedef union {
 
 #define WM_COMMAND 0x0111
 #define WM_USER 0x0400
+#define WM_COPYDATA 0x004A
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -138,6 +139,11 @@ typedef struct {
 struct in_addr {
     std::uint32_t s_addr;  // network byte order
 };
+typedef struct {
+    DWORD_PTR dwData;  // ULONG_PTR on Windows: pointer-sized either way
+    DWORD cbData;
+    void* lpData;
+} COPYDATASTRUCT;
 struct hostent {
     char* h_name;
     char** h_aliases;
@@ -185,6 +191,7 @@ LONG InterlockedIncrement(volatile LONG* target);  // gives the new value
 LONG InterlockedDecrement(volatile LONG* target);  // gives the new value
 DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity);
 DWORD GetFileAttributesA(const char* path);
+DWORD GetFileAttributesW(const WCHAR* path);
 // Threads, events and locks; the simulated ones run one thread at a time on a virtual clock.
 HANDLE CreateThread(void* security, SIZE_T stackBytes, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
                     DWORD* threadId);

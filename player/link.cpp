@@ -18,9 +18,6 @@ HWND playerWindow = nullptr;
 
 namespace {
 
-// About 2 s for any one answer of a timed request; the host's thread is held no longer.
-constexpr UINT answerTimeoutMs = 2000;
-
 // Every message that waits on the player goes through one of these two; meanwhile the
 // call counts as waiting, so that UnloadDll keeps the library loaded.
 LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -30,13 +27,17 @@ LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
     return answer;
 }
 
-bool SendToPlayerInTime(WPARAM wParam, LPARAM lParam, DWORD_PTR* answer) {
+}  // namespace
+
+bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer) {
     BeginCallWait();
     LRESULT answered =
-        SendMessageTimeoutA(playerWindow, WM_USER, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, answerTimeoutMs, answer);
+        SendMessageTimeoutA(playerWindow, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, answer);
     EndCallWait();
     return answered != 0;
 }
+
+namespace {
 
 }  // namespace
 
@@ -65,8 +66,12 @@ bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* 
 }
 
 bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    return AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
+}
+
+bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
     DWORD_PTR result = 0;
-    if (!SendToPlayerInTime(argument, requestCode, &result)) return false;
+    if (!SendToPlayerWithin(WM_USER, argument, requestCode, timeoutMs, &result)) return false;
     // A 32-bit answer, whatever the width of the result on this build.
     *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
     return true;

@@ -77,6 +77,13 @@ bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* 
 // The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG); false when no
 // answer came in time (a hung player is given up on at once).
 bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
+// The same within timeoutMs, for a call that shares about 2 s among many requests.
+bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
+
+// About 2 s for any one answer of a timed request; the host's thread is held no longer.
+constexpr UINT answerTimeoutMs = 2000;
+// Any message to playerWindow with that time-out, counted as a wait as every send is.
+bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer);
 
 // ShowWindow on playerWindow, which the caller has just located; ShowWindowAsync for nopause.
 void ShowPlayerWindow(int showCommand, BOOL nopause);

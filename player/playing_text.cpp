@@ -2,17 +2,14 @@
 // in its own memory, which is read from its process; the one text found is then
 // written for the host.
 #include "host/host_buffer.h"
+#include "player/player_text.h"
 #include "player/title.h"
-#include "player/quiet.h"
 
 namespace {
 
 // Below this an answer is no address: the real player answers 1 to what it does not know.
 constexpr std::uint32_t lowestTextAddress = 0x10000;
-constexpr std::size_t longestPlayerText = 2048;  // characters; a longer text is cut there
 constexpr std::uint32_t memoryPageBytes = 4096;
-
-enum class TextOutcome { Found, NoText, NoAnswer };
 
 // A 64-bit player's answer is the low half of its address: nothing there to read.
 bool PlayerAddressesAreWhole(HANDLE process) {
@@ -25,9 +22,84 @@ bool PlayerAddressesAreWhole(HANDLE process) {
     return IsWow64Process(process, &onWow64) && onWow64;
 }
 
-// Reads a zero-ended text of unitBytes-wide units at address into text, in pieces that
-// end at page boundaries (a read that reaches into an unmapped page fails whole), up to
-// the terminator or longestPlayerText units. The units before the terminator, or -1.
+// A text cut at the limit may end inside a UTF-8 character: that character goes.
+std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t length) {
+    std::size_t lead = length;
+    while (lead > 0 && length - lead < 3 && (text[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0) return length;
+    --lead;
+    unsigned first = text[lead];
+    std::size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - lead < bytes ? lead : length;
+}
+
+// The playing entry's text from the first request that gives one: the current entry's
+// (newer players), the entry's at the playlist position in UTF-16, then in 8 bits.
+// NoText when none does; a player that stops answering ends the search.
+TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
+                            ReadText* read) {
+    const bool freshLookup = true;
+    std::int32_t version, position;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
+    TextOutcome outcome = TextOutcome::NoText;
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, freshLookup, read);
+    if (outcome != TextOutcome::NoText) return outcome;
+    if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
+    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, freshLookup, read);
+    if (outcome != TextOutcome::NoText) return outcome;
+    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, freshLookup, read);
+}
+
+}  // namespace
+
+TextOutcome ReadWindowTitle(PlayerText& text, bool freshLookup, ReadText* read) {
+    if (freshLookup && !PlayerFoundQuietly()) return TextOutcome::NoAnswer;
+    int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
+    if (length < 0 || length >= windowTitleCapacity) length = 0;
+    text.wide[length] = 0;
+    std::size_t units;
+    const WCHAR* title = TrackTitleFromWideTitle(text.wide, &units);
+    *read = ReadText{title, nullptr, units};
+    return TextOutcome::Written;
+}
+
+namespace {
+
+PlayerText* NewPlayerText() {
+    return static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
+}
+
+HostResult WrittenOrEmpty(char* dataBuffer, PlayerText* text, TextOutcome outcome, const ReadText& read) {
+    if (outcome == TextOutcome::Written) WriteReadText(dataBuffer, read);
+    HeapFree(GetProcessHeap(), 0, text);
+    return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
+}
+
+HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
+                            bool windowTitleLast) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    PlayerText* text = NewPlayerText();
+    if (text == nullptr) return EmptyValue(dataBuffer);
+    ReadText read{};
+    TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &read);
+    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, true, &read);
+    return WrittenOrEmpty(dataBuffer, text, outcome, read);
+}
+
+}  // namespace
+
+HANDLE OpenPlayerForReading() {
+    DWORD processId = 0;
+    if (GetWindowThreadProcessId(playerWindow, &processId) == 0) return nullptr;
+    // IsWow64Process needs the query right besides the read.
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr || PlayerAddressesAreWhole(process)) return process;
+    CloseHandle(process);
+    return nullptr;
+}
+
+// Read in pieces that end at page boundaries (a read that reaches into an unmapped page
+// fails whole), up to the terminator or longestPlayerText units.
 long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, std::uint32_t unitBytes) {
     const std::uint32_t wanted = longestPlayerText * unitBytes;
     for (std::uint32_t have = 0; have < wanted;) {
@@ -45,57 +117,34 @@ long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, 
     return static_cast<long>(longestPlayerText);
 }
 
-// A text cut at the limit may end inside a UTF-8 character: that character goes.
-std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t length) {
-    std::size_t lead = length;
-    while (lead > 0 && length - lead < 3 && (text[lead - 1] & 0xC0) == 0x80) --lead;
-    if (lead == 0) return length;
-    --lead;
-    unsigned first = text[lead];
-    std::size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return length - lead < bytes ? lead : length;
+bool IsTextAddress(std::int32_t answer, TextForm form) {
+    std::uint32_t address = static_cast<std::uint32_t>(answer);
+    return address >= lowestTextAddress && (form == TextForm::EightBit || address % 2 == 0);
 }
 
-enum class TextForm { Utf16, EightBit };
+bool AskQuietRequest(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer) {
+    return freshLookup ? AskPlayerQuietly(requestCode, argument, answer)
+                       : AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
+}
 
-// Room for the longest text and its terminator in either form, and for an 8-bit text
-// made UTF-16; from the heap, as a frame of its size would need probing of the stack.
-struct PlayerText {
-    WCHAR wide[longestPlayerText + 1];
-    unsigned char bytes[longestPlayerText + 1];
-};
-
-// A text that was read, in a PlayerText: UTF-16 units, or (wide null) an 8-bit text in
-// the ANSI code page.
-struct FoundText {
-    const WCHAR* wide;
-    std::size_t units;
-    const char* ansi;
-};
-
-// The text at the player's answer, read into text.
-TextOutcome ReadTextAt(PlayerText& text, std::int32_t answer, TextForm form, FoundText* found) {
-    std::uint32_t address = static_cast<std::uint32_t>(answer);
-    std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
-    if (address < lowestTextAddress || address % unitBytes != 0) return TextOutcome::NoText;
-    DWORD processId = 0;
-    if (GetWindowThreadProcessId(playerWindow, &processId) == 0) return TextOutcome::NoText;
-    // IsWow64Process needs the query right besides the read.
-    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read) {
+    if (!IsTextAddress(answer, form)) return TextOutcome::NoText;
+    HANDLE process = OpenPlayerForReading();
     if (process == nullptr) return TextOutcome::NoText;
+    std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
     unsigned char* into = form == TextForm::Utf16 ? reinterpret_cast<unsigned char*>(text.wide) : text.bytes;
-    long units = PlayerAddressesAreWhole(process) ? ReadPlayerText(process, address, into, unitBytes) : -1;
+    long units = ReadPlayerText(process, static_cast<std::uint32_t>(answer), into, unitBytes);
     CloseHandle(process);
     if (units <= 0) return TextOutcome::NoText;
     std::size_t length = static_cast<std::size_t>(units);
     if (form == TextForm::Utf16) {
         // A text cut at the limit may end in the first half of a pair.
         if (length == longestPlayerText && IsHighSurrogate(text.wide[length - 1])) --length;
-        *found = FoundText{text.wide, length, nullptr};
-        return TextOutcome::Found;
+        *read = ReadText{text.wide, nullptr, length};
+        return TextOutcome::Written;
     }
     std::int32_t emulator = 0;
-    if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator)) return TextOutcome::NoAnswer;
+    if (!AskQuietRequest(RequestIsUtf8Emulator, 0, freshLookup, &emulator)) return TextOutcome::NoAnswer;
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
@@ -106,65 +155,43 @@ TextOutcome ReadTextAt(PlayerText& text, std::int32_t answer, TextForm form, Fou
                                   : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
                                                         text.wide, static_cast<int>(longestPlayerText));
     if (wideUnits > 0)
-        *found = FoundText{text.wide, static_cast<std::size_t>(wideUnits), nullptr};
+        *read = ReadText{text.wide, nullptr, static_cast<std::size_t>(wideUnits)};
     else
-        *found = FoundText{nullptr, 0, narrow};
-    return TextOutcome::Found;
+        *read = ReadText{nullptr, narrow, length};
+    return TextOutcome::Written;
 }
 
-// Asks for a text and reads it when the player gives one.
-TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, FoundText* found) {
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
+                       ReadText* read) {
     std::int32_t answer;
-    if (!AskPlayerQuietly(requestCode, argument, &answer)) return TextOutcome::NoAnswer;
-    return ReadTextAt(text, answer, form, found);
+    if (!AskQuietRequest(requestCode, argument, freshLookup, &answer)) return TextOutcome::NoAnswer;
+    return ReadAnsweredText(text, answer, form, freshLookup, read);
 }
 
-// The playing entry's text from the first request that gives one: the current entry's
-// (newer players), the entry's at the playlist position in UTF-16, then in 8 bits.
-// NoText when none does; a player that stops answering ends the search.
-TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
-                            FoundText* found) {
-    std::int32_t version, position;
-    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
-    TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, found);
-    if (outcome != TextOutcome::NoText) return outcome;
-    if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
-    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, found);
-    if (outcome != TextOutcome::NoText) return outcome;
-    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, found);
+void WriteReadText(char* dataBuffer, const ReadText& read) {
+    if (read.wide != nullptr)
+        WriteRemoteTextForHost(dataBuffer, read.wide, read.length);
+    else
+        WriteRemoteAnsiForHost(dataBuffer, read.ansi);
 }
 
-// The last resort for a title: the player's Unicode window title, cut as GetTrackName cuts it.
-TextOutcome ReadWindowTitle(PlayerText& text, FoundText* found) {
-    if (!PlayerFoundQuietly()) return TextOutcome::NoAnswer;
-    int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
-    if (length < 0 || length >= windowTitleCapacity) length = 0;
-    text.wide[length] = 0;
-    std::size_t units;
-    const WCHAR* title = TrackTitleFromWideTitle(text.wide, &units);
-    *found = FoundText{title, units, nullptr};
-    return TextOutcome::Found;
-}
-
-HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
-                            bool windowTitleLast) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
-    PlayerText* text = static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
+// The emulator's 8-bit requests give the current entry's text whatever their index (and
+// it knows no UTF-16 ones), so there only the current entry's text is taken.
+HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit) {
+    PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
-    FoundText found{};
-    TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &found);
-    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, &found);
-    // The one write of the buffer, while the text is still in the heap block.
-    if (outcome == TextOutcome::Found) {
-        if (found.wide != nullptr) WriteRemoteTextForHost(dataBuffer, found.wide, found.units);
-        else WriteRemoteAnsiForHost(dataBuffer, found.ansi);
+    ReadText read{};
+    TextOutcome outcome = AskForText(*text, entryWide, AsWParam(entry), TextForm::Utf16, true, &read);
+    std::int32_t emulator = 0, position = 0;
+    if (outcome == TextOutcome::NoText) {
+        if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator) ||
+            (emulator == 1 && !AskPlayerQuietly(RequestPlaylistPosition, 0, &position)))
+            outcome = TextOutcome::NoAnswer;
+        else if (emulator != 1 || position == entry)
+            outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, true, &read);
     }
-    HeapFree(GetProcessHeap(), 0, text);
-    return outcome == TextOutcome::Found ? ReturnValue : EmptyValue(dataBuffer);
+    return WrittenOrEmpty(dataBuffer, text, outcome, read);
 }
-
-}  // namespace
 
 // Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.
 int WINAPI GetPlayingTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

@@ -5,12 +5,6 @@
 
 namespace {
 
-HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
-    std::int32_t answer;
-    if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
-    return NumberValue(dataBuffer, answer);
-}
-
 HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, 0, &answer)) return EmptyValue(dataBuffer);
@@ -21,6 +15,12 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
     return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
+}
+
+HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
+    std::int32_t answer;
+    if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, answer);
 }
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
@@ -73,4 +73,15 @@ int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer,
                   BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
+}
+
+// Players before 5.25 know the sample rate in kHz only.
+int WINAPI GetSampleRateHz(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    std::int32_t version, rate;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
+    bool inHz = version >= firstVersionWithRateInHz;
+    if (!AskPlayerQuietly(RequestTrackInfo, inHz ? 5 : 0, &rate)) return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, inHz ? rate : std::int64_t{rate} * 1000);
 }

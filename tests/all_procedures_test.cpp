@@ -61,10 +61,14 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
-TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
+// Ordinals are given out by area, so a range may stand empty until its procedures come.
+TEST(Exports, TheTableRunsFromOrdinalOneInOrderWithoutATwiceUsedOrdinalOrName) {
     std::set<std::string> names;
+    EXPECT_EQ(1, procedures::all[0].ordinal);
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal);
+        if (i > 0) {
+            EXPECT_LT(procedures::all[i - 1].ordinal, procedures::all[i].ordinal) << procedures::all[i].name;
+        }
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
     EXPECT_GE(procedures::count, 42u);
@@ -217,13 +221,13 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
     } hosts[] = {{0, 0, 900}, {6, 32, 4151}};
     for (const auto& host : hosts) {
         for (bool blanks : {false, true}) {
-            std::vector<char> exact(host.capacity, '7');  // exactly the capacity, on the heap
+            std::vector<char> text(host.capacity, '7');  // exactly the capacity, on the heap
             std::uint32_t number = 0;
             for (std::size_t i = 0; i < host.capacity; ++i) number = number * 10u + 7u;  // modulo 2^32
             if (blanks) {
-                std::fill(exact.begin(), exact.end() - 2, ' ');
-                exact[host.capacity - 2] = '1';
-                exact[host.capacity - 1] = '2';
+                std::fill(text.begin(), text.end() - 2, ' ');
+                text[host.capacity - 2] = '1';
+                text[host.capacity - 1] = '2';
                 number = 12;
             }
             for (const procedures::Procedure* row : HostFrameRows()) {
@@ -231,6 +235,7 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
                 if (!row->readsBuffer || !row->looksUpPlayer) continue;
                 SCOPED_TRACE(std::string(row->name) + ", capacity " + std::to_string(host.capacity) +
                              (blanks ? ", blanks then 12" : ", all 7s"));
+                std::vector<char> exact = text;  // afresh: a reader before may have written its answer
                 DataBuffer unused;
                 PrepareWorld(true, unused);
                 ForgetHostHandshake();
@@ -238,6 +243,10 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
                 const std::vector<char> before = exact;
                 ProcedureOf(*row)(owner, 0, exact.data(), 0, 0, 0);
                 EXPECT_TRUE(exact == before || row->writesBuffer) << "the text was changed";
+                // A template, words, a path or a rating out of range send no number: only the
+                // read itself is checked (the sanitizers see one past the capacity).
+                if (row->sends[0].kind == procedures::Message::None || row->sends[0].from == procedures::Argument::Fixed)
+                    continue;
                 // The row's first message carries the number.
                 WPARAM expected = row->sends[0].from == procedures::Argument::NumberLessOne ? WPARAM{number - 1u}
                                                                                             : WPARAM{number};

@@ -70,7 +70,8 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
         sim::LogRow message = sent.kind == procedures::Message::Command ? Command(sent.code)
                               : quiet ? QuietRequest(static_cast<LPARAM>(sent.code), sent.argument)
                                       : Request(static_cast<LPARAM>(sent.code), sent.argument);
-        log.insert(log.end(), {Lookup, message});
+        if (!row.oneLookup || log.empty()) log.push_back(Lookup);
+        log.push_back(message);
     }
     switch (row.window) {
     case procedures::WindowCall::Show:

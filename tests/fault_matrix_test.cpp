@@ -75,6 +75,15 @@ const LongestOutput longestOutputs[] = {
     {"MediaNext", 1},
     {"MediaPrev", 1},
     {"MediaSeekTo", 1},
+    {"NowPlaying", 899},
+    {"GetPlaylistTitle", 899},
+    {"GetPlaylistFile", 899},
+    {"FindTrack", 10},
+    {"GetNextTrack", 10},        // 2147483648 for the answer 2147483647
+    {"EnqueueFile", 1},
+    {"GetRating", 11},
+    {"SetRating", 1},
+    {"GetSampleRateHz", 14},     // -2147483648000 from a player older than 5.25
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -297,8 +306,19 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
     return ::testing::AssertionSuccess();
 }
 
-// Every message, show or title read goes to a window that a lookup has just found.
-::testing::AssertionResult LookupBeforeEveryMessage(const std::vector<sim::LogRow>& log) {
+// Every message, show or title read goes to a window that a lookup has just found; for
+// the procedures of one lookup, to the window that the call's lookup found.
+::testing::AssertionResult LookupBeforeEveryMessage(const std::vector<sim::LogRow>& log, bool oneLookup) {
+    if (oneLookup) {
+        bool looked = false;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i].call == sim::Call::FindWindow && looked)
+                return ::testing::AssertionFailure() << "row " << i << ": a second lookup\n" << sim::FormatLog(log);
+            looked = looked || log[i].call == sim::Call::FindWindow;
+            if (!looked) return ::testing::AssertionFailure() << "row " << i << " before the lookup\n" << sim::FormatLog(log);
+        }
+        return ::testing::AssertionSuccess();
+    }
     bool freshLookup = false;
     for (std::size_t i = 0; i < log.size(); ++i) {
         sim::Call call = log[i].call;
@@ -339,7 +359,7 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
         EXPECT_EQ(MB_OK, box.style);
         EXPECT_EQ(std::strcmp(e.name, "About") == 0 ? "quietRiver" : "Error", box.caption) << box.text;
     }
-    EXPECT_TRUE(LookupBeforeEveryMessage(world.log));
+    EXPECT_TRUE(LookupBeforeEveryMessage(world.log, contract.row->oneLookup));
     EXPECT_LE(world.cleanupCalls, world.startupCalls);
     if (std::strcmp(e.name, "GetIPAddress") == 0 && result == ReturnValue) {
         EXPECT_EQ(1, world.cleanupCalls);

@@ -69,6 +69,7 @@ struct Procedure {
     Result withoutPlayer;          // with no player running (and no media session), everything else working
     int argumentBytes = 24;        // removed from the stack on return; 24 is the host's six-argument frame
     bool failureBox = false;       // a failure of its own (not the player's absence) ends in a box and Continue
+    bool oneLookup = false;        // one lookup for the whole call, not one before each message
 };
 
 constexpr int hostFrameBytes = 24;
@@ -211,6 +212,22 @@ inline constexpr Procedure all[] = {
     {68, "MediaNext",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {69, "MediaPrev",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {70, "MediaSeekTo",          false, {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    // One lookup; the quiet entry text holds no field, so nothing is asked.
+    {71, "NowPlaying",           true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
+    // The playlist, quiet as well. With every answer 0: the entry's UTF-16 text is no address, the player
+    // not the emulator, and its 8-bit text no address either; an empty playlist; a player older than 5.61 and
+    // 5.25; and a rating or path (the quiet entry text) that is refused before anything is sent.
+    {72, "GetPlaylistTitle",     true,  {RequestOfNumber(213, Argument::NumberLessOne), RequestSent(0xF00B, 0), RequestOfNumber(212, Argument::NumberLessOne)},
+                                                                                                NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    {73, "GetPlaylistFile",      true,  {RequestOfNumber(214, Argument::NumberLessOne), RequestSent(0xF00B, 0), RequestOfNumber(211, Argument::NumberLessOne)},
+                                                                                                NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    // One lookup for a search through the whole playlist.
+    {74, "FindTrack",            true,  {RequestSent(124, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
+    {75, "GetNextTrack",         true,  {RequestSent(0, 0)},                                    NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {76, "EnqueueFile",          true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    {77, "GetRating",            true,  {RequestSent(640, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {78, "SetRating",            true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
+    {79, "GetSampleRateHz",      true,  {RequestSent(0, 0), RequestSent(126, 0)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
 };
 // clang-format on
 

@@ -472,7 +472,7 @@ TEST(RealisticPlayer, TitlesAndFilesAnswerAsTextsInTheirEncoding) {
     EXPECT_EQ(cyrillicTitle, TextAnswer(player, 3034, 0, EncodingUtf16));
     EXPECT_EQ(std::string(realisticPlaylist[5].path), TextAnswer(player, 3031, 0, EncodingUtf16));
     RealisticPlayer empty = NewRealisticPlayer(0);
-    empty.playlistLength = 0;
+    empty.playlist.clear();
     EXPECT_EQ("", TextAnswer(empty, 3034, 0, EncodingUtf16));
 }
 
@@ -535,7 +535,7 @@ TEST(RealisticPlayer, DialogsAndWindowsAreLeftToTheCaller) {
     EXPECT_EQ(EffectNone, Command(player, jumpToTime).effect);
 
     EXPECT_EQ(EffectClose, Command(player, 40001).effect);
-    player.playlistLength = 0;
+    player.playlist.clear();
     Command(player, stop);
     EXPECT_EQ(EffectOpenFileDialog, Command(player, play).effect);
     EXPECT_EQ(RealisticStopped, Ask(player, 104));
@@ -571,6 +571,61 @@ TEST(RealisticPlayer, RestartGoesAndComesBackAsAtStartUpWithItsSavedSettings) {
     EXPECT_EQ(1, Ask(player, 250));
     Command(player, play);
     EXPECT_EQ("The Fenwicks - Paper Kites - Winamp", Title(player));
+}
+
+}  // namespace
+
+namespace {
+
+// Entry texts go into the player's one buffer per encoding: files whole, titles cut to 399 units.
+TEST(RealisticPlayer, EntryTextsShareOneBufferPerEncoding) {
+    RealisticPlayer player = NewRealisticPlayer(0);
+    EXPECT_EQ(realisticFileBufferUnits, AnswerRealisticRequest(player, 0, 214, 0).entryBufferUnits);
+    EXPECT_EQ(realisticFileBufferUnits, AnswerRealisticRequest(player, 0, 211, 0).entryBufferUnits);
+    EXPECT_EQ(realisticTitleUnits, AnswerRealisticRequest(player, 0, 213, 0).entryBufferUnits);
+    EXPECT_EQ(realisticTitleUnits, AnswerRealisticRequest(player, 0, 212, 0).entryBufferUnits);
+    EXPECT_EQ(0u, AnswerRealisticRequest(player, 0, 3034, 0).entryBufferUnits);
+}
+
+// 136: the next position in the play order; at the end -1, or 0 with repeat; also on an empty list.
+TEST(RealisticPlayer, NextPositionFollowsThePlayOrder) {
+    RealisticPlayer player = NewRealisticPlayer(0);
+    EXPECT_EQ(1, Ask(player, 136));
+    Ask(player, 121, static_cast<std::uint32_t>(realisticPlaylistLength - 1));
+    EXPECT_EQ(-1, Ask(player, 136));
+    Ask(player, 253, 1);
+    EXPECT_EQ(0, Ask(player, 136));
+    player.playlist.clear();
+    EXPECT_EQ(0, Ask(player, 136));
+    Ask(player, 253, 0);
+    EXPECT_EQ(-1, Ask(player, 136));
+}
+
+// With the media library: 639 clamps to 0-5 and answers 1, for the entry at the position.
+TEST(RealisticPlayer, RatingsBelongToTheEntryAtThePosition) {
+    RealisticPlayer player = NewRealisticPlayer(0);
+    EXPECT_EQ(0, Ask(player, 640));
+    EXPECT_EQ(1, Ask(player, 639, 4));
+    EXPECT_EQ(4, Ask(player, 640));
+    EXPECT_EQ(1, Ask(player, 639, 9));
+    EXPECT_EQ(5, Ask(player, 640));
+    Ask(player, 121, 2);
+    EXPECT_EQ(0, Ask(player, 640));
+    Ask(player, 121, 0);
+    EXPECT_EQ(5, Ask(player, 640));
+}
+
+TEST(RealisticPlayer, EnqueuedPathsGoToTheEndTitledByTheirFileName) {
+    RealisticPlayer player = NewRealisticPlayer(0);
+    EnqueueRealistically(player, "C:\\Music\\New\\Fresh Song.mp3");
+    EnqueueRealistically(player, "http://radio.example/live");
+    ASSERT_EQ(realisticPlaylistLength + 2, Ask(player, 124));
+    EXPECT_EQ("Fresh Song", std::string(player.playlist[realisticPlaylistLength].title));
+    EXPECT_EQ("http://radio.example/live", std::string(player.playlist[realisticPlaylistLength + 1].title));
+    FillRealisticPlaylist(player, 10000, "The Last One");
+    EXPECT_EQ(10000, Ask(player, 124));
+    EXPECT_EQ("Entry 00001 - Filler", std::string(player.playlist[0].title));
+    EXPECT_EQ("The Last One", std::string(player.playlist[9999].title));
 }
 
 }  // namespace

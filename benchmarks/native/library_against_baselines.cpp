@@ -430,9 +430,17 @@ std::vector<Pair> MakePairs() {
         {"GetMediaTitle, from the snapshot", CallProcedure, "bare calls", BareSnapshotRead, PrepareMediaSession,
          nullptr, ExportNamed("GetMediaTitle")},
     };
+    // The playlist procedures and NowPlaying are measured under Wine, against the real
+    // player's answers and texts (benchmarks/wine).
+    const char* const measuredUnderWine[] = {"NowPlaying", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
+                                             "GetNextTrack", "EnqueueFile",     "GetRating",       "SetRating",
+                                             "GetSampleRateHz"};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;
+        bool elsewhere = false;
+        for (const char* name : measuredUnderWine) elsewhere = elsewhere || std::strcmp(name, row.name) == 0;
+        if (elsewhere) continue;
         Pair pair{row.name, CallProcedure, "bare calls", BareCalls, PrepareRunningPlayer,
                   row.readsBuffer ? PrepareNumberZero : nullptr, ExportNamed(row.name)};
         for (const procedures::PlayerMessage& sent : row.sends) {

@@ -33,13 +33,18 @@ const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
-enum StepKind { Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch };
+enum StepKind {
+    Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch,
+    FoundRequest, FoundTitleRead,
+};
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
 // procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
 // call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
 // scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
+// FoundRequest and FoundTitleRead: a TimedRequest and a PlayingTitleRead to the window of
+// the last lookup, for the procedures of one lookup (NowPlaying, FindTrack).
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -51,6 +56,7 @@ struct Case {
     const char* dataText;  // what the script passes; read by the procedures that take a number
     std::vector<Step> steps;
     bool utf8Host = false;  // called after a handshake of a host that reads UTF-8 (7.85)
+    const char* note = "";  // told beside the name
 };
 
 // The playlist position that the stand-in answers (request 125): the playing title and
@@ -78,7 +84,9 @@ std::vector<Case> MakeCases() {
             std::uint32_t value = sent.argument;
             if (sent.from == procedures::Argument::Number) value = dataNumber;
             if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
-            if (procedures::IsQuiet(row) && AsksAtThePlaylistPosition(sent.code)) value = playlistPosition;
+            // The playing texts (fixed arguments) ask at the position; the playlist's at the entry given.
+            if (procedures::IsQuiet(row) && sent.from == procedures::Argument::Fixed && AsksAtThePlaylistPosition(sent.code))
+                value = playlistPosition;
             StepKind request = procedures::IsQuiet(row) ? TimedRequest : Request;
             Step step = sent.kind == procedures::Message::Command
                             ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
@@ -92,15 +100,35 @@ std::vector<Case> MakeCases() {
         else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
             c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
+        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own;
+        // FindTrack asks for the 42 titles from the one after entry 6 (none in UTF-16, then
+        // in 8 bits), each to the window its one lookup found.
+        if (std::strcmp(row.name, "SetRating") == 0) c.steps.push_back({TimedRequest, dataNumber, 639});
+        if (std::strcmp(row.name, "FindTrack") == 0) {
+            c.steps = {{LookupAlone, 0, 0}, {FoundRequest, 0, 124}, {FoundRequest, 0, 125}, {FoundRequest, 7, 213},
+                       {FoundRequest, 0, 0xF00B}};
+            for (WPARAM step = 1; step <= 42; ++step) c.steps.push_back({FoundRequest, (6 + step) % 42, 212});
+        }
         cases.push_back(c);
     }
+    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the position (which
+    // also tells the choice of the source that the player plays), the title as
+    // GetPlayingTitle finds it (version 0x2091: the position's 213 and 212, then the window
+    // title) and the length.
+    cases.push_back(Case{"NowPlaying",
+                         "",
+                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
+                          {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
+                          {FoundTitleRead, 0, 0}, {FoundRequest, 1, 105}},
+                         false,
+                         " ({title} [{pos}/{len}])"});
     // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
     cases.push_back(Case{"GetTrackName", "", {{WideTitleRead, 0, 0}}, true});
     return cases;
 }
 
 std::string CaseName(const Case& c) {
-    return std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "");
+    return std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "") + c.note;
 }
 
 // The handshake of the case's host: 7.85 with 10,240 bytes, or 6.31, which reads ANSI
@@ -120,12 +148,13 @@ void HandshakeFor(HMODULE library, const Case& c) {
 volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
 
 void MakeBareCalls(const Case& c) {
+    HWND player = nullptr;
     for (const Step& step : c.steps) {
         if (step.kind == TextScratch) {
             HeapFree(GetProcessHeap(), 0, HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
             continue;
         }
-        HWND player = FindWindowA(playerClass, nullptr);
+        if (step.kind != FoundRequest && step.kind != FoundTitleRead) player = FindWindowA(playerClass, nullptr);
         switch (step.kind) {
         case Command:
             SendMessageA(player, WM_COMMAND, step.wParam, 0);
@@ -133,7 +162,8 @@ void MakeBareCalls(const Case& c) {
         case Request:
             sink = SendMessageA(player, WM_USER, step.wParam, step.lParam);
             break;
-        case TimedRequest: {
+        case TimedRequest:
+        case FoundRequest: {
             DWORD_PTR answer = 0;
             sink = SendMessageTimeoutA(player, WM_USER, step.wParam, step.lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000,
                                        &answer);
@@ -159,7 +189,8 @@ void MakeBareCalls(const Case& c) {
         case Show:
             ShowWindow(player, static_cast<int>(step.wParam));
             break;
-        case PlayingTitleRead: {
+        case PlayingTitleRead:
+        case FoundTitleRead: {
             WCHAR* title = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
             int units = GetWindowTextW(player, title, procedures::titleCapacity);
             char ansi[512];
@@ -179,7 +210,7 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
     for (const Step& step : c.steps) {
         if (step.kind == Command)
             messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
-        else if (step.kind == Request || step.kind == TimedRequest)
+        else if (step.kind == Request || step.kind == TimedRequest || step.kind == FoundRequest)
             messages.push_back({WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
     }
     return messages;
@@ -188,7 +219,8 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
     for (const Step& step : c.steps)
-        calls += step.kind == LookupAlone ? 1 : step.kind == PlayingTitleRead ? 5 : 2;
+        calls += step.kind == LookupAlone ? 1 : step.kind == FoundRequest ? 1 : step.kind == FoundTitleRead ? 4
+                 : step.kind == PlayingTitleRead ? 5 : 2;
     return calls;
 }
 
@@ -247,6 +279,8 @@ void TimeCase(const Case& c, Procedure procedure, int calls, double& procedureMi
     for (int call = 0; call < calls; ++call) {
         for (int half = 0; half < 2; ++half) {
             bool procedureSide = (half == 0) == (call % 2 == 0);
+            // The script's text again: a template or words that the last call replaced with its answer.
+            if (procedureSide) std::strcpy(buffer.data(), c.dataText);
             double start = Seconds();
             if (procedureSide)
                 procedure(nullptr, 0, buffer.data(), 0, 0, 0);
@@ -266,6 +300,56 @@ std::string Beside(const char* fileName) {
     std::string directory(path, length);
     std::size_t slash = directory.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : directory.substr(0, slash + 1)) + fileName;
+}
+
+// FindTrack over the realistic stand-in's playlist of 10,000 entries, words that no title
+// holds, against its bare calls: the lookup, 124, 125, the player's process opened once,
+// and for each entry 213 and the read of its title up to the end of its page.
+void FindTrackBareCalls() {
+    HWND player = FindWindowA(playerClass, nullptr);
+    DWORD_PTR count = 0, position = 0, address = 0;
+    SendMessageTimeoutA(player, WM_USER, 0, 124, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &count);
+    SendMessageTimeoutA(player, WM_USER, 0, 125, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &position);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(player, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    if (wow64) IsWow64Process(process, &wow64);
+    static unsigned char text[4096];
+    for (DWORD_PTR step = 1; step <= count; ++step) {
+        SendMessageTimeoutA(player, WM_USER, (position + step) % count, 213, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &address);
+        SIZE_T piece = 4096 - address % 4096, read = 0;
+        ReadProcessMemory(process, reinterpret_cast<const void*>(address), text, piece, &read);
+    }
+    CloseHandle(process);
+}
+
+void TimeFindTrack(Procedure findTrack, int calls) {
+    wine_host::StandinOptions options;
+    options.mode = "realistic";
+    options.logsMessages = false;
+    wine_host::Standin standin;
+    if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
+        std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
+        return;
+    }
+    std::vector<char> buffer(10240, '\0');
+    std::vector<double> procedureTimes, bareTimes;
+    for (int call = 0; call < calls; ++call) {
+        std::strcpy(buffer.data(), "no title holds these words");
+        double start = Seconds();
+        findTrack(nullptr, 0, buffer.data(), 0, 0, 0);
+        procedureTimes.push_back((Seconds() - start) * 1e3);
+        start = Seconds();
+        FindTrackBareCalls();
+        bareTimes.push_back((Seconds() - start) * 1e3);
+    }
+    wine_host::StopStandin(standin);
+    double procedureMs = Median(procedureTimes), bareMs = Median(bareTimes);
+    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each): %.1f ms; "
+                "its bare calls %.1f ms; ratio %.3f (goal at most 1.05: %s).\n",
+                calls, procedureMs, bareMs, procedureMs / bareMs, procedureMs / bareMs <= 1.05 ? "met" : "missed");
 }
 
 int Fail(const std::string& text) {
@@ -332,6 +416,7 @@ int main(int argc, char** argv) {
 
     // The timed stand-in logs nothing: only the messages themselves are measured.
     if (!wine_host::StartStandin(standin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
+    std::vector<double> medians(procedures.size());
     std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
@@ -340,6 +425,7 @@ int main(int argc, char** argv) {
         double procedureTime = 0, bareTime = 0;
         HandshakeFor(library, cases[i]);
         TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
+        medians[i] = procedureTime;
         double ratio = procedureTime / bareTime;
         if (ratio > highestRatio) {
             highestRatio = ratio;
@@ -350,6 +436,19 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     wine_host::StopStandin(standin);
+    // NowPlaying's default line against the three quiet calls that a script makes for it.
+    double separate = 0, line = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string name = cases[i].procedure;
+        if (cases[i].utf8Host) continue;
+        if (name == "GetPlayingTitle" || name == "GetTrackPosMs" || name == "GetTrackLengthMs") separate += medians[i];
+        if (name == "NowPlaying" && *cases[i].note != '\0') line = medians[i];
+    }
+    std::printf("\nNowPlaying {title} [{pos}/{len}]: %.2f us; GetPlayingTitle, GetTrackPosMs and GetTrackLengthMs "
+                "one after another: %.2f us (%.2f times as long).\n",
+                line, separate, separate / line);
+    TimeFindTrack(reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "FindTrack"))),
+                  std::max(3, calls / 100));
     wine_host::EndBoxCapture();
     if (!wine_host::CapturedBoxes().empty())
         return Fail("a procedure showed the box \"" + wine_host::CapturedBoxes()[0].text + "\" while timed");

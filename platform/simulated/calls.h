@@ -63,4 +63,5 @@
     X(GetProcAddress, "GetProcAddress", Fails, "null, as where the function is missing")              \
     X(FreeLibrary, "FreeLibrary", Never, "")                                                          \
     X(FreeLibraryAndExitThread, "FreeLibraryAndExitThread", Never, "")                                \
-    X(GetModuleHandleEx, "GetModuleHandleExW", Fails, "FALSE and a null module")
+    X(GetModuleHandleEx, "GetModuleHandleExW", Fails, "FALSE and a null module")                      \
+    X(GetFileAttributesW, "GetFileAttributesW", Fails, "INVALID_FILE_ATTRIBUTES")

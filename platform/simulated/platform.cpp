@@ -40,13 +40,74 @@ bool SameClass(const std::string& a, const char* b) {
     return true;
 }
 
+// The answer address of an entry's text, written there in the form the request asks for.
+LRESULT EntryText(std::uint32_t address, const std::u16string& text, bool wide) {
+    if (wide) {
+        PutPlayerMemory(address, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    } else {
+        std::string narrow = world.entryTextsIgnoreIndex ? ToUtf8(text) : ToAnsi(text);
+        PutPlayerMemory(address, narrow.c_str(), narrow.size() + 1);
+    }
+    return static_cast<LRESULT>(address);
+}
+
+// The kept playlist's answer to request code with argument; false for a request it leaves to the table.
+bool PlaylistAnswer(LPARAM code, WPARAM argument, LRESULT* answer) {
+    std::int32_t count = static_cast<std::int32_t>(world.playlist.size());
+    std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(argument));
+    bool emulator = world.entryTextsIgnoreIndex;
+    switch (code) {
+        case 124: *answer = count; return true;
+        case 125: *answer = world.playlistPosition; return true;
+        case 211: case 212: case 213: case 214: {
+            bool wide = code == 213 || code == 214;
+            if (emulator && wide) return false;
+            if (emulator) entry = world.playlistPosition;
+            if (entry < 0 || entry >= count) {
+                *answer = 0;
+                return true;
+            }
+            const PlaylistEntry& e = world.playlist[static_cast<std::size_t>(entry)];
+            bool file = code == 211 || code == 214;
+            *answer = EntryText(wide ? wideEntryTextAddress : eightBitEntryTextAddress, file ? e.file : e.title, wide);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// WM_COPYDATA 100 (ANSI) and 1100 (UTF-16) append a path to the kept playlist.
+LRESULT CopyDataHandled(LPARAM lParam) {
+    const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const unsigned char* bytes = static_cast<const unsigned char*>(data->lpData);
+    world.copies.push_back(CopiedData{data->dwData, std::vector<unsigned char>(bytes, bytes + data->cbData)});
+    if (world.playlistKept && (data->dwData == 100 || data->dwData == 1100)) {
+        std::u16string path;
+        if (data->dwData == 1100)
+            path = std::u16string(static_cast<const char16_t*>(data->lpData));
+        else
+            path = FromAnsi(static_cast<const char*>(data->lpData));
+        world.playlist.push_back(PlaylistEntry{path, path});
+    }
+    return world.copyDataAnswer;
+}
+
+LPARAM LoggedLParam(UINT message, LPARAM lParam) {
+    if (message != WM_COPYDATA || lParam == 0) return lParam;
+    return static_cast<LPARAM>(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
+}
+
 // The player stand-in's answer to one message, and its closing when told to.
 LRESULT PlayerHandles(Window& player, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT answer = 0;
     if (message == WM_USER) {
         auto found = world.answers.find({lParam, wParam});
-        answer = found != world.answers.end() ? found->second : world.defaultAnswer;
+        if (found != world.answers.end())
+            answer = found->second;
+        else if (!world.playlistKept || !PlaylistAnswer(lParam, wParam, &answer))
+            answer = world.defaultAnswer;
     }
+    if (message == WM_COPYDATA) answer = CopyDataHandled(lParam);
     ++world.playerMessagesHandled;
     if (world.whilePlayerHandles) world.whilePlayerHandles();
     if (world.playerClosesAfterMessages != 0 && world.playerMessagesHandled == world.playerClosesAfterMessages)
@@ -143,6 +204,31 @@ std::string ToAnsi(const std::u16string& wide) {
         ansi += pair ? std::string("?") : UnitToAnsi(wide[i]);
     }
     return ansi;
+}
+
+std::string ToUtf8(const std::u16string& wide) {
+    std::string utf8;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 std::u16string FromAnsi(const std::string& ansi) {
@@ -275,7 +361,7 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Faulted(Call::SendMessage)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // gone: nobody receives it, as with a stale handle
-    Log(Call::SendMessage, message, wParam, lParam);
+    Log(Call::SendMessage, message, wParam, LoggedLParam(message, lParam));
     return PlayerHandles(*window, message, wParam, lParam);
 }
 
@@ -553,8 +639,13 @@ int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* wide, int units, char
                         const char*, BOOL* usedDefaultChar) {
     if (Faulted(Call::WideCharToMultiByte) || codePage != CP_ACP) return 0;
     std::size_t count = units < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(units);
-    std::string converted = ToAnsi(std::u16string(wide, count));
-    if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+    std::u16string source(wide, count);
+    std::string converted = ToAnsi(source);
+    // The default character stands in for what the code page lacks: more '?' than the text had.
+    std::size_t marks = 0;
+    for (char16_t unit : source) marks += unit == u'?';
+    if (usedDefaultChar != nullptr)
+        *usedDefaultChar = static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '?')) > marks;
     int bytes = static_cast<int>(converted.size());
     if (capacity == 0) return bytes;
     if (bytes > capacity) return 0;
@@ -611,6 +702,27 @@ DWORD GetFileAttributesA(const char* path) {
     for (const std::string& file : world.files)
         if (file.size() > std::strlen(path) && SameText(file.substr(0, std::strlen(path)), path) &&
             file[std::strlen(path)] == '\\')
+            return FILE_ATTRIBUTE_DIRECTORY;
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD GetFileAttributesW(const WCHAR* path) {
+    if (Faulted(Call::GetFileAttributesW)) return INVALID_FILE_ATTRIBUTES;
+    std::u16string wanted(path);
+    std::vector<std::u16string> all = world.wideFiles;
+    for (const std::string& file : world.files) all.push_back(FromAnsi(file));
+    auto same = [](const std::u16string& a, const std::u16string& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    };
+    for (const std::u16string& file : all)
+        if (same(file, wanted)) return 0x80;  // FILE_ATTRIBUTE_NORMAL
+    for (const std::u16string& file : all)
+        if (file.size() > wanted.size() && same(file.substr(0, wanted.size()), wanted) && file[wanted.size()] == u'\\')
             return FILE_ATTRIBUTE_DIRECTORY;
     return INVALID_FILE_ATTRIBUTES;
 }
@@ -690,10 +802,11 @@ LONG RegCloseKey(HKEY) {
 LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
+    world.clockMs += world.msPerTimedSend;
     if (Faulted(Call::SendMessageTimeout)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
-    Log(Call::SendMessageTimeout, message, wParam, lParam);
+    Log(Call::SendMessageTimeout, message, wParam, LoggedLParam(message, lParam));
     if (world.playerHangs) return 0;  // the time ran out with no answer
     *result = static_cast<DWORD_PTR>(PlayerHandles(*window, message, wParam, lParam));
     return 1;

@@ -39,7 +39,8 @@ const CallRow& RowOf(Call call);
 const char* CallName(Call call);
 
 // One row of the log. Lookups, messages received by a window, ShowWindow and title
-// reads are logged; wParam is the show command for ShowWindow.
+// reads are logged; wParam is the show command for ShowWindow, and lParam of a
+// WM_COPYDATA is the data's dwData (its pointer would differ from run to run).
 struct LogRow {
     Call call;
     UINT message;
@@ -103,6 +104,18 @@ struct RegistryValue {
 // ASCII, half-width katakana, hiragana and katakana as code page 932 does and every
 // other lead-byte pair to U+30FB.
 constexpr UINT westernCodePage = 1252;
+
+// One entry of the simulated player's playlist.
+struct PlaylistEntry {
+    std::u16string title;
+    std::u16string file;
+};
+
+// A WM_COPYDATA that the player received: its dwData and its bytes.
+struct CopiedData {
+    DWORD_PTR kind;
+    std::vector<unsigned char> bytes;
+};
 constexpr UINT doubleByteCodePage = 932;
 
 struct World {
@@ -120,6 +133,22 @@ struct World {
     // Player answers to WM_USER requests, by {request code, argument}; others get defaultAnswer.
     std::map<std::pair<LPARAM, WPARAM>, LRESULT> answers;
     LRESULT defaultAnswer = 0;
+    // A playlist that the player keeps, when playlistKept: requests not in answers then
+    // read it as the real player does (124 its length, 125 playlistPosition, 211 to 214
+    // an entry's text in a buffer of the player's that each such request overwrites,
+    // 0 out of range), and WM_COPYDATA 100 and 1100 append to it. With
+    // entryTextsIgnoreIndex it answers as the emulator does: 211 and 212 give the
+    // current entry's text in UTF-8 whatever their index, 213 and 214 are unknown.
+    bool playlistKept = false;
+    bool entryTextsIgnoreIndex = false;
+    std::vector<PlaylistEntry> playlist;
+    std::int32_t playlistPosition = 0;
+    std::vector<CopiedData> copies;  // every WM_COPYDATA, in order
+    LRESULT copyDataAnswer = 1;
+    // Each SendMessageTimeoutA moves the clock (clockMs) on this much.
+    DWORD msPerTimedSend = 1;
+    // Existing files by full path, beyond files, that the ANSI code page may lack.
+    std::vector<std::u16string> wideFiles;
     // The player closes itself after handling this many messages (0: never).
     int playerClosesAfterMessages = 0;
     int playerMessagesHandled = 0;
@@ -229,6 +258,9 @@ struct World {
 };
 
 constexpr std::uint32_t pageSize = 4096;
+// Where the kept playlist's player holds the text of its latest 211 or 212, and of 213 or 214.
+constexpr std::uint32_t eightBitEntryTextAddress = 0x00460000;
+constexpr std::uint32_t wideEntryTextAddress = 0x00470000;
 // Maps the pages that count bytes at address need in the player's process (zero-filled) and writes them.
 void PutPlayerMemory(std::uint32_t address, const void* bytes, std::size_t count);
 void UnmapPlayerPage(std::uint32_t address);
@@ -256,6 +288,7 @@ void Answer(LPARAM requestCode, WPARAM argument, LRESULT answer);
 // code page lacks), and back.
 std::string ToAnsi(const std::u16string& wide);
 std::u16string FromAnsi(const std::string& ansi);
+std::string ToUtf8(const std::u16string& wide);
 
 std::string FormatLog(const std::vector<LogRow>& rows);
 

@@ -20,7 +20,8 @@ TEST(ExportTable, EveryNameAndItsOrdinalGiveTheSameOwnProcedure) {
         EXPECT_EQ(nullptr, wine_host::ExportByName(tinderbolt, ("_" + std::string(row.name) + decoration).c_str()));
     }
     EXPECT_EQ(procedures::count, found.size());
-    EXPECT_EQ(nullptr, wine_host::ExportByOrdinal(tinderbolt, static_cast<int>(procedures::count) + 1));
+    // Nothing past the highest ordinal (the table runs in order of ordinals).
+    EXPECT_EQ(nullptr, wine_host::ExportByOrdinal(tinderbolt, procedures::all[procedures::count - 1].ordinal + 1));
 }
 
 // Callees of known conventions, to show that the frame check sees what it should.

@@ -38,12 +38,6 @@ std::string Value(const char* name, const std::string& dataText) {
     return TextOf(call.buffer);
 }
 
-int SecondsOf(const std::string& position) {
-    int minutes = -1, seconds = -1;
-    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
-    return minutes * 60 + seconds;
-}
-
 void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
     struct {
         DWORD mVersion;
@@ -54,6 +48,12 @@ void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
     FARPROC loadDll = wine_host::ExportByName(tinderbolt, "LoadDll");
     ASSERT_NE(nullptr, loadDll);
     reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
+}
+
+int SecondsOf(const std::string& position) {
+    int minutes = -1, seconds = -1;
+    EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;
+    return minutes * 60 + seconds;
 }
 
 void WineTest::SetUp() {
@@ -108,7 +108,7 @@ void PlayerAbsent::SetUp() {
 namespace {
 
 std::string MessageText(const wine_host::PlayerMessage& row) {
-    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : "?") + " " +
+    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : row.message == WM_COPYDATA ? "WM_COPYDATA" : "?") + " " +
            std::to_string(row.wParam) + " " + std::to_string(row.lParam);
 }
 

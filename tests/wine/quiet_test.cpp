@@ -1,6 +1,7 @@
 // The quiet procedures on the real DLL: what reaches the player, what the script
 // reads, and that a missing or hung player costs no box and about 2 s at most.
 #include "tests/procedures.h"
+#include "tests/wine/media_world.h"
 #include "tests/wine/suite.h"
 
 #include <cstdlib>
@@ -60,6 +61,9 @@ TEST_F(PlayerPresent, QuietProceduresGiveTheAnswersAsSignedDecimals) {
 }
 
 TEST_F(PlayerAbsent, QuietProceduresGiveAnEmptyTextAndNoBox) {
+    // No media session either, for NowPlaying; past the library's snapshot of the last one.
+    media_world::WriteScript("");
+    Sleep(400);
     for (const procedures::Procedure* p : QuietRows()) {
         SCOPED_TRACE(p->name);
         CallResult call = CallProcedure(p->name, quietEntryText);

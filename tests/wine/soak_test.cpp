@@ -49,9 +49,30 @@ const PositionedSends positionedSends[] = {
     {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
 };
 
+// The playlist procedures read the round's number as an entry, a rating, words or a
+// template. FindTrack asks for the 42 titles from the one after entry 6, the first in
+// UTF-16, then (none, and not the emulator) all in 8 bits; SetRating sends only 0 to 5.
+const PositionedSends playlistSends[] = {
+    {"GetNextTrack", {Request(0, 0)}},  // version 0x2091: before 136
+    {"GetSampleRateHz", {Request(0, 0), Request(126, 0)}},
+};
+
+std::vector<PlayerMessage> FindTrackSends() {
+    std::vector<PlayerMessage> sends = {Request(124, 0), Request(125, 0), Request(213, 7), Request(0xF00B, 0)};
+    for (std::uint32_t step = 1; step <= 42; ++step) sends.push_back(Request(212, (6 + step) % 42));
+    return sends;
+}
+
 std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std::int32_t number) {
     for (const PositionedSends& known : positionedSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    for (const PositionedSends& known : playlistSends)
+        if (std::strcmp(known.name, row.name) == 0) return known.sends;
+    if (std::strcmp(row.name, "FindTrack") == 0) return FindTrackSends();
+    if (std::strcmp(row.name, "SetRating") == 0) {
+        if (number < 0 || number > 5) return {};
+        return {Request(639, static_cast<std::uint32_t>(number))};
+    }
     return ExpectedLog(row, number);
 }
 
@@ -244,6 +265,9 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetMediaLengthMs", "245000"}, {"GetMediaSessions", "Spotify.exe: Paused | chrome: Stopped"},
         {"SelectMediaApp", "Spotify.exe"}, {"MediaPlay", "1"}, {"MediaPause", "1"}, {"MediaPlayPause", "1"},
         {"MediaStop", "1"}, {"MediaNext", "0"}, {"MediaPrev", "1"}, {"MediaSeekTo", "1"},
+        {"NowPlaying", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
+        {"FindTrack", ""},            {"GetNextTrack", ""},         {"EnqueueFile", "0"},
+        {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
@@ -286,6 +310,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         std::vector<PlayerMessage> expectedLog;
         for (const SoakProcedure& procedure : rotation) {
             const procedures::Procedure& row = *procedure.row;
+            const std::string name = row.name;
             std::string where = std::string(row.name) + " in round " + std::to_string(round) + ": ";
             const std::int32_t number = NumberOf(round);
             DataBuffer buffer;
@@ -304,7 +329,9 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             ::testing::AssertionResult text = ::testing::AssertionSuccess();
             switch (procedure.expect) {
             case Expect::Text:
-                text = Holds(buffer, procedure.text);
+                text = Holds(buffer, name == "NowPlaying"  ? std::to_string(number)
+                                     : name == "SetRating" ? (number >= 0 && number <= 5 ? "1" : "0")
+                                                           : procedure.text);
                 break;
             case Expect::DriveReport:
                 text = Holds(buffer, TextOf(buffer));

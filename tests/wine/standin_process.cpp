@@ -27,7 +27,7 @@ std::string FormatPlayerLog(const std::vector<PlayerMessage>& log) {
     std::ostringstream out;
     if (log.empty()) out << "  (no messages)\n";
     for (const PlayerMessage& row : log)
-        out << "  " << (row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : "?") << ' '
+        out << "  " << (row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : row.message == WM_COPYDATA ? "WM_COPYDATA" : "?") << ' '
             << row.wParam << ' ' << row.lParam << '\n';
     return out.str();
 }
@@ -99,7 +99,10 @@ std::vector<PlayerMessage> ReadPlayerLog(const Standin& standin) {
         char name[16];
         unsigned long wParam = 0, lParam = 0;
         if (std::sscanf(line, "%15s %lu %lu", name, &wParam, &lParam) != 3) continue;
-        UINT message = std::strcmp(name, "WM_COMMAND") == 0 ? WM_COMMAND : std::strcmp(name, "WM_USER") == 0 ? WM_USER : 0;
+        UINT message = std::strcmp(name, "WM_COMMAND") == 0    ? WM_COMMAND
+                       : std::strcmp(name, "WM_USER") == 0     ? WM_USER
+                       : std::strcmp(name, "WM_COPYDATA") == 0 ? WM_COPYDATA
+                                                               : 0;
         log.push_back({message, static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam)});
     }
     std::fclose(file);

@@ -36,12 +36,12 @@ CallResult CallProcedure(const char* name, const std::string& dataText = "", HWN
 void Control(const char* name, const std::string& dataText = "");
 // A query: ReturnValue, one text and nothing past it; the text that the script receives.
 std::string Value(const char* name, const std::string& dataText = "");
-// The seconds of a "minutes:seconds" text.
-int SecondsOf(const std::string& position);
-
 // The load handshake of a host of version major.minor whose buffer is bytes long (read
 // from 7.64 on); 6.31 is a host like one without a handshake: 900 bytes of ANSI.
 void HostHandshake(unsigned major, unsigned minor, DWORD bytes = 0);
+// The seconds of a "minutes:seconds" text.
+int SecondsOf(const std::string& position);
+
 
 // Fixtures: boxes and actions cleared before each test.
 class WineTest : public ::testing::Test {

@@ -67,7 +67,7 @@ CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]
 // ---- The player stand-in --------------------------------------------------------
 
 struct PlayerMessage {
-    UINT message;  // WM_COMMAND or WM_USER
+    UINT message;  // WM_COMMAND, WM_USER or WM_COPYDATA (wParam its kind, lParam its size)
     std::uint32_t wParam;
     std::uint32_t lParam;
 };

@@ -24,6 +24,8 @@
 //
 //   numbering on|off         "N. " in front of the title (on at start)
 //   scrolling on|off         the title scrolls every 200 ms (off at start)
+//   playlist N [TITLE]       the playlist becomes N entries "Entry 00001 - Filler" and so
+//                            on, the last titled TITLE (UTF-8) when given
 //
 // Numbers are decimal, optionally negative, taken as 32-bit values.
 #pragma once

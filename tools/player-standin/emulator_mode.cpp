@@ -56,4 +56,4 @@ void HandleAsEmulator(StandinState&, HWND window, WPARAM commandId) {
 }  // namespace
 
 const PlayerBehaviour emulatorBehaviour = {"emulator", AnswerAsEmulator, HandleAsEmulator, "Winamp v1.x",
-                                           StartEmulating, nullptr};
+                                           StartEmulating, nullptr, nullptr};

@@ -178,7 +178,14 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
     }
     case WM_COPYDATA: {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data == nullptr || data->dwData != standinControlTag) return 0;
+        if (data == nullptr) return 0;
+        if (data->dwData != standinControlTag) {
+            // Logged as the data's kind and size; a mode that takes it answers for it.
+            LogMessage("WM_COPYDATA", static_cast<WPARAM>(data->dwData), static_cast<LPARAM>(data->cbData));
+            LRESULT answer = behaviour->copyData == nullptr ? 0 : behaviour->copyData(state, window, data);
+            CloseWhenCountReached(window);
+            return answer;
+        }
         std::string command(static_cast<const char*>(data->lpData), data->cbData);
         return RunControlCommand(window, command) ? 1 : 0;
     }

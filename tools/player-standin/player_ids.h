@@ -7,6 +7,12 @@
 
 namespace player_ids {
 
+// WM_COPYDATA dwData: a path to add to the end of the playlist, ANSI or UTF-16.
+enum : std::uint32_t {
+    CopyAnsiPath = 100,
+    CopyWidePath = 1100,
+};
+
 enum : std::uint32_t {
     CommandClose = 40001,
     CommandPrevious = 40044,
@@ -38,6 +44,7 @@ enum : std::uint32_t {
     RequestPlaylistPosition = 125,
     RequestTrackInfo = 126,
     RequestRestart = 135,
+    RequestNextPosition = 136,
     RequestEntryFile = 211,
     RequestEntryTitle = 212,
     RequestEntryTitleWide = 213,
@@ -46,6 +53,8 @@ enum : std::uint32_t {
     RequestRepeatState = 251,
     RequestShuffle = 252,
     RequestRepeat = 253,
+    RequestSetRating = 639,
+    RequestRating = 640,
     RequestPlayingFile = 3031,
     RequestPlayingTitle = 3034,
 };

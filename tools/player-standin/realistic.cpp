@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 // The third entry holds a "." of its own and the fourth is a stream: both change
@@ -52,13 +53,33 @@ RealisticReply AnswerText(const char* text, RealisticEncoding encoding) {
     return {0, EffectAnswerText, text, encoding};
 }
 
+// Texts that entries added at run time point to, kept as long as the process lives.
+const char* HeldText(const std::string& text) {
+    static std::deque<std::string> held;
+    held.push_back(text);
+    return held.back().c_str();
+}
+
+// The entry that request 136 gives: the next one in the play order, after the last
+// the first with repeat on. Taken plainly: the real player's shuffle table, which only
+// a shuffled advance rebuilds, is the play order here.
+std::int32_t NextPosition(const RealisticPlayer& player) {
+    if (player.playlist.empty()) return player.repeat ? 0 : -1;
+    return RealisticEntryAfter(player, player.cursor, 1);
+}
+
+std::int32_t& RatingOf(RealisticPlayer& player, std::int32_t entry) {
+    if (player.ratings.size() <= static_cast<std::size_t>(entry)) player.ratings.resize(static_cast<std::size_t>(entry) + 1);
+    return player.ratings[static_cast<std::size_t>(entry)];
+}
+
 const RealisticTrack* LoadedTrack(const RealisticPlayer& player) {
     return player.loaded < 0 ? nullptr : &player.playlist[player.loaded];
 }
 
 const RealisticTrack* EntryAt(const RealisticPlayer& player, std::uint32_t argument) {
     std::int32_t entry = static_cast<std::int32_t>(argument);
-    if (entry < 0 || entry >= player.playlistLength) return nullptr;
+    if (entry < 0 || entry >= static_cast<std::int32_t>(player.playlist.size())) return nullptr;
     return &player.playlist[entry];
 }
 
@@ -119,7 +140,7 @@ void SeekTo(RealisticPlayer& player, std::int64_t positionMs) {
 // also before anything has played. -1 when unknown, as for a stream.
 std::int32_t LengthSeconds(const RealisticPlayer& player) {
     if (player.status != RealisticStopped) return LoadedTrack(player)->lengthSeconds;
-    if (player.cursor >= player.playlistLength) return -1;
+    if (player.cursor >= static_cast<std::int32_t>(player.playlist.size())) return -1;
     return player.playlist[player.cursor].lengthSeconds;
 }
 
@@ -181,7 +202,7 @@ RealisticPlayer NewRealisticPlayer(std::uint32_t nowMs) {
 }
 
 std::int32_t RealisticEntryAfter(const RealisticPlayer& player, std::int32_t entry, std::int32_t step) {
-    const std::int32_t length = player.playlistLength;
+    const std::int32_t length = static_cast<std::int32_t>(player.playlist.size());
     if (length == 0) return -1;
     if (!player.shuffle) {
         std::int32_t next = entry + step;
@@ -228,7 +249,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
             player.status = RealisticPlaying;
             break;
         }
-        if (player.playlistLength == 0) return Effect(EffectOpenFileDialog);
+        if (static_cast<std::int32_t>(player.playlist.size()) == 0) return Effect(EffectOpenFileDialog);
         // Play starts the entry at the playlist position from its start, also while playing.
         LoadEntry(player, player.cursor, true);
         break;
@@ -276,8 +297,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
         return Effect(EffectOpenWindow, "Skin selector");
     case CommandPlayCD:
         if (!player.cdDriveKnown) break;
-        player.playlist = realisticCdPlaylist;
-        player.playlistLength = realisticCdPlaylistLength;
+        player.playlist.assign(realisticCdPlaylist, realisticCdPlaylist + realisticCdPlaylistLength);
         LoadEntry(player, 0, true);
         break;
     default:
@@ -303,8 +323,8 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         return Answer(0);
     case RequestSetPlaylistPosition:
         // Only the position moves: what plays, and the title, stay as they were.
-        if (player.playlistLength > 0)
-            player.cursor = std::clamp(static_cast<std::int32_t>(argument), 0, player.playlistLength - 1);
+        if (static_cast<std::int32_t>(player.playlist.size()) > 0)
+            player.cursor = std::clamp(static_cast<std::int32_t>(argument), 0, static_cast<std::int32_t>(player.playlist.size()) - 1);
         return Answer(0);
     case RequestVolume:
         if (query) return Answer(player.volume);
@@ -315,7 +335,7 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         player.panning = std::max<std::int32_t>(static_cast<std::int8_t>(argument & 0xFF), -127);
         return Answer(0);
     case RequestPlaylistLength:
-        return Answer(player.playlistLength);
+        return Answer(static_cast<std::int32_t>(player.playlist.size()));
     case RequestPlaylistPosition:
         return Answer(player.cursor);
     case RequestTrackInfo:
@@ -325,7 +345,7 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         // closing (playlist, position, settings) comes back, playback does not.
         RealisticPlayer fresh = NewRealisticPlayer(nowMs);
         fresh.playlist = player.playlist;
-        fresh.playlistLength = player.playlistLength;
+        fresh.ratings = player.ratings;
         fresh.cursor = player.cursor;
         fresh.volume = player.volume;
         fresh.panning = player.panning;
@@ -345,7 +365,9 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         if (track == nullptr) return Answer(0);
         bool file = code == RequestEntryFile || code == RequestEntryFileWide;
         bool wide = code == RequestEntryFileWide || code == RequestEntryTitleWide;
-        return AnswerText(file ? track->path : track->title, wide ? EncodingUtf16 : EncodingAnsi);
+        RealisticReply reply = AnswerText(file ? track->path : track->title, wide ? EncodingUtf16 : EncodingAnsi);
+        reply.entryBufferUnits = file ? realisticFileBufferUnits : realisticTitleUnits;
+        return reply;
     }
     case RequestPlayingFile:
     case RequestPlayingTitle: {
@@ -356,6 +378,15 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         const char* text = track == nullptr ? "" : code == RequestPlayingFile ? track->path : track->title;
         return AnswerText(text, EncodingUtf16);
     }
+    case RequestNextPosition:
+        return Answer(NextPosition(player));
+    case RequestSetRating:
+        // With the media library: the entry at the playlist position, clamped to 0-5.
+        if (player.playlist.empty()) return Answer(1);
+        RatingOf(player, player.cursor) = std::clamp(static_cast<std::int32_t>(argument), 0, 5);
+        return Answer(1);
+    case RequestRating:
+        return Answer(player.playlist.empty() ? 0 : RatingOf(player, player.cursor));
     case RequestShuffleState:
         return Answer(player.shuffle ? 1 : 0);
     case RequestRepeatState:
@@ -369,6 +400,33 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
     default:
         return Answer(1);
     }
+}
+
+void EnqueueRealistically(RealisticPlayer& player, const std::string& path) {
+    std::string title = path;
+    if (path.find("://") == std::string::npos) {
+        std::size_t folder = path.find_last_of('\\');
+        title = folder == std::string::npos ? path : path.substr(folder + 1);
+        std::size_t extension = title.find_last_of('.');
+        if (extension != std::string::npos && extension > 0) title.resize(extension);
+    }
+    // Its length and stream facts are the stand-in's own: nothing here reads the file.
+    player.playlist.push_back({HeldText(title), HeldText(path), 180, 44100, 128, 2});
+}
+
+void FillRealisticPlaylist(RealisticPlayer& player, std::int32_t count, const std::string& lastTitle) {
+    player.playlist.clear();
+    player.ratings.clear();
+    for (std::int32_t entry = 1; entry <= count; ++entry) {
+        char title[64], path[64];
+        std::snprintf(title, sizeof title, "Entry %05d - Filler", static_cast<int>(entry));
+        std::snprintf(path, sizeof path, "C:\\Music\\Filler\\%05d.mp3", static_cast<int>(entry));
+        bool last = entry == count && !lastTitle.empty();
+        player.playlist.push_back({HeldText(last ? lastTitle : title), HeldText(path), 180, 44100, 128, 2});
+    }
+    player.cursor = 0;
+    player.loaded = -1;
+    player.status = RealisticStopped;
 }
 
 void RealisticDialogClosed(RealisticPlayer& player) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RealisticTrack {
     const char* title;  // as the playlist holds it, "Artist - Song"
@@ -70,11 +71,20 @@ struct RealisticReply {
     RealisticEffect effect;
     const char* text;     // EffectAnswerText, EffectOpenWindow; null otherwise
     RealisticEncoding encoding;  // EffectAnswerText
+    // EffectAnswerText of an entry (211 to 214): the text goes into the player's one
+    // buffer for its encoding, which the next such request overwrites, cut to this many
+    // units with the terminator; 0: a text of its own, held for the life of the process.
+    std::uint32_t entryBufferUnits = 0;
 };
 
+// The player's buffers for entry texts: files 1040 units, titles cut to 399 and a terminator.
+constexpr std::uint32_t realisticFileBufferUnits = 1040;
+constexpr std::uint32_t realisticTitleUnits = 400;
+
 struct RealisticPlayer {
-    const RealisticTrack* playlist = realisticPlaylist;
-    std::int32_t playlistLength = realisticPlaylistLength;
+    std::vector<RealisticTrack> playlist{realisticPlaylist, realisticPlaylist + realisticPlaylistLength};
+    // The media library's rating of each entry, 0-5, by entry; missing ones are 0.
+    std::vector<std::int32_t> ratings;
     std::int32_t cursor = 0;   // the playlist position of request 125, set by 121 alone or by a track change
     std::int32_t loaded = -1;  // the entry in the title, in 3031 and 3034; -1 until the first play or change
                                // (3031 and 3034 then answer the cursor's)
@@ -113,6 +123,14 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
 // WM_USER with wParam argument and lParam code. Unknown codes answer 1.
 RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t argument, std::uint32_t code,
                                       std::uint32_t nowMs);
+
+// WM_COPYDATA 100 and 1100: path (UTF-8) goes to the end of the playlist as it is,
+// titled by its file name without folder or extension (a URL by itself).
+void EnqueueRealistically(RealisticPlayer& player, const std::string& path);
+
+// The playlist becomes count entries "Entry N - Filler" (N from 1, five digits), the
+// last one titled lastTitle when that is not empty; for the test of a long playlist.
+void FillRealisticPlaylist(RealisticPlayer& player, std::int32_t count, const std::string& lastTitle);
 
 // The open-location dialog of EffectOpenLocationDialog has been closed.
 void RealisticDialogClosed(RealisticPlayer& player);

@@ -2,9 +2,11 @@
 // The window's class is spelt as the real player registers it, "Winamp v1.x"; the
 // library's lookup of "WinAmp v1.x" finds it because class names match without
 // regard to case.
+#include "tools/player-standin/player_ids.h"
 #include "tools/player-standin/realistic.h"
 #include "tools/player-standin/standin.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -26,6 +28,21 @@ const wchar_t playerWindowClass[] = L"Winamp stand-in window";
 // The texts that pointer answers point at, one copy per text and encoding, kept for
 // the life of the process as the real player keeps its playlist's strings.
 std::map<std::pair<const char*, RealisticEncoding>, std::string> heldTexts;
+
+// The player's two buffers for entry texts, one per encoding, as fixed as its own.
+char entryText[realisticFileBufferUnits];
+wchar_t entryTextWide[realisticFileBufferUnits];
+
+LRESULT PointerToEntryBuffer(const char* text, RealisticEncoding encoding, std::uint32_t units) {
+    if (encoding == EncodingAnsi) {
+        std::string narrow = Narrow(Widen(text, CP_UTF8), CP_ACP).substr(0, units - 1);
+        std::memcpy(entryText, narrow.c_str(), narrow.size() + 1);
+        return reinterpret_cast<LRESULT>(entryText);
+    }
+    std::wstring wide = Widen(text, CP_UTF8).substr(0, units - 1);
+    std::memcpy(entryTextWide, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    return reinterpret_cast<LRESULT>(entryTextWide);
+}
 
 LRESULT PointerToHeldText(const char* text, RealisticEncoding encoding) {
     std::string& held = heldTexts[{text, encoding}];
@@ -97,7 +114,8 @@ LRESULT CarryOut(StandinState& state, HWND window, const RealisticReply& reply) 
         OpenWindow(window, reply.text);
         break;
     case EffectAnswerText:
-        answer = PointerToHeldText(reply.text, reply.encoding);
+        answer = reply.entryBufferUnits != 0 ? PointerToEntryBuffer(reply.text, reply.encoding, reply.entryBufferUnits)
+                                             : PointerToHeldText(reply.text, reply.encoding);
         break;
     case EffectClose:
         DestroyWindow(window);
@@ -157,8 +175,31 @@ void HandleRealistically(StandinState& state, HWND window, WPARAM commandId) {
     CarryOut(state, window, HandleRealisticCommand(player, static_cast<std::uint32_t>(commandId), GetTickCount()));
 }
 
+// WM_COPYDATA 100 (ANSI) and 1100 (UTF-16): the path, read up to its terminator as the
+// real player reads it (never by cbData), goes to the end of the playlist; TRUE always.
+LRESULT EnqueueFromCopy(StandinState&, HWND window, const COPYDATASTRUCT* data) {
+    if (data->dwData != player_ids::CopyAnsiPath && data->dwData != player_ids::CopyWidePath) return 0;
+    if (data->lpData == nullptr) return TRUE;
+    std::wstring path = data->dwData == player_ids::CopyWidePath ? std::wstring(static_cast<const wchar_t*>(data->lpData))
+                                                                 : Widen(static_cast<const char*>(data->lpData), CP_ACP);
+    EnqueueRealistically(player, Narrow(path, CP_UTF8));
+    ShowTitle(window);
+    return TRUE;
+}
+
+// "playlist N [TITLE]": N filler entries, the last titled TITLE (UTF-8) when given.
+bool FillPlaylist(HWND window, const std::string& rest) {
+    std::size_t blank = rest.find(' ');
+    std::string count = rest.substr(0, blank);
+    if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+    FillRealisticPlaylist(player, std::stoi(count), blank == std::string::npos ? "" : rest.substr(blank + 1));
+    ShowTitle(window);
+    return true;
+}
+
 // "numbering on|off" and "scrolling on|off": the player's two title options.
 bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb, const std::string& value) {
+    if (verb == "playlist") return FillPlaylist(window, value);
     bool* option = verb == "numbering" ? &player.numberedTitle : verb == "scrolling" ? &player.scrollTitle : nullptr;
     if (option == nullptr || (value != "on" && value != "off")) return false;
     *option = value == "on";
@@ -169,4 +210,5 @@ bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb,
 }  // namespace
 
 const PlayerBehaviour realisticBehaviour = {"realistic", AnswerRealistically, HandleRealistically, "Winamp v1.x",
-                                            StartRealistically, SetOptionRealistically};
+                                            StartRealistically, SetOptionRealistically,
+                                            EnqueueFromCopy};

@@ -15,4 +15,4 @@ void IgnoreCommand(StandinState&, HWND, WPARAM) {}
 }  // namespace
 
 const PlayerBehaviour scriptedBehaviour = {"scripted", AnswerFromTable, IgnoreCommand, "WinAmp v1.x", nullptr,
-                                          nullptr};
+                                          nullptr, nullptr};

@@ -45,6 +45,9 @@ struct PlayerBehaviour {
     // A control command that only this mode knows; false when it does not know it
     // either. May be null.
     bool (*control)(StandinState& state, HWND window, const std::string& verb, const std::string& rest);
+    // A WM_COPYDATA that is no control command: its answer. May be null (answers 0, as
+    // the real player does to a kind it does not know).
+    LRESULT (*copyData)(StandinState& state, HWND window, const COPYDATASTRUCT* data);
 };
 
 // Answers from the table that the control channel fills, and acts on no command.

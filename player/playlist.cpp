@@ -1,0 +1,186 @@
+// The playlist for song requests: an entry's title and file, a search by words, the
+// entry that plays next, adding a file, and the current entry's rating. All quiet.
+#include "host/host_buffer.h"
+#include "player/case_folding.h"
+#include "player/player_text.h"
+
+namespace {
+
+// A search or a read of the playlist holds the host's thread no longer than this in all.
+constexpr DWORD playlistSearchMs = 2000;
+// Search words beyond this many units are more than any title holds.
+constexpr std::size_t longestSearchWords = 512;
+
+// What a search needs besides the player text: the folded words, from the heap with it.
+struct Search {
+    PlayerText text;
+    WCHAR words[longestSearchWords];
+};
+
+// The time left of the search that started at startMs, or 0 when it is up.
+UINT MsLeft(DWORD startMs) {
+    DWORD spent = GetTickCount() - startMs;  // wraps with the clock
+    return spent >= playlistSearchMs ? 0 : static_cast<UINT>(playlistSearchMs - spent);
+}
+
+// An entry's title read from process into search.text.wide (its units), -1 for none;
+// eightBit asks for the 8-bit title of a player that has no UTF-16 ones.
+long EntryTitle(HANDLE process, Search& search, std::int32_t entry, bool eightBit, UINT timeoutMs,
+                bool* answered) {
+    std::int32_t answer;
+    *answered = AskPlayerWithin(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), timeoutMs,
+                               &answer);
+    TextForm form = eightBit ? TextForm::EightBit : TextForm::Utf16;
+    if (!*answered || !IsTextAddress(answer, form)) return -1;
+    std::uint32_t address = static_cast<std::uint32_t>(answer);
+    if (!eightBit) return ReadPlayerText(process, address, reinterpret_cast<unsigned char*>(search.text.wide), 2);
+    long bytes = ReadPlayerText(process, address, search.text.bytes, 1);
+    if (bytes <= 0) return bytes;
+    return MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(search.text.bytes), static_cast<int>(bytes),
+                               search.text.wide, static_cast<int>(longestPlayerText));
+}
+
+// The entry (from 0) after position, wrapping, whose title holds the words; -1 for none,
+// for a player that stops answering, or once the time is up.
+std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, std::int32_t count,
+                       std::int32_t position, DWORD startMs) {
+    if (position < 0 || position >= count) position = -1;
+    bool eightBit = false;
+    for (std::int32_t step = 1; step <= count; ++step) {
+        std::int32_t entry = static_cast<std::int32_t>((std::int64_t{position} + step) % count);
+        UINT left = MsLeft(startMs);
+        bool answered;
+        long units = left == 0 ? -1 : EntryTitle(process, search, entry, eightBit, left, &answered);
+        if (left == 0 || !answered) return -1;
+        if (units < 0 && !eightBit) {
+            // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's,
+            // which give the current entry's title whatever the index.
+            std::int32_t emulator;
+            if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, MsLeft(startMs), &emulator) || emulator == 1) return -1;
+            eightBit = true;
+            units = EntryTitle(process, search, entry, eightBit, MsLeft(startMs), &answered);
+            if (!answered) return -1;
+        }
+        if (units <= 0) continue;
+        FoldText(search.text.wide, static_cast<std::size_t>(units));
+        if (HoldsText(search.text.wide, static_cast<std::size_t>(units), search.words, wordUnits)) return entry;
+    }
+    return -1;
+}
+
+// A drive letter, a colon and a backslash: a local full path. Not a share (\\server\...),
+// whose lookup alone would reach out to the network, nor a device path (\\?\, \\.\).
+bool IsLocalFullPath(const WCHAR* path) {
+    bool driveLetter = (path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z');
+    return driveLetter && path[1] == u':' && path[2] == u'\\';
+}
+
+// Sends the path as WM_COPYDATA of kind; false when the player did not take it in time.
+bool SendPath(COPYDATASTRUCT& data) {
+    DWORD_PTR result = 0;
+    return SendToPlayerWithin(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), answerTimeoutMs, &result);
+}
+
+HostResult SentOrRefused(char* dataBuffer, bool sent) {
+    return NumberValue(dataBuffer, sent ? 1 : 0);
+}
+
+}  // namespace
+
+// The entry number counts from 1, as PlayTrack's; the player's index from 0.
+int WINAPI GetPlaylistTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                            BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
+    return EntryTextValue(dataBuffer, entry, RequestEntryTitleWide, RequestEntryTitle);
+}
+
+int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                           BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
+    return EntryTextValue(dataBuffer, entry, RequestEntryFileWide, RequestEntryFile);
+}
+
+// From the entry after the current one, so that asking again walks through the matches.
+int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
+    if (search == nullptr) return EmptyValue(dataBuffer);
+    std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
+    FoldText(search->words, wordUnits);
+    DWORD startMs = GetTickCount();
+    std::int32_t count = 0, position = 0, found = -1;
+    if (wordUnits > 0 && PlayerFoundQuietly() && AskPlayerWithin(RequestPlaylistLength, 0, MsLeft(startMs), &count) &&
+        count > 0 && AskPlayerWithin(RequestPlaylistPosition, 0, MsLeft(startMs), &position)) {
+        HANDLE process = OpenPlayerForReading();
+        if (process != nullptr) {
+            found = FindEntry(process, *search, wordUnits, count, position, startMs);
+            CloseHandle(process);
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, search);
+    return found < 0 ? EmptyValue(dataBuffer) : NumberValue(dataBuffer, std::int64_t{found} + 1);
+}
+
+int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                        BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    std::int32_t version, next;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
+        !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
+        return EmptyValue(dataBuffer);
+    return NumberValue(dataBuffer, std::int64_t{next} + 1);
+}
+
+// Only an existing local file or folder: a chat user's URL or share would have the
+// player reach out wherever it points.
+int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
+    WCHAR path[MAX_PATH];
+    std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
+    if (units == 0) return SentOrRefused(dataBuffer, false);
+    path[units] = 0;
+    if (!IsLocalFullPath(path) || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return SentOrRefused(dataBuffer, false);
+    std::int32_t version;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
+    COPYDATASTRUCT data;
+    char ansiPath[2 * MAX_PATH];
+    if (version >= firstVersionWithWidePaths) {
+        data.dwData = CopyWidePath;
+        data.cbData = static_cast<DWORD>((units + 1) * sizeof(WCHAR));
+        data.lpData = path;
+    } else {
+        BOOL lossy = FALSE;
+        int bytes = WideCharToMultiByte(CP_ACP, 0, path, static_cast<int>(units + 1), ansiPath, sizeof ansiPath,
+                                        nullptr, &lossy);
+        // A path that the code page cannot spell would name another file, or none.
+        if (bytes <= 0 || lossy) return SentOrRefused(dataBuffer, false);
+        data.dwData = CopyAnsiPath;
+        data.cbData = static_cast<DWORD>(bytes);
+        data.lpData = ansiPath;
+    }
+    if (!PlayerFoundQuietly() || !SendPath(data)) return EmptyValue(dataBuffer);
+    return SentOrRefused(dataBuffer, true);
+}
+
+int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    return QuietNumber(dataBuffer, RequestRating, 0);
+}
+
+// A rating outside 0-5 is not sent.
+int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                     BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
+    if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
+    if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);
+    if (!AskPlayerQuietly(RequestSetRating, AsWParam(rating), &answer)) return EmptyValue(dataBuffer);
+    return SentOrRefused(dataBuffer, true);
+}
