@@ -63,6 +63,13 @@ std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor) {
     return bottom % divisor;
 }
 
+std::int64_t DivideTowardZero(std::int64_t value, std::uint32_t divisor) {
+    // Negating in unsigned arithmetic keeps INT64_MIN exact.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    DivideInPlace(&magnitude, divisor);
+    return static_cast<std::int64_t>(value < 0 ? 0 - magnitude : magnitude);
+}
+
 void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_list values;
     va_start(values, format);

@@ -30,9 +30,7 @@ int FirstPlaying(const MediaSnapshot& snapshot) {
 
 // Toward zero, as the ms of a span of ticks are counted.
 std::int64_t TicksToMs(std::int64_t ticks) {
-    std::uint64_t magnitude = ticks < 0 ? 0 - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
-    DivideInPlace(&magnitude, ticksPerMs);
-    return ticks < 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return DivideTowardZero(ticks, ticksPerMs);
 }
 
 constexpr double fastestRate = 1000;

@@ -74,14 +74,34 @@ void AppendNumber(Line& line, std::int64_t value) {
 
 // m:ss, or h:mm:ss from one hour.
 void AppendTime(Line& line, std::int64_t ms) {
-    std::int64_t seconds = ms / 1000;
+    std::int64_t seconds = DivideTowardZero(ms, 1000);
+    std::int64_t minutes = DivideTowardZero(seconds, 60);
+    std::int64_t hours = DivideTowardZero(minutes, 60);
+    auto second = static_cast<std::int32_t>(seconds - minutes * 60);
     char text[32];
     if (seconds >= 3600)
-        FormatIntoBuffer(text, "%I64i:%02i:%02i", seconds / 3600, static_cast<std::int32_t>(seconds / 60 % 60),
-                         static_cast<std::int32_t>(seconds % 60));
+        FormatIntoBuffer(text, "%I64i:%02i:%02i", hours, static_cast<std::int32_t>(minutes - hours * 60), second);
     else
-        FormatIntoBuffer(text, "%i:%02i", static_cast<std::int32_t>(seconds / 60), static_cast<std::int32_t>(seconds % 60));
+        FormatIntoBuffer(text, "%i:%02i", static_cast<std::int32_t>(minutes), second);
     AppendAscii(line, text);
+}
+
+// part * 100 / whole (positive) rounded toward zero, for a part that 100 times fits in
+// 64 bits. Bit by bit: on i686 a 64-bit division is a call into libgcc, whose helpers
+// bring unwind tables into a DLL that has none of its own.
+std::int64_t PercentOf(std::int64_t part, std::int64_t whole) {
+    std::uint64_t dividend = (part < 0 ? 0 - static_cast<std::uint64_t>(part) : static_cast<std::uint64_t>(part)) * 100;
+    auto divisor = static_cast<std::uint64_t>(whole);
+    std::uint64_t quotient = 0, rest = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        rest = rest << 1 | (dividend >> bit & 1);
+        quotient <<= 1;
+        if (rest >= divisor) {
+            rest -= divisor;
+            quotient |= 1;
+        }
+    }
+    return static_cast<std::int64_t>(part < 0 ? 0 - quotient : quotient);
 }
 
 // The length in ms: older players know it in whole seconds only. Negative: unknown (a stream).
@@ -173,7 +193,7 @@ void AppendTimes(Line& line, Field field, bool positionKnown, std::int64_t posit
     if (field == FieldLen && lengthKnown) AppendTime(line, lengthMs);
     if (field == FieldRemain && both) AppendTime(line, positionMs < lengthMs ? lengthMs - positionMs : 0);
     if (field == FieldPercent && both && lengthMs > 0)
-        AppendNumber(line, positionMs >= lengthMs ? 100 : positionMs * 100 / lengthMs);
+        AppendNumber(line, positionMs >= lengthMs ? 100 : PercentOf(positionMs, lengthMs));
 }
 
 // The player's fields that are one fact's number, and what is added to it.
@@ -213,7 +233,7 @@ void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
             break;
         case FieldVolume:
             // The nearest whole percent of 255.
-            if (Ask(facts, FactVolume, &value)) AppendNumber(line, (std::int64_t{value} * 100 + 127) / 255);
+            if (Ask(facts, FactVolume, &value)) AppendNumber(line, DivideTowardZero(std::int64_t{value} * 100 + 127, 255));
             break;
         default:
             break;  // artist and album: the player knows none apart from the title

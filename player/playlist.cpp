@@ -47,7 +47,9 @@ std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, st
     if (position < 0 || position >= count) position = -1;
     bool eightBit = false;
     for (std::int32_t step = 1; step <= count; ++step) {
-        std::int32_t entry = static_cast<std::int32_t>((std::int64_t{position} + step) % count);
+        // position + step lies in 0 .. 2 * count - 1, which 32 unsigned bits hold.
+        auto entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
+                                               static_cast<std::uint32_t>(count));
         UINT left = MsLeft(startMs);
         bool answered;
         long units = left == 0 ? -1 : EntryTitle(process, search, entry, eightBit, left, &answered);

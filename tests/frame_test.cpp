@@ -119,6 +119,30 @@ const FormatCase formatCases[] = {
     {"[%i]", 7, "[7]"},
 };
 
+// Rounded toward zero, as C++'s own / rounds, over the whole 64-bit range.
+TEST(DivideTowardZero, RoundsTowardZeroOnBothSides) {
+    const struct {
+        std::int64_t value;
+        std::uint32_t divisor;
+        std::int64_t quotient;
+    } cases[] = {
+        {7, 2, 3},
+        {-7, 2, -3},
+        {-1, 1000, 0},
+        {-1999, 1000, -1},
+        {1999, 1000, 1},
+        {0, 255, 0},
+        {1234567890123456789LL, 1000, 1234567890123456LL},
+        {INT64_MAX, 65535, 140739635871744LL},
+        {INT64_MIN, 10000, -922337203685477LL},
+        {INT64_MIN, 1, INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.divisor));
+        EXPECT_EQ(c.quotient, DivideTowardZero(c.value, c.divisor));
+    }
+}
+
 TEST(FormatIntoBuffer, WritesEachIntegerDirective) {
     for (const FormatCase& c : formatCases) {
         SCOPED_TRACE(std::string("format \"") + c.format + "\" value " + std::to_string(c.value));

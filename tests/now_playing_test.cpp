@@ -182,6 +182,15 @@ TEST_F(NowPlayingWithMedia, EveryFieldFromAMediaSession) {
     EXPECT_EQ("The Fenwicks - Paper Kites [1:01/3:07]", Line(""));
 }
 
+// Hours beyond what 32 bits of seconds would need to be exact in ms, and a percent of them.
+TEST_F(NowPlayingWithMedia, TimesOfALongTimelineFromAMediaSession) {
+    sim::ClosePlayer();
+    FakeSession& session = Session(u"Radio.exe", mediaStatusPaused);
+    session.positionTicks = ((12345 * 60 + 6) * 60 + 7) * 10000000LL;
+    session.endTicks = 30000 * 3600 * 10000000LL;
+    EXPECT_EQ("12345:06:07/30000:00:00 -17654:53:53 41%", Line("{pos}/{len} -{remain} {percent}%"));
+}
+
 TEST_F(NowPlayingWithMedia, ThePlayerWhilePlayingThenAPlayingSessionThenThePlayerThenAnySession) {
     FakeSession& session = Session(u"Spotify.exe", mediaStatusPlaying);
     const struct {

@@ -114,6 +114,16 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
     }
 }
 
+// Neither build's own code has DWARF unwind tables (i386 keeps none, x86-64 keeps its
+// own in .pdata and .xdata), so an .eh_frame section (".eh_fram" in an image's 8-byte
+// names) can only come from libgcc: on i686 its 64-bit division helpers, which bring
+// their code along.
+TEST_F(DllFile, HoldsNoEhFrameOfLibgcc) {
+    for (const PeSection& section : report.sections)
+        EXPECT_NE(0u, section.name.rfind(".eh_fram", 0)) << "an " << section.name << " section: a 64-bit division "
+                                                         << "or another libgcc helper was linked in";
+}
+
 // Two builds of one commit give the same bytes.
 TEST_F(DllFile, HoldsNoTimeStamp) {
     EXPECT_EQ(0u, report.timeStamp);
