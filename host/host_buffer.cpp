@@ -305,9 +305,10 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText) {
     return WriteAnsi(dataBuffer, ansiText, true);
 }
 
-std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity) {
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity, std::size_t mostBytes) {
     std::size_t bytes = 0;
-    while (bytes < HostBufferCapacity() && dataBuffer[bytes] != '\0') ++bytes;
+    std::size_t limit = HostBufferCapacity() < mostBytes ? HostBufferCapacity() : mostBytes;
+    while (bytes < limit && dataBuffer[bytes] != '\0') ++bytes;
     if (bytes == 0) return 0;
     int units = MultiByteToWideChar(HostReadsUtf8() ? CP_UTF8 : CP_ACP, 0, dataBuffer, static_cast<int>(bytes), wide,
                                     static_cast<int>(capacity));

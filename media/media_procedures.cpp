@@ -70,20 +70,6 @@ HostResult ControlValue(char* dataBuffer, MediaControl control, std::int64_t pos
     return NumberValue(dataBuffer, answer);
 }
 
-// The data buffer's text, read within the host's capacity, as UTF-16: at most units - 1
-// bytes of it, which give no more units than that.
-std::size_t HostTextAsUtf16(const char* dataBuffer, WCHAR* text, std::size_t units) {
-    std::size_t bytes = 0;
-    std::size_t capacity = HostBufferCapacity();
-    while (bytes < capacity && bytes < units - 1 && dataBuffer[bytes] != '\0') ++bytes;
-    int converted = bytes == 0 ? 0
-                               : MultiByteToWideChar(HostReadsUtf8() ? CP_UTF8 : CP_ACP, 0, dataBuffer,
-                                                     static_cast<int>(bytes), text, static_cast<int>(units - 1));
-    std::size_t length = converted > 0 ? static_cast<std::size_t>(converted) : 0;
-    text[length] = 0;
-    return length;
-}
-
 }  // namespace
 
 bool ReadChosenMediaSession(MediaFacts* facts) {
@@ -173,8 +159,10 @@ int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                           BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
-    WCHAR text[4 * mediaAppUnits];  // room for the bytes of an app id's longest text in either encoding
-    std::size_t units = HostTextAsUtf16(dataBuffer, text, 4 * mediaAppUnits);
+    // Room for the bytes of an app id's longest text in either encoding, cut to fit, and a terminator.
+    WCHAR text[4 * mediaAppUnits];
+    std::size_t units = ReadHostText(dataBuffer, text, 4 * mediaAppUnits - 1, 4 * mediaAppUnits - 1);
+    text[units] = 0;
     SetMediaSelection(text, units);
     return ChosenSessionValue(dataBuffer, MediaField::App);
 }

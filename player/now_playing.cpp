@@ -9,26 +9,20 @@ namespace {
 
 const char defaultTemplate[] = "{title} [{pos}/{len}]";
 
-enum Field {
+enum Field : unsigned char {
     FieldTitle, FieldArtist, FieldSong, FieldAlbum, FieldPos, FieldLen, FieldRemain, FieldPercent,
     FieldStatus, FieldSource, FieldBitrate, FieldKhz, FieldChannels, FieldVolume, FieldIndex, FieldCount,
     NoField,
 };
 
-struct FieldName {
-    const char* name;
-    Field field;
-};
-
-const FieldName fieldNames[] = {
-    {"title", FieldTitle},     {"artist", FieldArtist},   {"song", FieldSong},         {"album", FieldAlbum},
-    {"pos", FieldPos},         {"len", FieldLen},         {"remain", FieldRemain},     {"percent", FieldPercent},
-    {"status", FieldStatus},   {"source", FieldSource},   {"bitrate", FieldBitrate},   {"khz", FieldKhz},
-    {"channels", FieldChannels}, {"volume", FieldVolume}, {"index", FieldIndex},       {"count", FieldCount},
+// By Field.
+const char* const fieldNames[NoField] = {
+    "title", "artist", "song", "album", "pos", "len", "remain", "percent",
+    "status", "source", "bitrate", "khz", "channels", "volume", "index", "count",
 };
 
 // What the player is asked, each at most once a call.
-enum Fact {
+enum Fact : unsigned char {
     FactVersion, FactStatus, FactPosition, FactLength, FactBitrate, FactKhz, FactChannels, FactVolume,
     FactIndex, FactCount, FactTitle, factCount,
 };
@@ -54,12 +48,14 @@ struct NowPlayingWork {
     WCHAR format[1];  // the template, then the line; sized when allocated
 };
 
+// Up to count units, or to a zero unit (no text appended holds one within its count).
 void Append(Line& line, const WCHAR* units, std::size_t count) {
-    for (std::size_t i = 0; i < count && line.length < line.capacity; ++i) line.units[line.length++] = units[i];
+    for (std::size_t i = 0; i < count && units[i] != 0 && line.length < line.capacity; ++i)
+        line.units[line.length++] = units[i];
 }
 
 void AppendText(Line& line, const WCHAR* text) {
-    for (; *text != 0 && line.length < line.capacity; ++text) line.units[line.length++] = *text;
+    Append(line, text, SIZE_MAX);
 }
 
 void AppendAscii(Line& line, const char* text) {
@@ -90,18 +86,18 @@ void AppendTime(Line& line, std::int64_t ms) {
 // 64 bits. Bit by bit: on i686 a 64-bit division is a call into libgcc, whose helpers
 // bring unwind tables into a DLL that has none of its own.
 std::int64_t PercentOf(std::int64_t part, std::int64_t whole) {
-    std::uint64_t dividend = (part < 0 ? 0 - static_cast<std::uint64_t>(part) : static_cast<std::uint64_t>(part)) * 100;
-    auto divisor = static_cast<std::uint64_t>(whole);
-    std::uint64_t quotient = 0, rest = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        rest = rest << 1 | (dividend >> bit & 1);
-        quotient <<= 1;
-        if (rest >= divisor) {
-            rest -= divisor;
-            quotient |= 1;
+    // The dividend's bits move into the rest from the top, the quotient's in from the bottom.
+    std::uint64_t bits = (part < 0 ? 0 - static_cast<std::uint64_t>(part) : static_cast<std::uint64_t>(part)) * 100;
+    std::uint64_t rest = 0;
+    for (int step = 0; step < 64; ++step) {
+        rest = rest << 1 | bits >> 63;
+        bits <<= 1;
+        if (rest >= static_cast<std::uint64_t>(whole)) {
+            rest -= static_cast<std::uint64_t>(whole);
+            bits |= 1;
         }
     }
-    return static_cast<std::int64_t>(part < 0 ? 0 - quotient : quotient);
+    return static_cast<std::int64_t>(part < 0 ? 0 - bits : bits);
 }
 
 // The length in ms: older players know it in whole seconds only. Negative: unknown (a stream).
@@ -131,9 +127,11 @@ bool AskTitle(PlayerFacts& facts) {
 }
 
 // The request of each fact that one request gives, by Fact; the length and the title take more.
+// 16 bits hold every code and argument (-666 the largest in size); one that did not fit
+// would be a narrowing, which does not compile.
 struct FactRequest {
-    LPARAM code;
-    std::int32_t argument;
+    std::int16_t code;
+    std::int16_t argument;
 };
 const FactRequest factRequests[] = {
     {RequestVersion, 0},       {RequestPlayStatus, 0},           {RequestTrackTime, 0},     {RequestTrackTime, 2},
@@ -200,7 +198,7 @@ void AppendTimes(Line& line, Field field, bool positionKnown, std::int64_t posit
 struct NumberField {
     Field field;
     Fact fact;
-    std::int32_t addend;
+    unsigned char addend;
 };
 const NumberField numberFields[] = {
     {FieldBitrate, FactBitrate, 0}, {FieldKhz, FactKhz, 0},     {FieldChannels, FactChannels, 0},
@@ -269,10 +267,11 @@ void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
 
 // The field named by the units between a "{" and its "}", or NoField.
 Field FieldNamed(const WCHAR* name, std::size_t units) {
-    for (const FieldName& f : fieldNames) {
+    for (int field = 0; field < NoField; ++field) {
+        const char* known = fieldNames[field];
         std::size_t i = 0;
-        while (i < units && f.name[i] != '\0' && name[i] == static_cast<WCHAR>(f.name[i])) ++i;
-        if (i == units && f.name[i] == '\0') return f.field;
+        while (i < units && known[i] != '\0' && name[i] == static_cast<WCHAR>(known[i])) ++i;
+        if (i == units && known[i] == '\0') return static_cast<Field>(field);
     }
     return NoField;
 }
