@@ -15,11 +15,9 @@ enum Field : unsigned char {
     NoField,
 };
 
-// By Field.
-const char* const fieldNames[NoField] = {
-    "title", "artist", "song", "album", "pos", "len", "remain", "percent",
-    "status", "source", "bitrate", "khz", "channels", "volume", "index", "count",
-};
+// By Field, one after the other: a table of pointers would take more than the names.
+const char fieldNames[] = "title\0artist\0song\0album\0pos\0len\0remain\0percent\0"
+                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count";
 
 // What the player is asked, each at most once a call.
 enum Fact : unsigned char {
@@ -267,11 +265,13 @@ void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
 
 // The field named by the units between a "{" and its "}", or NoField.
 Field FieldNamed(const WCHAR* name, std::size_t units) {
+    const char* known = fieldNames;
     for (int field = 0; field < NoField; ++field) {
-        const char* known = fieldNames[field];
         std::size_t i = 0;
         while (i < units && known[i] != '\0' && name[i] == static_cast<WCHAR>(known[i])) ++i;
         if (i == units && known[i] == '\0') return static_cast<Field>(field);
+        while (*known++ != '\0') {
+        }
     }
     return NoField;
 }
