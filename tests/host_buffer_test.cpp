@@ -217,6 +217,23 @@ TEST_F(HostBuffer, WritersGiveTheHostsEncodingCutAtACharacterBoundary) {
     }
 }
 
+// The host's text as UTF-16: whole when it fits, none when it does not, and cut first
+// where the caller gives fewer bytes (a cut character becomes U+FFFD).
+TEST_F(HostBuffer, ReadHostTextReadsTheWholeTextOrACutOneOrNone) {
+    HostHandshake(7, 85, 10240);
+    Fill(buffer, "caf\xC3\xA9 bar");
+    WCHAR wide[16];
+    ASSERT_EQ(8u, ReadHostText(buffer.data(), wide, 16));
+    EXPECT_EQ(std::u16string(u"caf\u00E9 bar"), std::u16string(reinterpret_cast<const char16_t*>(wide), 8));
+    EXPECT_EQ(0u, ReadHostText(buffer.data(), wide, 7));  // does not fit
+    ASSERT_EQ(3u, ReadHostText(buffer.data(), wide, 16, 3));
+    EXPECT_EQ(std::u16string(u"caf"), std::u16string(reinterpret_cast<const char16_t*>(wide), 3));
+    ASSERT_EQ(4u, ReadHostText(buffer.data(), wide, 16, 4));  // half of the é
+    EXPECT_EQ(std::u16string(u"caf\uFFFD"), std::u16string(reinterpret_cast<const char16_t*>(wide), 4));
+    Fill(buffer, "");
+    EXPECT_EQ(0u, ReadHostText(buffer.data(), wide, 16));
+}
+
 TEST_F(HostBuffer, EveryRowCutsTheLongestTextWithinItsCapacity) {
     // 2,047 characters that take two bytes each in UTF-8, and as many in ANSI.
     std::u16string wide(2047, u'\u00E9');
