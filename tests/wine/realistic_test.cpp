@@ -197,9 +197,14 @@ TEST_F(RealisticStandin, FadeAndStopWithNopauseReturnsLongBeforeTheFadeEnds) {
     EXPECT_EQ(Continue, outcome.result);
     EXPECT_EQ(0, outcome.stackOffset);
     EXPECT_TRUE(Unchanged(buffer));
+    // The fade alone holds the player's thread for about 2.2 s; a sent command would
+    // have held this thread for all of it.
     EXPECT_LT(took, 1000u) << "FadeAndStop with nopause held the host for " << took << " ms";
-    // A sent request waits for the player to finish the fade.
-    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+    // The posted command is carried out all the same. A request sent now may come before
+    // it (the player takes sent messages before posted ones), so ask until it has stopped.
+    std::string status;
+    for (int ask = 0; ask < 50 && (status = Value("GetPlayStatus")) != "Stopped"; ++ask) Sleep(100);
+    EXPECT_EQ("Stopped", status);
 }
 
 TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp) {
