@@ -61,17 +61,13 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
-// Ordinals are given out by area, so a range may stand empty until its procedures come.
-TEST(Exports, TheTableRunsFromOrdinalOneInOrderWithoutATwiceUsedOrdinalOrName) {
+TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
     std::set<std::string> names;
-    EXPECT_EQ(1, procedures::all[0].ordinal);
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        if (i > 0) {
-            EXPECT_LT(procedures::all[i - 1].ordinal, procedures::all[i].ordinal) << procedures::all[i].name;
-        }
+        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_GE(procedures::count, 42u);
+    EXPECT_EQ(79u, procedures::count);  // the last, GetSampleRateHz, is 79
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {

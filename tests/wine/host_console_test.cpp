@@ -49,6 +49,18 @@ TEST_F(PlayerAbsent, HostConsolePrintsResultsAndBoxesAsAScriptAuthorSeesThem) {
     EXPECT_TRUE(ErrorBoxes("", 0));  // the boxes were the console's, not this program's
 }
 
+// The same calls as a host makes them from a routine that must not be held up: no box
+// for --auto-ok to print, and otherwise the same answers.
+TEST_F(PlayerAbsent, HostConsoleWithNopauseCallsWithoutABox) {
+    RunConsoleCases({
+        {"--nopause --auto-ok Play", "Play -> Continue \"\"\n", 0},
+        {"--auto-ok --nopause RawCommand \"no number\"", "RawCommand \"no number\" -> Continue \"no number\"\n", 0},
+        {"--nopause --auto-ok About", "About -> RunCommand \"/say I'm using Tinderbolt by Orrin Pellwyn. YAY!\"\n", 0},
+    });
+    wine_host::ProgramRun help = wine_host::RunProgram(HostConsole() + " --help");
+    EXPECT_NE(std::string::npos, help.output.find("\n  --nopause ")) << help.output;
+}
+
 TEST_F(PlayerAbsent, HostConsoleRefusesWhatItCannotCallAndReportsAnOverflow) {
     RunConsoleCases({
         {"NoSuchProcedure", nullptr, 2},

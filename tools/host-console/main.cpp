@@ -19,8 +19,8 @@
 
 namespace {
 
-typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, std::uint32_t, char* dataBuffer, std::uint32_t,
-                                            std::uint32_t, std::uint32_t);
+typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, HWND activeWindow, char* dataBuffer,
+                                            char* parameters, BOOL show, BOOL nopause);
 
 const char* const resultNames[] = {nullptr, "Continue", "RunCommand", "ReturnValue"};
 
@@ -87,7 +87,7 @@ std::string DllBesideProgram() {
     return directory + "Tinderbolt.dll";
 }
 
-const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok]\n"
+const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause]\n"
                         "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n";
 
 const char helpText[] =
@@ -104,6 +104,9 @@ const char helpText[] =
     "                       that host's buffer)\n"
     "  --auto-ok            print each message box and answer it with OK, rather than\n"
     "                       wait for someone to press it\n"
+    "  --nopause            call as a host does from a routine that must not be held\n"
+    "                       up (the sixth argument TRUE): no message box, the player's\n"
+    "                       commands posted rather than waited for\n"
     "  --host-version M.NN  first make the load handshake (LoadDll) as a host of that\n"
     "                       version does, the minor number in two digits as the host\n"
     "                       reports it (7.85; 6.01 for 6.1), and read the buffer as that\n"
@@ -271,6 +274,7 @@ int main(int argc, char** argv) {
     std::string dllPath = DllBesideProgram();
     std::size_t capacity = 4096;
     bool autoOk = false;
+    BOOL nopause = FALSE;
     bool capacityGiven = false;
     Host host;
     int at = 1;
@@ -283,6 +287,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (option == "--auto-ok") {
             autoOk = true;
+        } else if (option == "--nopause") {
+            nopause = TRUE;
         } else if (option == "--dll" && at + 1 < argc) {
             dllPath = argv[++at];
         } else if (option == "--capacity" && at + 1 < argc) {
@@ -377,7 +383,7 @@ int main(int argc, char** argv) {
     if (autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
 
     // The host's own window owns the boxes; a console program has its console's, if any.
-    std::int32_t result = procedure(GetConsoleWindow(), 0, buffer.data(), 0, 0, 0);
+    std::int32_t result = procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, nopause);
 
     if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
     bool overran = false;
