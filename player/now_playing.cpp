@@ -185,6 +185,8 @@ void AppendTitle(Line& line, PlayerFacts& facts) {
 void AppendTimes(Line& line, Field field, bool positionKnown, std::int64_t positionMs, bool lengthKnown,
                  std::int64_t lengthMs) {
     bool both = positionKnown && lengthKnown;
+    // A timeline that starts before zero can put the position there; the line shows the start.
+    if (positionMs < 0) positionMs = 0;
     if (field == FieldPos && positionKnown) AppendTime(line, positionMs);
     if (field == FieldLen && lengthKnown) AppendTime(line, lengthMs);
     if (field == FieldRemain && both) AppendTime(line, positionMs < lengthMs ? lengthMs - positionMs : 0);

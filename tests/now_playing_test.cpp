@@ -191,6 +191,17 @@ TEST_F(NowPlayingWithMedia, TimesOfALongTimelineFromAMediaSession) {
     EXPECT_EQ("12345:06:07/30000:00:00 -17654:53:53 41%", Line("{pos}/{len} -{remain} {percent}%"));
 }
 
+// A timeline that starts before zero (stale sessions give such times): a position before
+// zero shows as 0:00, never as negative minutes and seconds.
+TEST_F(NowPlayingWithMedia, APositionBeforeZeroShowsAsTheStart) {
+    sim::ClosePlayer();
+    FakeSession& session = Session(u"Radio.exe", mediaStatusPaused);
+    session.startTicks = -10000 * 10000LL;
+    session.positionTicks = -5000 * 10000LL;
+    session.endTicks = 180000 * 10000LL;
+    EXPECT_EQ("0:00/3:10 -3:10 0%", Line("{pos}/{len} -{remain} {percent}%"));
+}
+
 TEST_F(NowPlayingWithMedia, ThePlayerWhilePlayingThenAPlayingSessionThenThePlayerThenAnySession) {
     FakeSession& session = Session(u"Spotify.exe", mediaStatusPlaying);
     const struct {
