@@ -483,9 +483,8 @@ TEST_F(MediaSessions, StoppingEndsTheWorkerAndACallAfterwardsStartsAnother) {
     EXPECT_EQ(2, world.threadsStarted);
 }
 
-TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
-    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
-    player.propertiesOperation.completion = FakeCompletion::Never;
+// A host thread of its own that reads the title once.
+HANDLE StartTitleReader() {
     DWORD ignored;
     auto reader = [](void*) -> DWORD {
         DataBuffer own;
@@ -493,7 +492,13 @@ TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
         CallProcedure(GetMediaTitle, nullptr, own);
         return 0;
     };
-    HANDLE thread = CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
+    return CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
+}
+
+TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    HANDLE thread = StartTitleReader();
     ASSERT_NE(nullptr, thread);
     ::Sleep(100);  // the worker polls the title's operation meanwhile
     std::int64_t before = world.clockMs;
@@ -513,14 +518,7 @@ TEST_F(MediaSessions, UnloadDllStopsTheWorkerAndKeepsTheLibraryWhileAMediaCallWa
 
     player.propertiesOperation.completion = FakeCompletion::Never;
     ::Sleep(300);  // the snapshot is stale: the next read waits for a fresh one
-    DWORD ignored;
-    auto reader = [](void*) -> DWORD {
-        DataBuffer own;
-        Fill(own, "");
-        CallProcedure(GetMediaTitle, nullptr, own);
-        return 0;
-    };
-    HANDLE thread = CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
+    HANDLE thread = StartTitleReader();
     ASSERT_NE(nullptr, thread);
     ::Sleep(100);  // the other thread's call waits for the title meanwhile
     EXPECT_EQ(0, UnloadDll(1));
