@@ -175,10 +175,11 @@ void AppendTitle(Line& line, PlayerFacts& facts) {
         Append(line, title.wide, title.length);
         return;
     }
-    // An older player's ANSI title, made UTF-16 into the room after the line.
-    int units = MultiByteToWideChar(CP_ACP, 0, title.ansi, static_cast<int>(title.length), line.units + line.length,
-                                    static_cast<int>(line.capacity - line.length));
-    if (units > 0) line.length += static_cast<std::size_t>(units);
+    // An older player's ANSI title (in text.bytes), made UTF-16 in text.wide, which has
+    // room for all of it, and cut at the line's end as any other text.
+    int units = MultiByteToWideChar(CP_ACP, 0, title.ansi, static_cast<int>(title.length), facts.text.wide,
+                                    static_cast<int>(longestPlayerText));
+    if (units > 0) Append(line, facts.text.wide, static_cast<std::size_t>(units));
 }
 
 // pos, len, remain and percent, from a position and a length each known or not.

@@ -132,6 +132,18 @@ TEST_F(NowPlayingLine, ALineLongerThanTheHostsBufferIsCutOnACharacter) {
     EXPECT_EQ(std::string(899, 'x'), Line(std::string(899, 'x')));
 }
 
+// An older player's 8-bit title is cut at the line's end as a UTF-16 one is, not dropped.
+TEST_F(NowPlayingLine, AnEightBitTitleLongerThanTheRoomLeftIsCut) {
+    sim::Answer(0, 0, 0x2000);
+    sim::Answer(213, 2, 1);
+    sim::Answer(0xF00B, 0, 0);
+    std::string title(1500, 'x');
+    sim::Answer(212, 2, titleAddress);
+    sim::PutPlayerMemory(titleAddress, title.c_str(), title.size() + 1);
+    HostHandshake(7, 85, 1000);  // 999 bytes of text
+    EXPECT_EQ("ab " + std::string(996, 'x'), Line("ab {title}"));
+}
+
 TEST_F(NowPlayingLine, ControlCharactersFromThePlayerAreBlanked) {
     PlayingTitle(u"Evil\r\n/quit bye\x01");
     EXPECT_EQ("Evil  /quit bye  Playing", Line("{title} {status}"));
