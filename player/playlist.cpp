@@ -129,10 +129,12 @@ int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
-    std::int32_t version, next;
+    std::int32_t version, next, count;
     if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
         !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
         return EmptyValue(dataBuffer);
+    // With repeat on, the player names the first entry of an empty playlist too.
+    if (next == 0 && (!AskPlayerQuietly(RequestPlaylistLength, 0, &count) || count <= 0)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, std::int64_t{next} + 1);
 }
 

@@ -153,6 +153,12 @@ TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
     EXPECT_EQ("4", Call(GetNextTrack, ""));
     sim::Answer(136, 0, -1);
     EXPECT_EQ("", Call(GetNextTrack, ""));
+    // The first entry, with repeat on: of the playlist when there is one, of none when it is empty.
+    sim::Answer(136, 0, 0);
+    sim::Answer(124, 0, 5);
+    EXPECT_EQ("1", Call(GetNextTrack, ""));
+    sim::Answer(124, 0, 0);
+    EXPECT_EQ("", Call(GetNextTrack, ""));
     sim::Answer(0, 0, 0x5060);
     ClearLog();
     EXPECT_EQ("", Call(GetNextTrack, ""));
