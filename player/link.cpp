@@ -37,10 +37,6 @@ bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeout
     return answered != 0;
 }
 
-namespace {
-
-}  // namespace
-
 bool PlayerFoundQuietly() {
     playerWindow = FindWindowA(playerWindowClass, nullptr);
     return playerWindow != nullptr;
