@@ -73,13 +73,18 @@ std::int32_t& RatingOf(RealisticPlayer& player, std::int32_t entry) {
     return player.ratings[static_cast<std::size_t>(entry)];
 }
 
+// The playlist's length as the player's 32-bit answers count it.
+std::int32_t EntryCount(const RealisticPlayer& player) {
+    return static_cast<std::int32_t>(player.playlist.size());
+}
+
 const RealisticTrack* LoadedTrack(const RealisticPlayer& player) {
     return player.loaded < 0 ? nullptr : &player.playlist[player.loaded];
 }
 
 const RealisticTrack* EntryAt(const RealisticPlayer& player, std::uint32_t argument) {
     std::int32_t entry = static_cast<std::int32_t>(argument);
-    if (entry < 0 || entry >= static_cast<std::int32_t>(player.playlist.size())) return nullptr;
+    if (entry < 0 || entry >= EntryCount(player)) return nullptr;
     return &player.playlist[entry];
 }
 
@@ -140,7 +145,7 @@ void SeekTo(RealisticPlayer& player, std::int64_t positionMs) {
 // also before anything has played. -1 when unknown, as for a stream.
 std::int32_t LengthSeconds(const RealisticPlayer& player) {
     if (player.status != RealisticStopped) return LoadedTrack(player)->lengthSeconds;
-    if (player.cursor >= static_cast<std::int32_t>(player.playlist.size())) return -1;
+    if (player.cursor >= EntryCount(player)) return -1;
     return player.playlist[player.cursor].lengthSeconds;
 }
 
@@ -202,7 +207,7 @@ RealisticPlayer NewRealisticPlayer(std::uint32_t nowMs) {
 }
 
 std::int32_t RealisticEntryAfter(const RealisticPlayer& player, std::int32_t entry, std::int32_t step) {
-    const std::int32_t length = static_cast<std::int32_t>(player.playlist.size());
+    const std::int32_t length = EntryCount(player);
     if (length == 0) return -1;
     if (!player.shuffle) {
         std::int32_t next = entry + step;
@@ -249,7 +254,7 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
             player.status = RealisticPlaying;
             break;
         }
-        if (static_cast<std::int32_t>(player.playlist.size()) == 0) return Effect(EffectOpenFileDialog);
+        if (player.playlist.empty()) return Effect(EffectOpenFileDialog);
         // Play starts the entry at the playlist position from its start, also while playing.
         LoadEntry(player, player.cursor, true);
         break;
@@ -323,8 +328,8 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         return Answer(0);
     case RequestSetPlaylistPosition:
         // Only the position moves: what plays, and the title, stay as they were.
-        if (static_cast<std::int32_t>(player.playlist.size()) > 0)
-            player.cursor = std::clamp(static_cast<std::int32_t>(argument), 0, static_cast<std::int32_t>(player.playlist.size()) - 1);
+        if (!player.playlist.empty())
+            player.cursor = std::clamp(static_cast<std::int32_t>(argument), 0, EntryCount(player) - 1);
         return Answer(0);
     case RequestVolume:
         if (query) return Answer(player.volume);
@@ -335,7 +340,7 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         player.panning = std::max<std::int32_t>(static_cast<std::int8_t>(argument & 0xFF), -127);
         return Answer(0);
     case RequestPlaylistLength:
-        return Answer(static_cast<std::int32_t>(player.playlist.size()));
+        return Answer(EntryCount(player));
     case RequestPlaylistPosition:
         return Answer(player.cursor);
     case RequestTrackInfo:
