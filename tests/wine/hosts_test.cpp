@@ -36,14 +36,6 @@ ConsoleCall RunConsole(const std::string& hostFlags, const std::string& procedur
     return call;
 }
 
-std::string Utf8Of(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
-}
-
 // The system's own ANSI text for it, as GetWindowTextA gives it.
 std::string AnsiOf(const std::wstring& text) {
     int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
