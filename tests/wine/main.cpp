@@ -50,12 +50,12 @@ void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
     reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
 }
 
-std::string Utf8Of(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+std::string Narrowed(const std::wstring& text, UINT codePage) {
+    int bytes = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                     nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], bytes, nullptr, nullptr);
+    return narrow;
 }
 
 int SecondsOf(const std::string& position) {

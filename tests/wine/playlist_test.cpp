@@ -30,7 +30,7 @@ std::string MadeFile(const std::string& name) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
-    return Utf8Of(path);
+    return Narrowed(path, CP_UTF8);
 }
 
 class Playlist : public StandinForUtf8Host {
@@ -169,7 +169,7 @@ TEST_F(Playlist, NowPlayingFillsEveryFieldFromTheRealisticPlayer) {
     std::string repeated;
     while (repeated.size() < line.size()) repeated += cyrillicTitle;
     EXPECT_TRUE(repeated.compare(0, line.size(), line) == 0) << "not the title over and over";
-    EXPECT_EQ(Utf8Of(Widened(line)), line);  // whole characters only
+    EXPECT_EQ(Narrowed(Widened(line), CP_UTF8), line);  // whole characters only
 }
 
 TEST_F(Playlist, NowPlayingFromTheEmulator) {
