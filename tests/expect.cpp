@@ -129,4 +129,14 @@ void Fixture::SetUp() {
     Fill(buffer, "script text");
 }
 
+std::string Fixture::ReturnedText(Procedure procedure, const std::string& text) {
+    Fill(buffer, text);
+    EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
+    EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
+    EXPECT_TRUE(world.boxes.empty());
+    EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
+    EXPECT_EQ(0, world.liveAllocations);
+    return buffer.bytes.data();
+}
+
 }  // namespace expect

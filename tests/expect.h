@@ -105,6 +105,10 @@ void HostHandshake(unsigned major, unsigned minor, DWORD mBytes = 0);
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The text that procedure leaves for text in the buffer, with the checks that hold for
+    // every call that answers: ReturnValue, nothing written past the text's end, no box,
+    // and no process handle or allocation left.
+    std::string ReturnedText(Procedure procedure, const std::string& text);
     sim::World& world = sim::TheWorld();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     DataBuffer buffer;

@@ -39,15 +39,7 @@ protected:
         sim::PutPlayerMemory(titleAddress, (title + u'\0').data(), (title.size() + 1) * 2);
     }
 
-    std::string Line(const std::string& format) {
-        Fill(buffer, format);
-        EXPECT_EQ(ReturnValue, CallProcedure(NowPlaying, owner, buffer));
-        EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
-        EXPECT_TRUE(world.boxes.empty());
-        EXPECT_TRUE(world.openProcessHandles.empty());
-        EXPECT_EQ(0, world.liveAllocations);
-        return buffer.bytes.data();
-    }
+    std::string Line(const std::string& format) { return ReturnedText(NowPlaying, format); }
 
     // How often each request was sent, and the lookups.
     std::map<std::pair<LPARAM, WPARAM>, int> Asked() const {

@@ -63,14 +63,9 @@ protected:
 
     // The text that procedure leaves, with the checks that hold for every call.
     std::string Call(Procedure procedure) {
-        Fill(buffer, "former text of the buffer");
-        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
-        EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
-        EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
-        EXPECT_TRUE(world.boxes.empty());
-        EXPECT_EQ(0, world.liveAllocations);
+        std::string text = ReturnedText(procedure, "former text of the buffer");
         EXPECT_TRUE(NoReadCrossesAPage(world));
-        return buffer.bytes.data();
+        return text;
     }
 };
 

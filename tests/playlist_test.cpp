@@ -30,16 +30,6 @@ protected:
         HostHandshake(7, 85, 10240);
     }
 
-    std::string Call(Procedure procedure, const std::string& text) {
-        Fill(buffer, text);
-        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
-        EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
-        EXPECT_TRUE(world.boxes.empty());
-        EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
-        EXPECT_EQ(0, world.liveAllocations);
-        return buffer.bytes.data();
-    }
-
     std::size_t Lookups() const {
         std::size_t lookups = 0;
         for (const sim::LogRow& row : world.log) lookups += row.call == sim::Call::FindWindow;
@@ -59,18 +49,18 @@ TEST_F(Playlist, EntryTextsCountFromOneAndAreEmptyOutOfRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        EXPECT_EQ(c.title, Call(GetPlaylistTitle, c.entry));
-        EXPECT_EQ(c.file, Call(GetPlaylistFile, c.entry));
+        EXPECT_EQ(c.title, ReturnedText(GetPlaylistTitle, c.entry));
+        EXPECT_EQ(c.file, ReturnedText(GetPlaylistFile, c.entry));
     }
     ClearLog();
-    Call(GetPlaylistTitle, "2");
+    ReturnedText(GetPlaylistTitle, "2");
     const sim::LogRow asked[] = {Lookup, QuietRequest(213, 1), End};
     EXPECT_TRUE(LogIs(asked));
 }
 
 TEST_F(Playlist, EntryTextsHaveTheirControlCharactersBlanked) {
     world.playlist[0].title = u"Evil\r\n/quit bye\x7F";
-    EXPECT_EQ("Evil  /quit bye ", Call(GetPlaylistTitle, "1"));
+    EXPECT_EQ("Evil  /quit bye ", ReturnedText(GetPlaylistTitle, "1"));
 }
 
 // The emulator's 211 and 212 give the current entry's text whatever the index.
@@ -79,12 +69,12 @@ TEST_F(Playlist, TheEmulatorAnswersOnlyForTheCurrentEntryAndFindsNothing) {
     world.defaultAnswer = 0;
     sim::Answer(0xF00B, 0, 1);
     world.playlistPosition = 1;
-    EXPECT_EQ(sim::ToUtf8(cyrillicTitle), Call(GetPlaylistTitle, "2"));
-    EXPECT_EQ(sim::ToUtf8(u"C:\\Music\\\u041D\u043E\u0447\u0438.mp3"), Call(GetPlaylistFile, "2"));
-    EXPECT_EQ("", Call(GetPlaylistTitle, "1"));
-    EXPECT_EQ("", Call(GetPlaylistFile, "3"));
+    EXPECT_EQ(sim::ToUtf8(cyrillicTitle), ReturnedText(GetPlaylistTitle, "2"));
+    EXPECT_EQ(sim::ToUtf8(u"C:\\Music\\\u041D\u043E\u0447\u0438.mp3"), ReturnedText(GetPlaylistFile, "2"));
+    EXPECT_EQ("", ReturnedText(GetPlaylistTitle, "1"));
+    EXPECT_EQ("", ReturnedText(GetPlaylistFile, "3"));
     ClearLog();
-    EXPECT_EQ("", Call(FindTrack, "harbour"));
+    EXPECT_EQ("", ReturnedText(FindTrack, "harbour"));
     const sim::LogRow asked[] = {Lookup, QuietRequest(124, 0), QuietRequest(125, 0), QuietRequest(213, 2),
                                  QuietRequest(0xF00B, 0), End};
     EXPECT_TRUE(LogIs(asked));
@@ -111,17 +101,17 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
         SCOPED_TRACE(sim::ToUtf8(c.words));
         world.playlistPosition = c.position;
         ClearLog();
-        EXPECT_EQ(c.expected, Call(FindTrack, sim::ToUtf8(c.words)));
+        EXPECT_EQ(c.expected, ReturnedText(FindTrack, sim::ToUtf8(c.words)));
         EXPECT_EQ(1u, Lookups());
     }
     // An ANSI host's words.
     ForgetHostHandshake();
     world.playlistPosition = 0;
-    EXPECT_EQ("4", Call(FindTrack, "\xE9" "cole"));
+    EXPECT_EQ("4", ReturnedText(FindTrack, "\xE9" "cole"));
 }
 
 TEST_F(Playlist, FindTrackWithoutWordsAsksNothing) {
-    EXPECT_EQ("", Call(FindTrack, ""));
+    EXPECT_EQ("", ReturnedText(FindTrack, ""));
     EXPECT_TRUE(world.log.empty());
 }
 
@@ -130,10 +120,10 @@ TEST_F(Playlist, FindTrackStopsAfterAbout2SecondsInAll) {
     world.playlist.assign(10000, sim::PlaylistEntry{u"Filler - Song", u"C:\\Music\\Filler.mp3"});
     world.playlist.back().title = u"The Last One";
     world.msPerTimedSend = 0;
-    EXPECT_EQ("10000", Call(FindTrack, "last one"));
+    EXPECT_EQ("10000", ReturnedText(FindTrack, "last one"));
     world.msPerTimedSend = 1;
     world.timedSends.clear();
-    EXPECT_EQ("", Call(FindTrack, "last one"));
+    EXPECT_EQ("", ReturnedText(FindTrack, "last one"));
     EXPECT_GE(world.timedSends.size(), 1900u);
     EXPECT_LE(world.timedSends.size(), 2100u);
     for (const sim::World::TimedSend& send : world.timedSends) EXPECT_LE(send.timeoutMs, 2000u);
@@ -144,24 +134,24 @@ TEST_F(Playlist, FindTrackTakesAnOlderPlayersAnsiTitles) {
     sim::Answer(0xF00B, 0, 0);
     for (std::int32_t i = 0; i < 5; ++i) sim::Answer(213, static_cast<WPARAM>(i), 0);
     ForgetHostHandshake();
-    EXPECT_EQ("4", Call(FindTrack, "\xC9" "COLE"));
+    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE"));
 }
 
 TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
     sim::Answer(0, 0, 0x5061);
     sim::Answer(136, 0, 3);
-    EXPECT_EQ("4", Call(GetNextTrack, ""));
+    EXPECT_EQ("4", ReturnedText(GetNextTrack, ""));
     sim::Answer(136, 0, -1);
-    EXPECT_EQ("", Call(GetNextTrack, ""));
+    EXPECT_EQ("", ReturnedText(GetNextTrack, ""));
     // The first entry, with repeat on: of the playlist when there is one, of none when it is empty.
     sim::Answer(136, 0, 0);
     sim::Answer(124, 0, 5);
-    EXPECT_EQ("1", Call(GetNextTrack, ""));
+    EXPECT_EQ("1", ReturnedText(GetNextTrack, ""));
     sim::Answer(124, 0, 0);
-    EXPECT_EQ("", Call(GetNextTrack, ""));
+    EXPECT_EQ("", ReturnedText(GetNextTrack, ""));
     sim::Answer(0, 0, 0x5060);
     ClearLog();
-    EXPECT_EQ("", Call(GetNextTrack, ""));
+    EXPECT_EQ("", ReturnedText(GetNextTrack, ""));
     const sim::LogRow asked[] = {Lookup, QuietRequest(0, 0), End};
     EXPECT_TRUE(LogIs(asked));
 }
@@ -191,7 +181,7 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
         world.copies.clear();
         sim::Answer(0, 0, c.version);
         std::size_t entries = world.playlist.size();
-        EXPECT_EQ(c.expected, Call(EnqueueFile, c.path));
+        EXPECT_EQ(c.expected, ReturnedText(EnqueueFile, c.path));
         if (c.kind == 0) {
             EXPECT_TRUE(world.copies.empty());
             continue;
@@ -215,16 +205,16 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
 
 TEST_F(Playlist, TheRatingIsReadAndSetWithin0To5) {
     sim::Answer(640, 0, 4);
-    EXPECT_EQ("4", Call(GetRating, ""));
+    EXPECT_EQ("4", ReturnedText(GetRating, ""));
     for (const char* rating : {"0", "5", "3"}) {
         ClearLog();
-        EXPECT_EQ("1", Call(SetRating, rating));
+        EXPECT_EQ("1", ReturnedText(SetRating, rating));
         const sim::LogRow sent[] = {Lookup, Lookup, QuietRequest(639, static_cast<WPARAM>(rating[0] - '0')), End};
         EXPECT_TRUE(LogIs(sent));
     }
     for (const char* rating : {"6", "-1", "2147483647"}) {
         ClearLog();
-        EXPECT_EQ("0", Call(SetRating, rating));
+        EXPECT_EQ("0", ReturnedText(SetRating, rating));
         const sim::LogRow nothingSent[] = {Lookup, End};
         EXPECT_TRUE(LogIs(nothingSent));
     }
@@ -234,9 +224,9 @@ TEST_F(Playlist, TheSampleRateInHzFromPlayersOf525OnElseKhzTimes1000) {
     sim::Answer(0, 0, 0x5025);
     sim::Answer(126, 5, 44100);
     sim::Answer(126, 0, 44);
-    EXPECT_EQ("44100", Call(GetSampleRateHz, ""));
+    EXPECT_EQ("44100", ReturnedText(GetSampleRateHz, ""));
     sim::Answer(0, 0, 0x5024);
-    EXPECT_EQ("44000", Call(GetSampleRateHz, ""));
+    EXPECT_EQ("44000", ReturnedText(GetSampleRateHz, ""));
 }
 
 TEST_F(Playlist, WithoutAPlayerEveryOneIsEmpty) {
@@ -244,7 +234,7 @@ TEST_F(Playlist, WithoutAPlayerEveryOneIsEmpty) {
     world.wideFiles = {u"C:\\Music\\a.mp3"};
     for (Procedure procedure : {GetPlaylistTitle, GetPlaylistFile, FindTrack, GetNextTrack, EnqueueFile, GetRating,
                                 SetRating, GetSampleRateHz, NowPlaying}) {
-        EXPECT_EQ("", Call(procedure, "C:\\Music\\a.mp3"));
+        EXPECT_EQ("", ReturnedText(procedure, "C:\\Music\\a.mp3"));
         EXPECT_TRUE(world.copies.empty());
     }
 }

@@ -8,8 +8,6 @@ namespace {
 
 using namespace expect;
 
-class Unload : public Fixture {};
-
 // The three answers, for the host's three reasons.
 struct Answers {
     int scriptUnloads, unusedTenMinutes, hostExits;
@@ -28,6 +26,26 @@ Answers AskAll() {
 }
 
 const Answers free{1, 1, 1}, inUse{1, 0, 1};
+
+class Unload : public Fixture {
+protected:
+    // Calls each named procedure with the buffer holding argument, asking all three
+    // reasons each time hook runs while the call waits: in use then, free once it returns.
+    void ExpectInUseWhileWaiting(std::function<void()> sim::World::*hook, std::initializer_list<const char*> names,
+                                 const char* argument) {
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            std::vector<Answers> whileWaiting;
+            world.*hook = [&] { whileWaiting.push_back(AskAll()); };
+            Fill(buffer, argument);
+            CallProcedure(ProcedureOf(*procedures::Named(name)), owner, buffer);
+            world.*hook = nullptr;
+            ASSERT_FALSE(whileWaiting.empty());
+            for (const Answers& answers : whileWaiting) EXPECT_TRUE(AnswersAre(inUse, answers));
+            EXPECT_TRUE(AnswersAre(free, AskAll()));
+        }
+    }
+};
 
 TEST_F(Unload, AnIdleLibraryMayGo) {
     EXPECT_TRUE(AnswersAre(free, AskAll()));
@@ -62,17 +80,8 @@ TEST_F(Unload, ABoxOnAnotherThreadKeepsIt) {
 // call that sent it waits: sent, and timed alike.
 TEST_F(Unload, ACallWaitingOnThePlayerKeepsIt) {
     sim::StartPlayer();
-    for (const char* name : {"FadeAndStop", "GetPlayStatus", "SetVolume", "GetVolume", "GetPlayingTitle"}) {
-        SCOPED_TRACE(name);
-        std::vector<Answers> whileHandled;
-        world.whilePlayerHandles = [&] { whileHandled.push_back(AskAll()); };
-        Fill(buffer, "100");
-        CallProcedure(ProcedureOf(*procedures::Named(name)), owner, buffer);
-        ASSERT_FALSE(whileHandled.empty());
-        for (const Answers& answers : whileHandled) EXPECT_TRUE(AnswersAre(inUse, answers));
-        world.whilePlayerHandles = nullptr;
-        EXPECT_TRUE(AnswersAre(free, AskAll()));
-    }
+    ExpectInUseWhileWaiting(&sim::World::whilePlayerHandles,
+                            {"FadeAndStop", "GetPlayStatus", "SetVolume", "GetVolume", "GetPlayingTitle"}, "100");
 }
 
 // The same while the system itself keeps a call waiting: a slow launch, a network drive
@@ -82,17 +91,7 @@ TEST_F(Unload, ACallWaitingOnTheSystemKeepsIt) {
     world.registry = {{HKEY_CURRENT_USER, sim::appPathsKey, "", REG_SZ, player + '\0'}};
     world.files = {player};
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 2, 3}};
-    for (const char* name : {"OpenWinAmp", "Test", "GetIPAddress"}) {
-        SCOPED_TRACE(name);
-        std::vector<Answers> whileWaiting;
-        world.whileSystemWaits = [&] { whileWaiting.push_back(AskAll()); };
-        Fill(buffer, "");
-        CallProcedure(ProcedureOf(*procedures::Named(name)), owner, buffer);
-        ASSERT_FALSE(whileWaiting.empty());
-        for (const Answers& answers : whileWaiting) EXPECT_TRUE(AnswersAre(inUse, answers));
-        world.whileSystemWaits = nullptr;
-        EXPECT_TRUE(AnswersAre(free, AskAll()));
-    }
+    ExpectInUseWhileWaiting(&sim::World::whileSystemWaits, {"OpenWinAmp", "Test", "GetIPAddress"}, "");
 }
 
 }  // namespace

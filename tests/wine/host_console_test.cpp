@@ -87,6 +87,9 @@ TEST_F(PlayerAbsent, HostConsoleSaysWhyItRefusesAnOption) {
         {"--host-version 7 GetTrackName",
          "tinderbolt-host: --host-version 7 has no minor number; hosts report theirs as MAJOR.MINOR, such as 7.00 "
          "or 7.85"},
+        {"--host-version 7. GetTrackName",
+         "tinderbolt-host: --host-version 7. has no minor number; hosts report theirs as MAJOR.MINOR, such as 7.00 "
+         "or 7.85"},
         {"--host-version 7.850 GetTrackName",
          "tinderbolt-host: --host-version 7.850: hosts report the minor number in two digits"},
         {"--host-version v7.85 GetTrackName",

@@ -36,23 +36,6 @@ ConsoleCall RunConsole(const std::string& hostFlags, const std::string& procedur
     return call;
 }
 
-std::string Utf8Of(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
-}
-
-// The system's own ANSI text for it, as GetWindowTextA gives it.
-std::string AnsiOf(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-    std::string ansi(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], bytes, nullptr, nullptr);
-    return ansi;
-}
-
 struct HostRow {
     const char* flags;
     std::size_t capacity;
@@ -85,15 +68,16 @@ TEST_F(PlayerPresent, UnicodeTitlesReachUtf8HostsByteExactAndAnsiHostsAsTheAnsiT
         {L"4. Bj\u00F6rk - J\u00F3ga - Winamp", L"Bj\u00F6rk - J\u00F3ga"},
     };
     for (const auto& t : titles) {
-        std::string utf8Track = Utf8Of(t.trackTitle);
+        std::string utf8Track = Narrowed(t.trackTitle, CP_UTF8);
         SCOPED_TRACE(utf8Track);
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 " + Utf8Of(t.windowTitle)));
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 " + Narrowed(t.windowTitle, CP_UTF8)));
         ConsoleCall utf8Host = RunConsole("--host-version 7.85 --host-bytes 10240", "GetTrackName");
         EXPECT_EQ("GetTrackName -> ReturnValue \"" + utf8Track + "\"\n", utf8Host.output);
         EXPECT_EQ(0u, utf8Host.exitCode);
         for (const char* ansiHost : {"--host-version 6.32", ""}) {
             ConsoleCall call = RunConsole(ansiHost, "GetTrackName");
-            EXPECT_EQ("GetTrackName -> ReturnValue \"" + AnsiOf(t.trackTitle) + "\"\n", call.output) << ansiHost;
+            EXPECT_EQ("GetTrackName -> ReturnValue \"" + Narrowed(t.trackTitle, CP_ACP) + "\"\n", call.output)
+                << ansiHost;
         }
     }
     ASSERT_TRUE(wine_host::ControlStandin(standin, "title Winamp"));
@@ -103,10 +87,10 @@ TEST_F(PlayerPresent, EveryHostRowGetsTheLongestTitleWithinItsBuffer) {
     // 2,047 characters: the most the title read takes; three bytes each in UTF-8.
     for (wchar_t character : {L'\u3042', L'\u00E9'}) {
         std::wstring title(2047, character);
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 " + Utf8Of(title)));
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "title-utf8 " + Narrowed(title, CP_UTF8)));
         for (const HostRow& row : hostRows) {
             SCOPED_TRACE(row.flags);
-            std::string one = row.utf8 ? Utf8Of(std::wstring(1, character)) : AnsiOf(std::wstring(1, character));
+            std::string one = Narrowed(std::wstring(1, character), row.utf8 ? CP_UTF8 : CP_ACP);
             std::size_t fits = std::min<std::size_t>(2047, (row.capacity - 1) / one.size());
             std::string expected;
             for (std::size_t i = 0; i < fits; ++i) expected += one;

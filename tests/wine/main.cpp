@@ -50,6 +50,14 @@ void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
     reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(loadDll))(&loadInfo);
 }
 
+std::string Narrowed(const std::wstring& text, UINT codePage) {
+    int bytes = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], bytes, nullptr, nullptr);
+    return narrow;
+}
+
 int SecondsOf(const std::string& position) {
     int minutes = -1, seconds = -1;
     EXPECT_EQ(2, std::sscanf(position.c_str(), "%d:%d", &minutes, &seconds)) << position;

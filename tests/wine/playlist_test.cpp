@@ -22,13 +22,6 @@ std::wstring Widened(const std::string& utf8) {
     return wide;
 }
 
-std::string Utf8(const std::wstring& wide) {
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                                             &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
-}
-
 // A file of the test's own in the temporary folder, named name (UTF-8); its full path.
 std::string MadeFile(const std::string& name) {
     wchar_t folder[MAX_PATH];
@@ -37,7 +30,7 @@ std::string MadeFile(const std::string& name) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
-    return Utf8(path);
+    return Narrowed(path, CP_UTF8);
 }
 
 class Playlist : public StandinForUtf8Host {
@@ -176,7 +169,7 @@ TEST_F(Playlist, NowPlayingFillsEveryFieldFromTheRealisticPlayer) {
     std::string repeated;
     while (repeated.size() < line.size()) repeated += cyrillicTitle;
     EXPECT_TRUE(repeated.compare(0, line.size(), line) == 0) << "not the title over and over";
-    EXPECT_EQ(Utf8(Widened(line)), line);  // whole characters only
+    EXPECT_EQ(Narrowed(Widened(line), CP_UTF8), line);  // whole characters only
 }
 
 TEST_F(Playlist, NowPlayingFromTheEmulator) {

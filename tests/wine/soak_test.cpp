@@ -37,26 +37,24 @@ const char* const answerTable[] = {
     "answer 251 0 0",       // repeat off
 };
 
-// The playing title and file ask for the entry's texts at the playlist position that
-// the answers above give (6), where the table's rows, written for a player that
-// answers 0, have 0. No text lies at any address, so the title is the window's.
-struct PositionedSends {
+// What some procedures send against the answers above, where the table's rows, written
+// for a player that answers 0, differ. The playing title and file ask for the entry's
+// texts at the playlist position that the answers give (6), where the rows have 0; no
+// text lies at any address, so the title is the window's.
+struct KnownSends {
     const char* name;
     std::vector<PlayerMessage> sends;
 };
-const PositionedSends positionedSends[] = {
+const KnownSends knownSends[] = {
     {"GetPlayingTitle", {Request(0, 0), Request(125, 0), Request(213, 6), Request(212, 6)}},
     {"GetPlayingFile", {Request(0, 0), Request(125, 0), Request(214, 6), Request(211, 6)}},
+    {"GetNextTrack", {Request(0, 0)}},  // version 0x2091: before 136
+    {"GetSampleRateHz", {Request(0, 0), Request(126, 0)}},
 };
 
 // The playlist procedures read the round's number as an entry, a rating, words or a
 // template. FindTrack asks for the 42 titles from the one after entry 6, the first in
 // UTF-16, then (none, and not the emulator) all in 8 bits; SetRating sends only 0 to 5.
-const PositionedSends playlistSends[] = {
-    {"GetNextTrack", {Request(0, 0)}},  // version 0x2091: before 136
-    {"GetSampleRateHz", {Request(0, 0), Request(126, 0)}},
-};
-
 std::vector<PlayerMessage> FindTrackSends() {
     std::vector<PlayerMessage> sends = {Request(124, 0), Request(125, 0), Request(213, 7), Request(0xF00B, 0)};
     for (std::uint32_t step = 1; step <= 42; ++step) sends.push_back(Request(212, (6 + step) % 42));
@@ -64,9 +62,7 @@ std::vector<PlayerMessage> FindTrackSends() {
 }
 
 std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std::int32_t number) {
-    for (const PositionedSends& known : positionedSends)
-        if (std::strcmp(known.name, row.name) == 0) return known.sends;
-    for (const PositionedSends& known : playlistSends)
+    for (const KnownSends& known : knownSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
     if (std::strcmp(row.name, "FindTrack") == 0) return FindTrackSends();
     if (std::strcmp(row.name, "SetRating") == 0) {

@@ -39,6 +39,9 @@ std::string Value(const char* name, const std::string& dataText = "");
 // The load handshake of a host of version major.minor whose buffer is bytes long (read
 // from 7.64 on); 6.31 is a host like one without a handshake: 900 bytes of ANSI.
 void HostHandshake(unsigned major, unsigned minor, DWORD bytes = 0);
+// text in a code page: CP_UTF8, or CP_ACP for the system's own ANSI text (as
+// GetWindowTextA gives it).
+std::string Narrowed(const std::wstring& text, UINT codePage);
 // The seconds of a "minutes:seconds" text.
 int SecondsOf(const std::string& position);
 

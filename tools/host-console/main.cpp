@@ -189,9 +189,9 @@ std::string ParseVersion(const std::string& text, Host* host) {
     bool digitsOnly = !majorText.empty() && majorText.size() <= 4;
     for (char c : majorText + minorText) digitsOnly = digitsOnly && IsDigit(c);
     if (!digitsOnly) return "--host-version takes MAJOR.MINOR, such as 7.85 or 6.01, not \"" + text + "\"";
-    if (dot == std::string::npos)
+    if (minorText.empty())
         return "--host-version " + text + " has no minor number; hosts report theirs as MAJOR.MINOR, such as " +
-               text + ".00 or 7.85";
+               majorText + ".00 or 7.85";
     if (minorText.size() == 1 && minorText != "0")
         return "--host-version " + text + " can be read two ways: " + majorText + ".0" + minorText + " or " +
                majorText + "." + minorText + "0; give the minor number in two digits";
