@@ -14,9 +14,10 @@ enum HostResult : std::int32_t {
     ReturnValue = TINDERBOLT_RETURN_VALUE,   // hand the buffer's text to the calling script
 };
 
-// Every export but LoadDll takes the host's six arguments (TINDERBOLT_ARGUMENTS),
-// spelled out in its definition: 4 bytes each on i686, a register or an 8-byte stack
-// slot each on x86-64. Only the first (owner window) and the third (data buffer) are read.
+// Every export but LoadDll and UnloadDll takes the host's six arguments
+// (TINDERBOLT_ARGUMENTS), spelled out in its definition: 4 bytes each on i686, a register
+// or an 8-byte stack slot each on x86-64. Only the first (owner window), the third (data
+// buffer) and the sixth (nopause) are read.
 
 // Writes the text of a built-in format into buffer from its first byte and ends it
 // with a zero byte. Directives: %i, %02i and %x take an int32_t (%x shows its bits),

@@ -3,12 +3,12 @@
  * with its import library (libTinderbolt.dll.a for mingw, Tinderbolt.lib for
  * MSVC-style linkers) or load it themselves.
  *
- * Every procedure but LoadDll takes the six arguments of a chat client's script
- * engine and returns one of the three result codes below. Only the owner window (the
- * owner of any message box) and the data buffer are read; pass 0 for the others. The
- * data buffer carries the call's input text and receives its output text: give it at
- * least TINDERBOLT_DATA_CAPACITY bytes, or make the load handshake first and give it
- * what the handshake states. Texts are 8-bit: in UTF-8 for a host whose handshake
+ * Every procedure but LoadDll and UnloadDll takes the six arguments of a chat client's
+ * script engine and returns one of the three result codes below. Only the owner window
+ * (the owner of any message box), the data buffer and nopause (TRUE: no message box)
+ * are read; pass 0 for the others. The data buffer carries the call's input text and
+ * receives its output text: give it at least TINDERBOLT_DATA_CAPACITY bytes, or make
+ * the load handshake first and give it what the handshake states. Texts are 8-bit: in UTF-8 for a host whose handshake
  * states version 7.0 or later, in the ANSI code page otherwise. What each procedure
  * does is in procedures.md.
  *
@@ -35,7 +35,7 @@ extern "C" {
 /* The data buffer that a caller without the load handshake must give, in bytes. */
 #define TINDERBOLT_DATA_CAPACITY 900
 
-/* The six arguments of every procedure but LoadDll (each pointer-sized on x86-64). */
+/* The six arguments of every procedure but LoadDll and UnloadDll (each pointer-sized on x86-64). */
 #define TINDERBOLT_ARGUMENTS                                                                \
     HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, \
         BOOL nopause

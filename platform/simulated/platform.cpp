@@ -695,36 +695,42 @@ DWORD ExpandEnvironmentStringsA(const char* text, char* expanded, DWORD capacity
     return needed;
 }
 
-DWORD GetFileAttributesA(const char* path) {
-    if (Faulted(Call::GetFileAttributes)) return INVALID_FILE_ATTRIBUTES;
-    for (const std::string& file : world.files)
-        if (SameText(file, path)) return 0x80;  // FILE_ATTRIBUTE_NORMAL
-    for (const std::string& file : world.files)
-        if (file.size() > std::strlen(path) && SameText(file.substr(0, std::strlen(path)), path) &&
-            file[std::strlen(path)] == '\\')
+namespace {
+
+// The attributes of path among files (full paths, matched without regard to ASCII case,
+// as the system's file names): a file's, or a folder's when a file lies below it.
+template <typename Text>
+DWORD AttributesAmong(const std::vector<Text>& files, const Text& path) {
+    auto same = [](const Text& a, const Text& b) {
+        auto lower = [](typename Text::value_type c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<typename Text::value_type>(c + ('a' - 'A')) : c;
+        };
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (lower(a[i]) != lower(b[i])) return false;
+        return true;
+    };
+    for (const Text& file : files)
+        if (same(file, path)) return 0x80;  // FILE_ATTRIBUTE_NORMAL
+    for (const Text& file : files)
+        if (file.size() > path.size() && same(file.substr(0, path.size()), path) && file[path.size()] == '\\')
             return FILE_ATTRIBUTE_DIRECTORY;
     return INVALID_FILE_ATTRIBUTES;
 }
 
+}  // namespace
+
+DWORD GetFileAttributesA(const char* path) {
+    if (Faulted(Call::GetFileAttributes)) return INVALID_FILE_ATTRIBUTES;
+    return AttributesAmong(world.files, std::string(path));
+}
+
+// Also the files whose names the ANSI code page lacks.
 DWORD GetFileAttributesW(const WCHAR* path) {
     if (Faulted(Call::GetFileAttributesW)) return INVALID_FILE_ATTRIBUTES;
-    std::u16string wanted(path);
     std::vector<std::u16string> all = world.wideFiles;
     for (const std::string& file : world.files) all.push_back(FromAnsi(file));
-    auto same = [](const std::u16string& a, const std::u16string& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    };
-    for (const std::u16string& file : all)
-        if (same(file, wanted)) return 0x80;  // FILE_ATTRIBUTE_NORMAL
-    for (const std::u16string& file : all)
-        if (file.size() > wanted.size() && same(file.substr(0, wanted.size()), wanted) && file[wanted.size()] == u'\\')
-            return FILE_ATTRIBUTE_DIRECTORY;
-    return INVALID_FILE_ATTRIBUTES;
+    return AttributesAmong(all, std::u16string(path));
 }
 
 LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {

@@ -104,6 +104,7 @@ struct RegistryValue {
 // ASCII, half-width katakana, hiragana and katakana as code page 932 does and every
 // other lead-byte pair to U+30FB.
 constexpr UINT westernCodePage = 1252;
+constexpr UINT doubleByteCodePage = 932;
 
 // One entry of the simulated player's playlist.
 struct PlaylistEntry {
@@ -116,7 +117,6 @@ struct CopiedData {
     DWORD_PTR kind;
     std::vector<unsigned char> bytes;
 };
-constexpr UINT doubleByteCodePage = 932;
 
 struct World {
     std::vector<Window> windows;
