@@ -11,9 +11,6 @@ const char* const mediaStatusNames[mediaStatusCount] = {"Closed", "Opened", "Cha
 
 namespace {
 
-const char* const* const statusNames = mediaStatusNames;
-constexpr std::int32_t statusCount = mediaStatusCount;
-
 constexpr std::int64_t ticksPerMs = 10000;
 
 enum class MediaField { App, Status, Title, Artist, Album, PositionMs, LengthMs };
@@ -35,8 +32,8 @@ HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField
     switch (field) {
         case MediaField::App: return TextValue(dataBuffer, session.app);
         case MediaField::Status:
-            if (session.status < 0 || session.status >= statusCount) return EmptyValue(dataBuffer);
-            FormatIntoBuffer(dataBuffer, "%s", statusNames[session.status]);
+            if (session.status < 0 || session.status >= mediaStatusCount) return EmptyValue(dataBuffer);
+            FormatIntoBuffer(dataBuffer, "%s", mediaStatusNames[session.status]);
             return ReturnValue;
         case MediaField::Title: return TextValue(dataBuffer, session.title);
         case MediaField::Artist: return TextValue(dataBuffer, session.artist);
@@ -145,8 +142,9 @@ int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
         for (const WCHAR* app = session.app; *app != 0; ++app) entry[units++] = *app;
         entry[units++] = ':';
         entry[units++] = ' ';
-        bool known = session.status >= 0 && session.status < statusCount;
-        for (const char* name = known ? statusNames[session.status] : "?"; *name != '\0'; ++name) entry[units++] = *name;
+        bool known = session.status >= 0 && session.status < mediaStatusCount;
+        for (const char* name = known ? mediaStatusNames[session.status] : "?"; *name != '\0'; ++name)
+            entry[units++] = *name;
         std::size_t longer = AppendWholeRemoteTextForHost(dataBuffer, length, entry, units);
         if (longer == length) break;  // this entry doesn't fit: none after it is shown either
         length = longer;

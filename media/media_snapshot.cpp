@@ -2,6 +2,7 @@
 
 #include "host/frame.h"
 #include "host/host_buffer.h"
+#include "media/winrt_abi.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ bool ContainsFolded(const WCHAR* text, const WCHAR* part) {
 
 int FirstPlaying(const MediaSnapshot& snapshot) {
     for (std::size_t i = 0; i < snapshot.count; ++i)
-        if (snapshot.sessions[i].status == MediaPlaying) return static_cast<int>(i);
+        if (snapshot.sessions[i].status == mediaStatusPlaying) return static_cast<int>(i);
     return -1;
 }
 
@@ -46,7 +47,7 @@ int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection) {
         for (std::size_t i = 0; i < snapshot.count; ++i)
             if (ContainsFolded(snapshot.sessions[i].app, selection)) return static_cast<int>(i);
     bool hasCurrent = snapshot.current >= 0 && static_cast<std::size_t>(snapshot.current) < snapshot.count;
-    if (hasCurrent && snapshot.sessions[snapshot.current].status == MediaPlaying) return snapshot.current;
+    if (hasCurrent && snapshot.sessions[snapshot.current].status == mediaStatusPlaying) return snapshot.current;
     int playing = FirstPlaying(snapshot);
     if (playing >= 0) return playing;
     if (hasCurrent) return snapshot.current;
@@ -64,7 +65,7 @@ std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTi
     std::int64_t position = session.positionTicks;
     std::int64_t start = session.startTicks, end = session.endTicks;
     std::int64_t stamped = session.lastUpdatedTicks;
-    if (session.status == MediaPlaying && stamped != 0 && stamped < nowTicks) {
+    if (session.status == mediaStatusPlaying && stamped != 0 && stamped < nowTicks) {
         std::int64_t elapsed = stamped < nowTicks - longestSpan ? longestSpan : nowTicks - stamped;
         // A rate beyond any player's, or not a number, counts as none.
         double rate = session.rateKnown && session.rate > -fastestRate && session.rate < fastestRate ? session.rate : 1.0;

@@ -7,16 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Playback status as the system numbers it.
-enum MediaStatus : std::int32_t {
-    MediaClosed = 0,
-    MediaOpened = 1,
-    MediaChanging = 2,
-    MediaStopped = 3,
-    MediaPlaying = 4,
-    MediaPaused = 5,
-};
-
 constexpr std::size_t mediaAppUnits = 256;  // each text with its terminator
 constexpr std::size_t mediaTitleUnits = 512;
 constexpr std::size_t mediaNameUnits = 256;
@@ -28,7 +18,7 @@ struct MediaSessionCopy {
     WCHAR title[mediaTitleUnits];
     WCHAR artist[mediaNameUnits];
     WCHAR album[mediaNameUnits];
-    std::int32_t status;  // a MediaStatus, or -1 when it could not be read
+    std::int32_t status;  // as the system numbers it (winrt_abi.h), or -1 when it could not be read
     bool timelineKnown;
     // 100 ns ticks, start, end and position held WithinSpan; lastUpdated is a FILETIME (0: never stamped).
     std::int64_t startTicks, endTicks, positionTicks, lastUpdatedTicks;

@@ -72,14 +72,15 @@ bool EnterMediaLock() {
 }
 
 // Called with the lock held. Calls meanwhile give up, and no new worker starts until
-// every object is released: the WinRT reader's state is one for the library.
+// every object is released: the WinRT reader's state is one for the library. The calls
+// that asked for a task have given up on it, so it is not left for the next worker.
 [[noreturn]] void EndWorker() {
     workerEnding = true;
     LeaveCriticalSection(&lock);
     SetEvent(workerAnswered);
     CloseMediaSource();
     EnterCriticalSection(&lock);
-    workerRunning = workerEnding = false;
+    workerRunning = workerEnding = refreshWanted = controlWanted = false;
     HMODULE module = workerModule;
     LeaveCriticalSection(&lock);
     FreeLibraryAndExitThread(module, 0);

@@ -424,6 +424,16 @@ TEST_F(MediaSessions, AManagerThatNeverComesTimesOutOnceAndIsTriedAgainAMinuteLa
     EXPECT_EQ(2, Media().requestAsyncCalls);
 }
 
+TEST_F(MediaSessions, AControlThatGotNoAnswerIsNotRunByTheNextWorker) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+    Media().requestOperation.completion = FakeCompletion::Never;
+    EXPECT_EQ("", Value(MediaNext));  // the worker gives up on the manager and ends
+    Media().requestOperation.completion = FakeCompletion::AtOnce;
+    ::Sleep(61000);
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_TRUE(Media().requests.empty());
+}
+
 TEST_F(MediaSessions, ASnapshotUpTo250MsOldIsServedAtOnceElseAFreshOne) {
     FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
     player.title = u"One";
