@@ -1,7 +1,7 @@
 // ParseIntegerArgument on arbitrary text, against a reference written from its rules
 // alone: the six white-space bytes, at most one sign, decimal digits modulo 2^32.
 #include "fuzz/fuzz_input.h"
-#include "host/frame.h"
+#include "host/host_buffer.h"
 
 #include <cstring>
 #include <memory>

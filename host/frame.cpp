@@ -1,7 +1,5 @@
 #include "host/frame.h"
 
-#include "host/host_buffer.h"
-
 #include <cstdarg>
 #include <cstring>
 
@@ -40,10 +38,6 @@ char* WriteHexadecimal(char* out, std::uint32_t value) {
     } while (value != 0);
     std::memcpy(out, first, static_cast<std::size_t>(end - first));
     return out + (end - first);
-}
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool StartsWith(const char* text, const char* prefix) {
@@ -102,20 +96,6 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
     }
     *out = '\0';
     va_end(values);
-}
-
-std::int32_t ParseIntegerArgument(const char* dataBuffer) {
-    // A text that fills the host's buffer has no terminator inside it: it ends at the capacity.
-    const char* text = dataBuffer;
-    const char* end = dataBuffer + HostBufferCapacity();
-    while (text != end && IsWhiteSpace(*text)) ++text;
-    bool negative = text != end && *text == '-';
-    if (text != end && (*text == '+' || *text == '-')) ++text;
-    // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
-    std::uint32_t value = 0;
-    for (; text != end && *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
 }
 
 // The DLL's entry point itself, with no C runtime start-up before it: the library has

@@ -31,8 +31,3 @@ std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor);
 
 // value / divisor (1 to 65535) rounded toward zero, as C++ divides, without a 64-bit division.
 std::int64_t DivideTowardZero(std::int64_t value, std::uint32_t divisor);
-
-// A signed 32-bit integer from the start of the host's data buffer: leading white space,
-// one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
-// Reads at most HostBufferCapacity() bytes, terminator or not.
-std::int32_t ParseIntegerArgument(const char* dataBuffer);

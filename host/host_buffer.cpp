@@ -4,6 +4,10 @@
 
 namespace {
 
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // No known host gives less; without a handshake this is all the library can count on.
 constexpr std::size_t smallestHostBuffer = 900;
 
@@ -340,4 +344,18 @@ HostResult NumberValue(char* dataBuffer, std::int64_t value) {
     if (dataBuffer == nullptr) return Continue;
     FormatIntoBuffer(dataBuffer, "%I64i", value);
     return ReturnValue;
+}
+
+std::int32_t ParseIntegerArgument(const char* dataBuffer) {
+    // A text that fills the host's buffer has no terminator inside it: it ends at the capacity.
+    const char* text = dataBuffer;
+    const char* end = dataBuffer + HostBufferCapacity();
+    while (text != end && IsWhiteSpace(*text)) ++text;
+    bool negative = text != end && *text == '-';
+    if (text != end && (*text == '+' || *text == '-')) ++text;
+    // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
+    std::uint32_t value = 0;
+    for (; text != end && *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
 }

@@ -7,6 +7,11 @@
 
 #include <cstddef>
 
+// A signed 32-bit integer from the start of the host's data buffer: leading white space,
+// one optional sign, decimal digits, wrapping without notice. 0 when there is no number.
+// Reads at most HostBufferCapacity() bytes, terminator or not.
+std::int32_t ParseIntegerArgument(const char* dataBuffer);
+
 // The host's data buffer as the load handshake described it: 900 bytes and the ANSI code page without one.
 std::size_t HostBufferCapacity();  // bytes, terminator included
 bool HostReadsUtf8();

@@ -2,7 +2,7 @@
 
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "media/winrt_abi.h"
+#include "platform/winrt_abi.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // it runs can't unmap the code under it.
 #include "media/media_worker.h"
 
-#include "host/unload.h"
+#include "host/call_wait.h"
 
 #include <cstddef>
 #include <cstring>

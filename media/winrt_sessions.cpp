@@ -2,7 +2,7 @@
 // is loaded at run time, so the library imports nothing new and still loads where
 // there is no WinRT; every asynchronous operation is polled against a deadline.
 #include "media/media_source.h"
-#include "media/winrt_abi.h"
+#include "platform/winrt_abi.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // Procedures that change the player's state and return nothing to the script.
+#include "host/host_buffer.h"
 #include "player/link.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // OpenWinAmp: the player's program found where its installer registers or puts it, and
 // started by the shell.
 #include "player/link.h"
-#include "host/unload.h"
+#include "host/call_wait.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "player/link.h"
 
-#include "host/unload.h"
+#include "host/call_wait.h"
 
 const char playerWindowClass[] = "WinAmp v1.x";
 

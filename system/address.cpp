@@ -1,6 +1,6 @@
 // GetIPAddress: the local IPv4 address.
 #include "host/frame.h"
-#include "host/unload.h"
+#include "host/call_wait.h"
 
 #include <cstring>
 

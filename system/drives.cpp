@@ -1,7 +1,7 @@
 // Test: the local drives as one host command line of "/say " commands.
 #include "host/frame.h"
 #include "host/host_buffer.h"
-#include "host/unload.h"
+#include "host/call_wait.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "media/media_worker.h"
 #include "player/title.h"
 #include "platform/simulated/world.h"
-#include "tests/procedures.h"
+#include "tests/support/procedures.h"
 
 #include <benchmark/benchmark.h>
 

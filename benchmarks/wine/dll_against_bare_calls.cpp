@@ -13,8 +13,8 @@
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
 // case's table row, the program stops, since the pair would not measure the same thing.
 #include "benchmarks/wine/timing.h"
-#include "tests/procedures.h"
-#include "tests/wine/wine_host.h"
+#include "tests/support/procedures.h"
+#include "tests/wine/harness/wine_host.h"
 
 #include <windows.h>
 

@@ -13,8 +13,8 @@
 // Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
 // Before timing it checks that the library and the bare calls read the same title.
 #include "benchmarks/wine/timing.h"
-#include "tests/wine/media_world.h"
-#include "tests/wine/wine_host.h"
+#include "tests/wine/harness/media_world.h"
+#include "tests/wine/harness/wine_host.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "tools/media-provider/fake_sessions.h"
+#include "platform/simulated/fake_sessions.h"
 #include "platform/simulated/calls.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // The box capture itself, on boxes this program shows: what the other tests learn
 // about the library's boxes is only as good as this.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 namespace {
 

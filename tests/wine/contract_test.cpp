@@ -1,6 +1,6 @@
 // The host's contract under Wine: reads that stay within the host's buffer, one box
 // at a time in the whole process, and UnloadDll.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // The export table and the calling convention, seen from the host's side.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <set>
 

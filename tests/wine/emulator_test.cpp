@@ -1,7 +1,7 @@
 // What a script gets from the real DLL when the window of the player's class belongs
 // to another player's Winamp-compatibility component: the stand-in in its emulator
 // mode, started afresh for every test.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstdio>
 

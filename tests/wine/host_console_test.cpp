@@ -1,6 +1,6 @@
 // The host console (tinderbolt-host.exe) run as a program of its own against the real
 // DLL: what a user of it sees, unattended.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // per call, as a host is): titles in the host's encoding, every output within the
 // host's buffer as the console's overrun check sees it, one box at a time for a host
 // on a timer, and a launch that only takes the registered player.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 #include "tools/player-standin/control.h"
 
 #include <psapi.h>

@@ -1,6 +1,6 @@
 // The fake media-session provider on its own, through combase as any reader of media
 // sessions reaches it: found by its registration, scripted, and logging what it is asked.
-#include "tests/wine/media_world.h"
+#include "tests/wine/harness/media_world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // (tools/media-provider) that the prefix registers as the system's media-session class.
 // Tested here under Wine only: Wine has no media sessions of its own, and makes no
 // apartment proxies, so apartment faults can't show here (they are tested natively).
-#include "tests/wine/media_world.h"
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/media_world.h"
+#include "tests/wine/harness/suite.h"
 
 #include <objbase.h>
 

@@ -1,7 +1,7 @@
 // The player procedures against the stand-in: what reaches the player's window,
 // and what the user sees when there is none.
-#include "tests/title_examples.h"
-#include "tests/wine/suite.h"
+#include "tests/support/title_examples.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,8 +1,8 @@
 // The playlist procedures and NowPlaying on the real DLL, against the stand-in's
 // realistic mode (the real player's answers) and its emulator mode (index-blind 211
 // and 212), for a host that reads UTF-8.
-#include "tests/wine/media_world.h"
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/media_world.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstdlib>
 #include <cstring>

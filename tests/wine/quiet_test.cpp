@@ -1,8 +1,8 @@
 // The quiet procedures on the real DLL: what reaches the player, what the script
 // reads, and that a missing or hung player costs no box and about 2 s at most.
-#include "tests/procedures.h"
-#include "tests/wine/media_world.h"
-#include "tests/wine/suite.h"
+#include "tests/support/procedures.h"
+#include "tests/wine/harness/media_world.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // What a script gets from the real DLL when the player behaves like the real one:
 // the stand-in in its realistic mode, started afresh for every test so that each
 // begins at the player's start-up.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 #include "tools/player-standin/realistic.h"
 
 #include <cstdio>

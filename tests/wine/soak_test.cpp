@@ -5,8 +5,8 @@
 // It stops at the end of the first round after TINDERBOLT_SOAK_CALLS calls
 // (default 20000) or TINDERBOLT_SOAK_SECONDS seconds (default 12), whichever
 // comes first; a slow machine makes fewer calls, never a failure.
-#include "tests/wine/media_world.h"
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/media_world.h"
+#include "tests/wine/harness/suite.h"
 
 #include <psapi.h>
 #include <winsock.h>

@@ -1,6 +1,6 @@
 // The stand-in itself, in what the other tests take for granted: a Unicode window
 // like the real player's, titles in any script, and a player that can hang.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The procedures that leave the player alone, against what Wine itself reports on
 // the same machine, and OpenWinAmp against the real shell.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <shlobj.h>
 

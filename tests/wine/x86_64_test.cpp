@@ -1,7 +1,7 @@
 // What a 64-bit host meets and a 32-bit one doesn't: the player is still a 32-bit
 // program in a process of its own, the host's buffer may lie anywhere in a 64-bit
 // address space, and the load handshake's structure holds a pointer-wide window.
-#include "tests/wine/suite.h"
+#include "tests/wine/harness/suite.h"
 
 #include <cstring>
 

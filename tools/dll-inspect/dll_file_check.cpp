@@ -1,5 +1,5 @@
 // Checks a cross-built Tinderbolt.dll from its own bytes: a DLL for the machine it was
-// built for, exactly the exports of the procedure table (tests/procedures.h, written
+// built for, exactly the exports of the procedure table (tests/support/procedures.h, written
 // apart from the library's own list) at their ordinals, as the build's Tinderbolt.def
 // (made from the public header's list) gives them to the linker; imports from system DLLs alone, no C runtime start-up, no time
 // stamps, the version resource, and no larger than its machine's limit. The host
@@ -9,7 +9,7 @@
 // The machine is i386 unless it is named.
 #include "export_rules.h"
 #include "host/frame.h"
-#include "tests/procedures.h"
+#include "tests/support/procedures.h"
 
 #include <algorithm>
 

@@ -22,7 +22,7 @@
 // A request's log line: "<Name> <session position> <value> <rate>", e.g. "Position 0 1234567 0".
 #pragma once
 
-#include "tools/media-provider/fake_sessions.h"
+#include "platform/simulated/fake_sessions.h"
 
 #include <string>
 

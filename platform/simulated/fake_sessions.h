@@ -1,0 +1,152 @@
+// A fake of the system's media sessions (Windows.Media.Control) over plain data: the
+// manager's activation factory and statics, the manager, its sessions and everything they
+// hand out, at the binary interface of platform/winrt_abi.h. A test tool: the simulated
+// platform gives the library media sessions through it, and the fake provider DLL gives
+// them to the real DLL under Wine.
+//
+// Every object reads the world when it is asked, under the world's lock, so a test may
+// change the world between steps (take FakeWorldLock while changing it). A session object
+// is its position in `sessions`; once that position is gone its calls fail. Strings are
+// made with the combase function the world is given; an empty text is handed out as the
+// null HSTRING, as the system does.
+#pragma once
+
+#include "platform/winrt_abi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef std::basic_string<WCHAR> FakeText;
+
+// How an asynchronous operation completes: get_Status answers Started until then.
+enum class FakeCompletion {
+    AtOnce,
+    AfterPolls,  // after `polls` reads of get_Status that answer Started
+    AfterTime,   // once the world's clock has moved `delayMs` past the operation's start
+    WithError,   // at once, with status Error and `error` as the error code
+    Never,
+};
+
+struct FakeOperationScript {
+    FakeCompletion completion = FakeCompletion::AtOnce;
+    int polls = 0;
+    std::int64_t delayMs = 0;
+    HRESULT error = winrtFailed;
+};
+
+// The session's requests, in the order of the playback controls' getters where they
+// have one. The last five take a value.
+enum class FakeControl {
+    Play,
+    Pause,
+    Stop,
+    Record,
+    FastForward,
+    Rewind,
+    Next,
+    Previous,
+    ChannelUp,
+    ChannelDown,
+    TogglePlayPause,
+    Shuffle,
+    AutoRepeat,
+    PlaybackRate,
+    Position,
+};
+constexpr int fakeControlCount = 15;
+const char* FakeControlName(FakeControl control);
+
+// One request a session was asked, as it arrived.
+struct FakeControlRequest {
+    int session;  // position in the world's sessions
+    FakeControl control;
+    std::int64_t value;  // Position: ticks; AutoRepeat: the mode; Shuffle: 0 or 1
+    double rate;         // PlaybackRate
+};
+
+struct FakeSession {
+    FakeText appId;
+    HRESULT appIdResult = winrtOk;
+
+    // TryGetMediaPropertiesAsync; without properties it completes with a null result.
+    FakeOperationScript propertiesOperation;
+    bool hasProperties = true;
+    FakeText title, subtitle, albumArtist, artist, albumTitle;
+    std::int32_t trackNumber = 0;
+    std::int32_t albumTrackCount = 0;
+    std::vector<FakeText> genres;
+    bool hasPlaybackType = false;  // else the reference is null
+    std::int32_t playbackType = mediaTypeUnknown;
+
+    // GetTimelineProperties: 100 ns ticks, and the FILETIME of the last update.
+    HRESULT timelineResult = winrtOk;
+    std::int64_t startTicks = 0, endTicks = 0, minSeekTicks = 0, maxSeekTicks = 0, positionTicks = 0;
+    std::int64_t lastUpdatedFileTime = 0;
+
+    // GetPlaybackInfo; each reference is null unless it has a value.
+    HRESULT playbackInfoResult = winrtOk;
+    std::int32_t status = mediaStatusClosed;
+    bool hasRate = false;
+    double rate = 1.0;
+    bool hasShuffle = false;
+    bool shuffleActive = false;
+    bool hasRepeatMode = false;
+    std::int32_t repeatMode = mediaRepeatNone;
+    bool enabled[fakeControlCount] = {true, true, true, true, true, true, true, true,
+                                      true, true, true, true, true, true, true};
+
+    // The Try* requests: how they complete and what the app answers to each.
+    FakeOperationScript controlOperation;
+    bool accepts[fakeControlCount] = {true, true, true, true, true, true, true, true,
+                                      true, true, true, true, true, true, true};
+};
+
+constexpr int fakeSessionIdentities = 64;  // positions beyond get a new object each time
+
+struct FakeMediaWorld {
+    // Handed in: the string maker (the real or the simulated combase's), and a clock in
+    // ms for operations that complete after a time (none: they never do).
+    WindowsCreateStringFunction createString = nullptr;
+    std::int64_t (*nowMs)() = nullptr;
+    // Optional, called without the lock held: before RequestAsync, GetCurrentSession and
+    // GetSessions read the world (the provider DLL reloads its script there), and after a
+    // request was logged.
+    void (*beforeRead)(FakeMediaWorld* world) = nullptr;
+    void (*afterRequest)(FakeMediaWorld* world, const FakeControlRequest& request) = nullptr;
+
+    HRESULT requestResult = winrtOk;  // RequestAsync's own answer
+    FakeOperationScript requestOperation;
+    HRESULT currentSessionResult = winrtOk;
+    HRESULT sessionsResult = winrtOk;
+    int currentSession = -1;  // a position in sessions; else GetCurrentSession gives null
+    std::vector<FakeSession> sessions;
+
+    // What happened, for the tests to read (under the lock).
+    std::vector<FakeControlRequest> requests;
+    int requestAsyncCalls = 0;
+    int statusPolls = 0;
+
+    std::atomic<int> liveObjects{0};  // every fake object made and not yet released
+    // While a session's object lives, every call that hands that session out hands out
+    // the same object, as the system's manager does: one session, one identity.
+    void* liveSessions[fakeSessionIdentities] = {};
+    std::atomic_flag identityLock = ATOMIC_FLAG_INIT;  // the fake's own, for liveSessions alone
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+};
+
+// Holds the world's lock for a scope.
+struct FakeWorldLock {
+    explicit FakeWorldLock(FakeMediaWorld& world);
+    ~FakeWorldLock();
+    FakeWorldLock(const FakeWorldLock&) = delete;
+    FakeWorldLock& operator=(const FakeWorldLock&) = delete;
+    FakeMediaWorld& world;
+};
+
+// As a provider's DllGetActivationFactory, or the system's RoGetActivationFactory for the
+// manager's class: the factory, which answers the manager's statics,
+// IActivationFactory, IInspectable, IUnknown and IAgileObject. The world must outlive
+// every object it hands out.
+HRESULT FakeGetActivationFactory(FakeMediaWorld* world, const GUID* iid, void** factory);

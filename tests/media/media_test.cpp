@@ -1,0 +1,588 @@
+// The media-session procedures against the fake sessions of the simulated platform:
+// the texts, the chosen session, the position as of now, the list, the controls, every
+// case that gives the empty text, and the worker thread's life on the virtual clock.
+// ::Sleep on the test's thread lets the virtual clock run on meanwhile.
+#include "tests/support/expect.h"
+
+#include "media/media_facts.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace expect;
+
+constexpr std::int64_t ticksPerMs = 10000;
+constexpr std::int64_t ticksPerSecond = 10000000;
+
+class MediaSessions : public Fixture {
+protected:
+    FakeMediaWorld& Media() { return sim::TheMedia(); }
+
+    FakeSession& AddSession(const char16_t* app, std::int32_t status) {
+        Media().sessions.emplace_back();
+        FakeSession& session = Media().sessions.back();
+        session.appId = app;
+        session.status = status;
+        return session;
+    }
+
+    // The text that procedure leaves for the script, after checking that it answers
+    // ReturnValue and writes nothing past its terminator.
+    std::string Value(Procedure procedure, const std::string& text = "") {
+        Fill(buffer, text);
+        EXPECT_EQ(ReturnValue, CallProcedure(procedure, owner, buffer));
+        std::string value = buffer.data();
+        EXPECT_TRUE(Holds(buffer, value));
+        return value;
+    }
+
+    // Virtual ms that one call took.
+    std::int64_t MsTaken(Procedure procedure, const std::string& text = "") {
+        std::int64_t before = world.clockMs;
+        Value(procedure, text);
+        return world.clockMs - before;
+    }
+
+    void TearDown() override {
+        // Once idle the worker ends and holds nothing; nothing of WinRT ever ran on the caller's thread.
+        sim::FinishThreads();
+        EXPECT_EQ(0, Media().liveObjects.load());
+        EXPECT_EQ(0, world.liveStrings);
+        EXPECT_EQ(0, world.apartmentsEntered);
+        EXPECT_EQ(0, world.combaseReferences);
+        EXPECT_EQ(0, world.libraryReferences);
+        EXPECT_EQ(0, world.combaseCallsOnTestThread);
+    }
+};
+
+const Procedure textProcedures[] = {GetMediaApp,   GetMediaStatus,   GetMediaTitle,    GetMediaArtist,
+                                    GetMediaAlbum, GetMediaPosMs,    GetMediaLengthMs, GetMediaSessions,
+                                    SelectMediaApp, MediaPlay,       MediaPause,       MediaPlayPause,
+                                    MediaStop,     MediaNext,        MediaPrev,        MediaSeekTo};
+
+TEST_F(MediaSessions, TheChosenSessionsTextsStatusAndTimes) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPaused);
+    player.title = u"Harbour Lights";
+    player.artist = u"Marla Quinn";
+    player.albumTitle = u"Tides";
+    player.endTicks = 245 * ticksPerSecond;
+    player.positionTicks = 61500 * ticksPerMs;
+    player.lastUpdatedFileTime = sim::NowFileTime();
+    EXPECT_EQ("Spotify.exe", Value(GetMediaApp));
+    EXPECT_EQ("Paused", Value(GetMediaStatus));
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_EQ("Marla Quinn", Value(GetMediaArtist));
+    EXPECT_EQ("Tides", Value(GetMediaAlbum));
+    EXPECT_EQ("61500", Value(GetMediaPosMs));
+    EXPECT_EQ("245000", Value(GetMediaLengthMs));
+}
+
+TEST_F(MediaSessions, EveryStatusByItsName) {
+    const char* const names[] = {"Closed", "Opened", "Changing", "Stopped", "Playing", "Paused"};
+    FakeSession& player = AddSession(u"Spotify.exe", 0);
+    for (std::int32_t status = 0; status < 6; ++status) {
+        player.status = status;
+        ::Sleep(300);  // past the snapshot's freshness
+        EXPECT_EQ(names[status], Value(GetMediaStatus));
+    }
+    player.status = 9;  // no status of the system's
+    ::Sleep(300);
+    EXPECT_EQ("", Value(GetMediaStatus));
+}
+
+TEST_F(MediaSessions, TextsAreBlankedOfControlCharactersAndMissingOnesAreEmpty) {
+    FakeSession& browser = AddSession(u"MSEdge", mediaStatusPlaying);
+    browser.title = u"Evil\r\n/quit bye\x7F\tx";
+    browser.artist = u"";  // handed out as the null string
+    EXPECT_EQ("Evil  /quit bye  x", Value(GetMediaTitle));
+    EXPECT_EQ("", Value(GetMediaArtist));
+    EXPECT_EQ("", Value(GetMediaAlbum));
+}
+
+TEST_F(MediaSessions, WithoutMediaPropertiesTheTextsAreEmptyAndTheRestStands) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.hasProperties = false;
+    EXPECT_EQ("", Value(GetMediaTitle));
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+}
+
+TEST_F(MediaSessions, TextsInTheHostsEncodingCutOnACharacterBoundary) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.artist = u"Bj\u00F6rk";
+    player.title = std::u16string(300, u'\u20AC');  // three bytes each in UTF-8
+    // 254 units and a pair that the copy of 255 units would split.
+    player.albumTitle = std::u16string(254, u'a') + u"\U0001F3B5";
+    EXPECT_EQ("Bj\xF6rk", Value(GetMediaArtist));  // an ANSI host
+    EXPECT_EQ(std::string(254, 'a'), Value(GetMediaAlbum));
+    HostHandshake(7, 85, 900);
+    EXPECT_EQ("Bj\xC3\xB6rk", Value(GetMediaArtist));
+    std::string euros;
+    for (int i = 0; i < 299; ++i) euros += "\xE2\x82\xAC";  // 897 bytes: the 300th doesn't fit in 899
+    EXPECT_EQ(euros, Value(GetMediaTitle));
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::int32_t> statuses;  // of sessions "App0", "App1", ...
+    int current;
+    const char* selection;
+    const char* chosen;
+};
+
+TEST_F(MediaSessions, TheChosenSession) {
+    const std::int32_t playing = mediaStatusPlaying, paused = mediaStatusPaused, stopped = mediaStatusStopped;
+    const ChoiceCase cases[] = {
+        {"the current one when it plays", {playing, playing}, 1, "", "App1"},
+        {"else the first that plays", {paused, stopped, playing, playing}, 1, "", "App2"},
+        {"else the current one", {paused, stopped}, 1, "", "App1"},
+        {"else the first", {paused, stopped}, -1, "", "App0"},
+        {"a stale browser session gives way to a playing app", {paused, playing}, 0, "", "App1"},
+        {"the one selected, whatever plays", {playing, paused}, 0, "app1", "App1"},
+        {"a selection that no app id contains is automatic", {paused, playing}, 0, "Spotify", "App1"},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media().sessions.clear();
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+            std::u16string app = u"App" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            AddSession(app.c_str(), c.statuses[i]).title = app;
+        }
+        Media().currentSession = c.current;
+        ::Sleep(300);
+        EXPECT_EQ(c.chosen, Value(SelectMediaApp, c.selection));
+        EXPECT_EQ(c.chosen, Value(GetMediaTitle));
+    }
+    EXPECT_EQ("App1", Value(SelectMediaApp, ""));  // back to automatic: the one that plays
+}
+
+TEST_F(MediaSessions, ASelectionHoldsWhileItsSessionExistsAndIgnoresCase) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    AddSession(u"Microsoft.ZuneMusic_8wekyb3d8bbwe!Microsoft.ZuneMusic", mediaStatusPaused);
+    EXPECT_EQ("Microsoft.ZuneMusic_8wekyb3d8bbwe!Microsoft.ZuneMusic", Value(SelectMediaApp, "zunemusic"));
+    EXPECT_EQ("Paused", Value(GetMediaStatus));
+    Media().sessions.pop_back();  // the app closes: automatic while it is gone
+    ::Sleep(300);
+    EXPECT_EQ("Spotify.exe", Value(GetMediaApp));
+    AddSession(u"Microsoft.ZuneMusic_8wekyb3d8bbwe!Microsoft.ZuneMusic", mediaStatusStopped);
+    ::Sleep(300);
+    EXPECT_EQ("Stopped", Value(GetMediaStatus));
+}
+
+TEST_F(MediaSessions, TheSelectionIsReadWithinTheHostsCapacity) {
+    AddSession(u"Spotify.exe", mediaStatusPaused);
+    AddSession(u"MSEdge", mediaStatusPlaying);
+    // Exactly the host's 900 bytes with no terminator (the sanitizers see a read past them).
+    std::vector<char> exact(900, 'x');
+    std::memcpy(exact.data(), "Spotify", 7);
+    EXPECT_EQ(ReturnValue, SelectMediaApp(owner, 0, exact.data(), 0, 0, 0));
+    EXPECT_EQ("MSEdge", std::string(exact.data()));  // "Spotifyxxx..." names no app
+}
+
+TEST_F(MediaSessions, ThePositionAsOfNow) {
+    struct Case {
+        const char* name;
+        std::int32_t status;
+        std::int64_t updatedMsAgo;  // 0: never stamped; negative: in the future
+        bool hasRate;
+        double rate;
+        std::int64_t endMs;
+        const char* positionMs;  // from 60000 at the stamp
+    };
+    const Case cases[] = {
+        {"playing, updated 3 s ago", mediaStatusPlaying, 3000, false, 1.0, 245000, "63000"},
+        {"at twice the rate", mediaStatusPlaying, 3000, true, 2.0, 245000, "66000"},
+        {"at half the rate", mediaStatusPlaying, 3000, true, 0.5, 245000, "61500"},
+        {"paused: as it stands", mediaStatusPaused, 3000, false, 1.0, 245000, "60000"},
+        {"never stamped counts as now", mediaStatusPlaying, 0, false, 1.0, 245000, "60000"},
+        {"stamped in the future counts as now", mediaStatusPlaying, -5000, false, 1.0, 245000, "60000"},
+        {"held at the end", mediaStatusPlaying, 600000, false, 1.0, 245000, "245000"},
+        {"no end: not held", mediaStatusPlaying, 600000, false, 1.0, 0, "660000"},
+    };
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Sleep(1000000);  // past the snapshot's freshness, and a clock well past any stamp
+        player.status = c.status;
+        player.positionTicks = 60000 * ticksPerMs;
+        player.endTicks = c.endMs * ticksPerMs;
+        player.hasRate = c.hasRate;
+        player.rate = c.rate;
+        player.lastUpdatedFileTime = c.updatedMsAgo == 0 ? 0 : sim::NowFileTime() - c.updatedMsAgo * ticksPerMs;
+        EXPECT_EQ(c.positionMs, Value(GetMediaPosMs));
+    }
+    // Read again 500 ms later from the same snapshot: the clock goes on.
+    player.status = mediaStatusPlaying;
+    player.endTicks = 245000 * ticksPerMs;
+    player.hasRate = false;
+    ::Sleep(300);
+    player.lastUpdatedFileTime = sim::NowFileTime();
+    EXPECT_EQ("60000", Value(GetMediaPosMs));
+    ::Sleep(200);
+    EXPECT_EQ("60200", Value(GetMediaPosMs));
+}
+
+// The sanitizers see any overflow; the results stay numbers within the timeline.
+TEST_F(MediaSessions, TimesAHostileAppHandsOutNeitherOverflowNorLeaveTheTimeline) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.startTicks = INT64_MIN;
+    player.endTicks = INT64_MAX;
+    player.positionTicks = INT64_MAX;
+    player.lastUpdatedFileTime = INT64_MIN + 1;
+    for (double rate : {std::nan(""), 1e300, -1e300, -2.0}) {
+        SCOPED_TRACE(rate);
+        player.hasRate = true;
+        player.rate = rate;
+        ::Sleep(300);
+        std::int64_t length = std::stoll(Value(GetMediaLengthMs));
+        std::int64_t position = std::stoll(Value(GetMediaPosMs));
+        EXPECT_GT(length, 0);
+        EXPECT_LE(position, length);
+        EXPECT_GE(position, -length);
+    }
+}
+
+TEST_F(MediaSessions, TheLengthIsEndMinusStartWhenPositive) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.startTicks = 10 * ticksPerSecond;
+    player.endTicks = 250 * ticksPerSecond;
+    EXPECT_EQ("240000", Value(GetMediaLengthMs));
+    player.endTicks = 0;  // TIDAL's and musicfox's
+    ::Sleep(300);
+    EXPECT_EQ("", Value(GetMediaLengthMs));
+    player.timelineResult = winrtFailed;
+    ::Sleep(300);
+    EXPECT_EQ("", Value(GetMediaPosMs));
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+}
+
+TEST_F(MediaSessions, TheSessionsInTheSystemsOrderWholeEntriesOnly) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    AddSession(u"MSEdge", mediaStatusPaused);
+    AddSession(u"Line\nBreak", mediaStatusStopped);
+    EXPECT_EQ("Spotify.exe: Playing | MSEdge: Paused | Line Break: Stopped", Value(GetMediaSessions));
+    Media().sessions.clear();
+    for (char16_t letter : {u'A', u'B', u'C', u'D'}) AddSession(std::u16string(250, letter).c_str(), mediaStatusPaused);
+    ::Sleep(300);
+    // 258 bytes each: the fourth would end at byte 1041 of a buffer of 900.
+    std::string expected = std::string(250, 'A') + ": Paused | " + std::string(250, 'B') + ": Paused | " +
+                           std::string(250, 'C') + ": Paused";
+    EXPECT_EQ(expected, Value(GetMediaSessions));
+}
+
+TEST_F(MediaSessions, AnEntryThatFillsTheBufferExactlyIsWhole) {
+    for (std::size_t lastApp : {108u, 109u}) {
+        SCOPED_TRACE(lastApp);
+        Media().sessions.clear();
+        for (char16_t letter : {u'A', u'B', u'C'}) AddSession(std::u16string(250, letter).c_str(), mediaStatusPaused);
+        AddSession(std::u16string(lastApp, u'D').c_str(), mediaStatusPaused);
+        ::Sleep(300);
+        // 3 * (258 + 3) + 108 + 8 = 899 bytes, and the terminator: the whole buffer of 900.
+        std::string expected = std::string(250, 'A') + ": Paused | " + std::string(250, 'B') + ": Paused | " +
+                               std::string(250, 'C') + ": Paused";
+        if (lastApp == 108) expected += " | " + std::string(108, 'D') + ": Paused";
+        EXPECT_EQ(expected, Value(GetMediaSessions));
+    }
+}
+
+TEST_F(MediaSessions, TheControlsAskTheChosenSessionAndAnswerWhetherItAccepted) {
+    struct Case {
+        Procedure procedure;
+        FakeControl control;
+    };
+    const Case cases[] = {{MediaPlay, FakeControl::Play},          {MediaPause, FakeControl::Pause},
+                          {MediaPlayPause, FakeControl::TogglePlayPause}, {MediaStop, FakeControl::Stop},
+                          {MediaNext, FakeControl::Next},          {MediaPrev, FakeControl::Previous}};
+    AddSession(u"MSEdge", mediaStatusPaused);
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FakeControlName(c.control));
+        Media().requests.clear();
+        Media().sessions[1].accepts[static_cast<int>(c.control)] = true;
+        EXPECT_EQ("1", Value(c.procedure));
+        ASSERT_EQ(1u, Media().requests.size());
+        EXPECT_EQ(1, Media().requests[0].session);
+        EXPECT_EQ(c.control, Media().requests[0].control);
+        Media().sessions[1].accepts[static_cast<int>(c.control)] = false;
+        EXPECT_EQ("0", Value(c.procedure));
+    }
+}
+
+TEST_F(MediaSessions, SeekToAsksForTheNumbersMsInTicks) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    EXPECT_EQ("1", Value(MediaSeekTo, "  61000 ms"));
+    ASSERT_EQ(1u, Media().requests.size());
+    EXPECT_EQ(FakeControl::Position, Media().requests[0].control);
+    EXPECT_EQ(61000 * ticksPerMs, Media().requests[0].value);
+    Media().sessions[0].accepts[static_cast<int>(FakeControl::Position)] = false;
+    EXPECT_EQ("0", Value(MediaSeekTo, "0"));
+    // A number that fills the host's 900 bytes, with no terminator: read up to there and no further.
+    std::vector<char> exact(900, '7');
+    std::uint32_t number = 0;
+    for (int i = 0; i < 900; ++i) number = number * 10u + 7u;  // modulo 2^32, as the number is read
+    Media().requests.clear();
+    MediaSeekTo(owner, nullptr, exact.data(), nullptr, 0, 0);
+    ASSERT_EQ(1u, Media().requests.size());
+    EXPECT_EQ(std::int64_t{static_cast<std::int32_t>(number)} * ticksPerMs, Media().requests[0].value);
+}
+
+TEST_F(MediaSessions, OperationsThatCompleteLaterOrWithAnError) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.title = u"Harbour Lights";
+    Media().requestOperation.completion = FakeCompletion::AfterTime;
+    Media().requestOperation.delayMs = 400;
+    player.propertiesOperation.completion = FakeCompletion::AfterPolls;
+    player.propertiesOperation.polls = 20;
+    player.controlOperation.completion = FakeCompletion::AfterTime;
+    player.controlOperation.delayMs = 300;
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_EQ("1", Value(MediaNext));
+    player.controlOperation.completion = FakeCompletion::WithError;
+    EXPECT_EQ("", Value(MediaNext));
+    player.propertiesOperation.completion = FakeCompletion::WithError;
+    ::Sleep(300);
+    EXPECT_EQ("", Value(GetMediaTitle));
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+}
+
+TEST_F(MediaSessions, AnOperationThatNeverCompletesGivesTheEmptyTextWithinTwoSeconds) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.title = u"Harbour Lights";
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    player.controlOperation.completion = FakeCompletion::Never;
+    std::int64_t taken = MsTaken(GetMediaTitle);
+    EXPECT_EQ("", std::string(buffer.data()));
+    EXPECT_GE(taken, 1000);  // it did wait for the title
+    EXPECT_LE(taken, 2000);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    taken = MsTaken(MediaPlay);
+    EXPECT_EQ("", std::string(buffer.data()));
+    EXPECT_LE(taken, 2000);
+}
+
+TEST_F(MediaSessions, EmptyAtOnceWhereMediaSessionsCantBeHad) {
+    struct Case {
+        const char* name;
+        void (*setUp)(sim::World&);
+    };
+    const Case cases[] = {
+        {"no combase.dll (before Windows 8)", [](sim::World& w) { w.combaseInstalled = false; }},
+        {"combase.dll without a function", [](sim::World& w) { w.combaseMissingFunction = "RoGetActivationFactory"; }},
+        {"no class (before 10 1809, Wine without a provider)", [](sim::World& w) { w.mediaClassRegistered = false; }},
+        {"the thread can't enter the apartment", [](sim::World& w) { w.apartmentAnswer = winrtFailed; }},
+        {"RequestAsync fails", [](sim::World&) { sim::TheMedia().requestResult = winrtFailed; }},
+        {"the manager's operation fails", [](sim::World&) {
+             sim::TheMedia().requestOperation.completion = FakeCompletion::WithError;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        ForgetMediaState();
+        AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+        c.setUp(world);
+        for (Procedure procedure : textProcedures) {
+            EXPECT_EQ(0, MsTaken(procedure, "61000"));
+            EXPECT_EQ("", std::string(buffer.data()));
+        }
+        EXPECT_EQ(1, world.threadsStarted);  // one try: no worker for each call
+        MediaFacts facts;
+        facts.status = 77;
+        EXPECT_FALSE(ReadChosenMediaSession(&facts));
+        EXPECT_EQ(77, facts.status);
+        TearDown();
+    }
+}
+
+TEST_F(MediaSessions, ANullDataBufferGivesContinueAndStartsNothing) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    for (Procedure procedure : textProcedures) EXPECT_EQ(Continue, procedure(owner, nullptr, nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0, world.threadsStarted);
+    EXPECT_TRUE(Media().requests.empty());
+}
+
+TEST_F(MediaSessions, EmptyWithoutASession) {
+    for (Procedure procedure : textProcedures) EXPECT_EQ("", Value(procedure, "61000"));
+    EXPECT_TRUE(Media().requests.empty());
+}
+
+TEST_F(MediaSessions, AManagerThatNeverComesTimesOutOnceAndIsTriedAgainAMinuteLater) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+    Media().requestOperation.completion = FakeCompletion::Never;
+    EXPECT_LE(MsTaken(GetMediaTitle), 2000);
+    EXPECT_EQ("", std::string(buffer.data()));
+    EXPECT_EQ(0, MsTaken(GetMediaTitle));  // at once from then on
+    Media().requestOperation.completion = FakeCompletion::AtOnce;
+    ::Sleep(30000);
+    EXPECT_EQ("", Value(GetMediaTitle));
+    ::Sleep(31000);
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_EQ(2, Media().requestAsyncCalls);
+}
+
+TEST_F(MediaSessions, AControlThatGotNoAnswerIsNotRunByTheNextWorker) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+    Media().requestOperation.completion = FakeCompletion::Never;
+    EXPECT_EQ("", Value(MediaNext));  // the worker gives up on the manager and ends
+    Media().requestOperation.completion = FakeCompletion::AtOnce;
+    ::Sleep(61000);
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_TRUE(Media().requests.empty());
+}
+
+TEST_F(MediaSessions, ASnapshotUpTo250MsOldIsServedAtOnceElseAFreshOne) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.title = u"One";
+    EXPECT_EQ("One", Value(GetMediaTitle));
+    player.title = u"Two";
+    ::Sleep(250);
+    EXPECT_EQ("One", Value(GetMediaTitle));
+    ::Sleep(1);
+    EXPECT_EQ("Two", Value(GetMediaTitle));
+}
+
+TEST_F(MediaSessions, TheWorkerStartsWithTheFirstMediaCallAndStopsAfterAMinuteWithout) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    Value(GetTinderboltVersion);
+    EXPECT_EQ(0, world.threadsStarted);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    EXPECT_EQ(1, world.threadsRunning);
+    EXPECT_EQ(1, world.libraryReferences);  // the worker's own
+    ::Sleep(59000);
+    EXPECT_EQ("Spotify.exe", Value(GetMediaApp));  // a call: a minute from here
+    ::Sleep(59000);
+    EXPECT_EQ(1, world.threadsRunning);
+    ::Sleep(1001);
+    EXPECT_EQ(0, world.threadsRunning);
+    EXPECT_EQ(1, world.libraryEndedThreads);
+    EXPECT_EQ(0, world.libraryReferences);
+    EXPECT_EQ(0, world.combaseReferences);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));  // a new worker
+    EXPECT_EQ(2, world.threadsStarted);
+    EXPECT_EQ(1, world.threadsRunning);
+}
+
+TEST_F(MediaSessions, TheWorkerEntersTheMultithreadedApartmentAndLeavesItAsItEntered) {
+    for (HRESULT answer : {winrtOk, winrtFalse, winrtChangedMode}) {
+        SCOPED_TRACE(answer);
+        sim::Reset();
+        ForgetMediaState();
+        AddSession(u"Spotify.exe", mediaStatusPlaying);
+        world.apartmentAnswer = answer;
+        EXPECT_EQ("Playing", Value(GetMediaStatus));
+        ASSERT_EQ(1u, world.apartmentsAsked.size());
+        EXPECT_EQ(winrtMultiThreaded, world.apartmentsAsked[0]);
+        TearDown();  // a failed RoInitialize is not balanced: apartmentsEntered stays 0
+    }
+}
+
+TEST_F(MediaSessions, StoppingEndsTheWorkerAndACallAfterwardsStartsAnother) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    StopMediaWorker();  // none runs: nothing to do
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    std::int64_t before = world.clockMs;
+    StopMediaWorker();
+    EXPECT_LE(world.clockMs - before, 2000);
+    EXPECT_EQ(0, world.threadsRunning);
+    EXPECT_EQ(0, world.libraryReferences);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    EXPECT_EQ(2, world.threadsStarted);
+}
+
+// A host thread of its own that reads the title once.
+HANDLE StartTitleReader() {
+    DWORD ignored;
+    auto reader = [](void*) -> DWORD {
+        DataBuffer own;
+        Fill(own, "");
+        CallProcedure(GetMediaTitle, nullptr, own);
+        return 0;
+    };
+    return CreateThread(nullptr, 0, reader, nullptr, 0, &ignored);
+}
+
+TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    HANDLE thread = StartTitleReader();
+    ASSERT_NE(nullptr, thread);
+    ::Sleep(100);  // the worker polls the title's operation meanwhile
+    std::int64_t before = world.clockMs;
+    StopMediaWorker();
+    EXPECT_EQ(1, world.libraryEndedThreads);
+    EXPECT_LE(world.clockMs - before, 2000);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+}
+
+TEST_F(MediaSessions, UnloadDllStopsTheWorkerAndKeepsTheLibraryWhileAMediaCallWaits) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    EXPECT_EQ("Playing", Value(GetMediaStatus));
+    EXPECT_EQ(1, UnloadDll(2));
+    EXPECT_EQ(0, world.threadsRunning);
+    EXPECT_EQ(0, world.libraryReferences);
+
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    ::Sleep(300);  // the snapshot is stale: the next read waits for a fresh one
+    HANDLE thread = StartTitleReader();
+    ASSERT_NE(nullptr, thread);
+    ::Sleep(100);  // the other thread's call waits for the title meanwhile
+    EXPECT_EQ(0, UnloadDll(1));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+    EXPECT_EQ(1, UnloadDll(1));
+    EXPECT_EQ(0, world.threadsRunning);
+}
+
+TEST_F(MediaSessions, ReadChosenMediaSessionCopiesThePlainFacts) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.title = u"Harbour\r\nLights";
+    player.artist = u"Marla Quinn";
+    player.albumTitle = u"Tides";
+    player.endTicks = 245 * ticksPerSecond;
+    player.positionTicks = 60 * ticksPerSecond;
+    player.lastUpdatedFileTime = sim::NowFileTime();
+    MediaFacts facts;
+    ASSERT_TRUE(ReadChosenMediaSession(&facts));
+    EXPECT_EQ(mediaStatusPlaying, facts.status);
+    EXPECT_TRUE(facts.positionKnown);
+    EXPECT_EQ(60000, facts.positionMs);
+    EXPECT_TRUE(facts.lengthKnown);
+    EXPECT_EQ(245000, facts.lengthMs);
+    EXPECT_EQ(u"Spotify.exe", std::u16string(facts.app));
+    EXPECT_EQ(u"Harbour\r\nLights", std::u16string(facts.title));  // the host's writer blanks them
+    EXPECT_EQ(u"Marla Quinn", std::u16string(facts.artist));
+    EXPECT_EQ(u"Tides", std::u16string(facts.album));
+    player.endTicks = 0;
+    ::Sleep(300);
+    ASSERT_TRUE(ReadChosenMediaSession(&facts));
+    EXPECT_FALSE(facts.lengthKnown);
+}
+
+TEST_F(MediaSessions, TwoCallersAtOnceEachGetTheirAnswer) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+    Media().sessions[0].controlOperation.completion = FakeCompletion::AfterTime;
+    Media().sessions[0].controlOperation.delayMs = 100;
+    std::string other;
+    DWORD ignored;
+    auto second = [](void* into) -> DWORD {
+        DataBuffer own;
+        Fill(own, "");
+        CallProcedure(MediaNext, nullptr, own);
+        *static_cast<std::string*>(into) = own.data();
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, 0, second, &other, 0, &ignored);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ("1", Value(MediaPlay));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+    EXPECT_EQ("1", other);
+    EXPECT_EQ(2u, Media().requests.size());
+}
+
+}  // namespace

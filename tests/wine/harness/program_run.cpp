@@ -1,0 +1,56 @@
+// Another program (the host console) run to its end, its output captured.
+#include "tests/wine/harness/wine_host.h"
+
+namespace wine_host {
+
+ProgramRun RunProgram(const std::string& commandLine) {
+    ProgramRun run{static_cast<DWORD>(-1), ""};
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        run.output = "CreatePipe failed with error " + std::to_string(GetLastError());
+        return run;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::string line = commandLine;
+    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    DWORD startError = started ? 0 : GetLastError();
+    CloseHandle(writeEnd);
+    if (!started) {
+        run.output = "CreateProcess failed with error " + std::to_string(startError);
+        CloseHandle(readEnd);
+        return run;
+    }
+    // The program's windows may send to ours (activation does), so never block on the pipe.
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // closed: the program ended
+        if (available == 0) {
+            PumpSentMessagesFor(10);
+            continue;
+        }
+        std::string chunk(available, '\0');
+        DWORD got = 0;
+        if (!ReadFile(readEnd, &chunk[0], available, &got, nullptr)) break;
+        run.output.append(chunk, 0, got);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(readEnd);
+    std::string text;
+    for (char c : run.output)
+        if (c != '\r') text += c;
+    run.output = text;
+    return run;
+}
+
+}  // namespace wine_host
