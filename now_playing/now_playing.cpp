@@ -25,11 +25,7 @@ enum Fact : unsigned char {
     FactIndex, FactCount, FactTitle, factCount,
 };
 
-struct Line {
-    WCHAR* units;
-    std::size_t length;
-    std::size_t capacity;
-};
+using Line = NowPlayingText;
 
 struct PlayerFacts {
     unsigned asked;  // bit per Fact
@@ -39,11 +35,10 @@ struct PlayerFacts {
     PlayerText text;
 };
 
-// Everything a call needs beyond its frame, from the heap at once.
+// Everything a line needs beyond its frame, from the heap at once.
 struct NowPlayingWork {
     PlayerFacts facts;
     MediaFacts media;
-    WCHAR format[1];  // the template, then the line; sized when allocated
 };
 
 // Up to count units, or to a zero unit (no text appended holds one within its count).
@@ -300,8 +295,9 @@ unsigned FieldsUsed(const WCHAR* format) {
     return used;
 }
 
-// The line of format (zero-ended) with each field filled in from the source.
-void FillLine(Line& line, const WCHAR* format, NowPlayingSource source, NowPlayingWork& work) {
+// The line of format (zero-ended) with each field filled in from the source, but for
+// the fields of leftOut (a bit per Field), which give nothing.
+void FillLine(Line& line, const WCHAR* format, NowPlayingSource source, NowPlayingWork& work, unsigned leftOut) {
     for (const WCHAR* at = format; *at != 0 && line.length < line.capacity;) {
         if (at[0] == u'{' && at[1] == u'{') {
             Append(line, at, 1);
@@ -315,10 +311,9 @@ void FillLine(Line& line, const WCHAR* format, NowPlayingSource source, NowPlayi
             ++at;
             continue;
         }
-        if (source == NowPlayingSource::Player)
-            AppendPlayerField(line, work.facts, field);
-        else
-            AppendMediaField(line, work.media, field);
+        bool shown = (leftOut & 1u << field) == 0;
+        if (shown && source == NowPlayingSource::Player) AppendPlayerField(line, work.facts, field);
+        if (shown && source == NowPlayingSource::MediaSession) AppendMediaField(line, work.media, field);
         at = close + 1;
     }
 }
@@ -358,27 +353,39 @@ NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
 
 }  // namespace
 
+bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key) {
+    line->length = 0;
+    if (key != nullptr) key->length = 0;
+    NowPlayingWork* work = static_cast<NowPlayingWork*>(HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork)));
+    if (work == nullptr) return false;
+    work->facts.asked = work->facts.known = 0;
+    NowPlayingSource source = ChooseSource(*work, FieldsUsed(format));
+    if (source != NowPlayingSource::None) {
+        FillLine(*line, format, source, *work, 0);
+        const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
+        if (key != nullptr) FillLine(*key, format, source, *work, timeFields);
+    }
+    HeapFree(GetProcessHeap(), 0, work);
+    return source != NowPlayingSource::None;
+}
+
 // The template and the line each take the host's capacity in units: no character of
 // the host's text is narrower than a byte.
 int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                       BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     const std::size_t capacity = HostBufferCapacity();
-    NowPlayingWork* work = static_cast<NowPlayingWork*>(
-        HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork) + 2 * capacity * sizeof(WCHAR)));
-    if (work == nullptr) return EmptyValue(dataBuffer);
-    WCHAR* format = work->format;
+    WCHAR* format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 2 * capacity * sizeof(WCHAR)));
+    if (format == nullptr) return EmptyValue(dataBuffer);
     std::size_t formatUnits = ReadHostText(dataBuffer, format, capacity);
     if (formatUnits == 0) {
         formatUnits = sizeof defaultTemplate / sizeof defaultTemplate[0] - 1;
         for (std::size_t i = 0; i <= formatUnits; ++i) format[i] = static_cast<WCHAR>(defaultTemplate[i]);
     }
     format[formatUnits] = 0;
-    Line line{format + capacity + 1, 0, capacity - 1};
-    work->facts.asked = work->facts.known = 0;
-    NowPlayingSource source = ChooseSource(*work, FieldsUsed(format));
-    if (source != NowPlayingSource::None) FillLine(line, format, source, *work);
-    if (source != NowPlayingSource::None) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
-    HeapFree(GetProcessHeap(), 0, work);
-    return source == NowPlayingSource::None ? EmptyValue(dataBuffer) : ReturnValue;
+    NowPlayingText line{format + capacity, 0, capacity - 1};
+    bool made = MakeNowPlayingLine(format, &line, nullptr);
+    if (made) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
+    HeapFree(GetProcessHeap(), 0, format);
+    return made ? ReturnValue : EmptyValue(dataBuffer);
 }
