@@ -159,7 +159,7 @@ int WINAPI PlayTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, 
 // Any command id a script names goes to the player unchecked; 0 means the script gave none.
 int WINAPI RawCommand(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                       BOOL nopause) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t commandId = ParseIntegerArgument(dataBuffer);
     if (commandId == 0) {
         ShowErrorBox(ownerWindow, nopause, "You have to actually give a raw command you fool. :)");

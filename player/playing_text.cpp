@@ -77,7 +77,7 @@ HostResult WrittenOrEmpty(char* dataBuffer, PlayerText* text, TextOutcome outcom
 
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};

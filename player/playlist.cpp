@@ -92,14 +92,14 @@ HostResult SentOrRefused(char* dataBuffer, bool sent) {
 // The entry number counts from 1, as PlayTrack's; the player's index from 0.
 int WINAPI GetPlaylistTitle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                             BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryTitleWide, RequestEntryTitle);
 }
 
 int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u);
     return EntryTextValue(dataBuffer, entry, RequestEntryFileWide, RequestEntryFile);
 }
@@ -107,7 +107,7 @@ int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* da
 // From the entry after the current one, so that asking again walks through the matches.
 int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
     if (search == nullptr) return EmptyValue(dataBuffer);
     std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
@@ -128,7 +128,7 @@ int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t version, next, count;
     if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
         !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
@@ -142,7 +142,7 @@ int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataB
 // player reach out wherever it points.
 int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     WCHAR path[MAX_PATH];
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
@@ -174,14 +174,14 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
 
 int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     return QuietNumber(dataBuffer, RequestRating, 0);
 }
 
 // A rating outside 0-5 is not sent.
 int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);

@@ -73,7 +73,7 @@ int WINAPI GetNumChannels(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuf
 
 int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                                 BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     FormatIntoBuffer(dataBuffer, "%i.%i.%i.%i", TINDERBOLT_VERSION_MAJOR, TINDERBOLT_VERSION_MINOR,
                      TINDERBOLT_VERSION_PATCH, TINDERBOLT_VERSION_BUILD);
     return ReturnValue;

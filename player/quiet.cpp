@@ -71,14 +71,14 @@ int WINAPI GetTrackLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 // The player's answer as it stands: 0 done, -1 not possible, and whatever else it gives.
 int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                   BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     return QuietNumber(dataBuffer, RequestSeek, AsWParam(ParseIntegerArgument(dataBuffer)));
 }
 
 // Players before 5.25 know the sample rate in kHz only.
 int WINAPI GetSampleRateHz(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     std::int32_t version, rate;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
     bool inHz = version >= firstVersionWithRateInHz;

@@ -17,7 +17,7 @@ HostResult FailAfterCleanup(HWND ownerWindow, BOOL nopause, const char* text) {
 
 int WINAPI GetIPAddress(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL nopause) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     const WORD version1_1 = 0x0101;
     WSADATA startup;
     if (WSAStartup(version1_1, &startup) != 0) {

@@ -60,7 +60,7 @@ void AppendDrive(char* report, const char* root) {
 // have at most 19 digits; a count read as negative adds one character per field).
 int WINAPI Test(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                 BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;  // no buffer: nothing to do
+    if (dataBuffer == nullptr) return Continue;
     // Zero-filled, so the list always ends in an empty entry within the buffer.
     char driveList[driveListCapacity + 2] = {};
     DWORD listLength = GetLogicalDriveStringsA(driveListCapacity, driveList);
