@@ -4,7 +4,8 @@
 # sees another's registry, files or windows; a virtual display at a random number,
 # since runs started at the same moment would race for the first free one; a time
 # limit, since a message box that nothing closes would hold the run for ever; and on
-# every exit the prefix's wineserver ended and the prefix removed.
+# every exit the prefix's wineserver ended and the prefix removed. Wine's debugger is
+# off in every prefix, so that a program that crashes fails at once.
 #
 #   source scripts/lib/wine-session.sh
 #   wine_session_new_prefix build/windows [win32|win64]
@@ -71,6 +72,17 @@ wine_session_inside='
     # Without a window manager Wine waits for one on every window it shows unless
     # the X11 driver leaves the windows unmanaged.
     "$WINE" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null
+    # A program that crashes ends at once with its exception code: no debugger is
+    # started for it, and no crash dialog waits for a click that never comes.
+    "$WINE" reg add "HKCU\Software\Wine\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+    aedebug="HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
+    views="-"
+    if [ "$WINEARCH" = win64 ]; then views="/reg:64 /reg:32"; fi
+    for view in $views; do
+        [ "$view" != - ] || view=""
+        "$WINE" reg add "$aedebug" /v Auto /d 1 /f $view >/dev/null
+        "$WINE" reg delete "$aedebug" /v Debugger /f $view >/dev/null 2>&1 || true
+    done
     if [ -n "${WINE_SESSION_MEDIA_PROVIDER32:-}" ]; then
         class="HKLM\Software\Microsoft\WindowsRuntime\ActivatableClassId\Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager"
         if [ "$WINEARCH" = win64 ]; then

@@ -3,7 +3,7 @@
 
 namespace wine_host {
 
-ProgramRun RunProgram(const std::string& commandLine) {
+ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs) {
     ProgramRun run{static_cast<DWORD>(-1), ""};
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -29,7 +29,14 @@ ProgramRun RunProgram(const std::string& commandLine) {
         return run;
     }
     // The program's windows may send to ours (activation does), so never block on the pipe.
+    const DWORD startTick = GetTickCount();
+    bool ended = true;
     for (;;) {
+        // A debugger it started may hold the pipe open after the program itself is gone.
+        if (limitMs != INFINITE && GetTickCount() - startTick > limitMs) {
+            ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+            break;
+        }
         DWORD available = 0;
         if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // closed: the program ended
         if (available == 0) {
@@ -41,8 +48,14 @@ ProgramRun RunProgram(const std::string& commandLine) {
         if (!ReadFile(readEnd, &chunk[0], available, &got, nullptr)) break;
         run.output.append(chunk, 0, got);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    if (ended) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+    } else {
+        TerminateProcess(process.hProcess, WAIT_TIMEOUT);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        run.exitCode = WAIT_TIMEOUT;
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     CloseHandle(readEnd);

@@ -113,8 +113,9 @@ struct ProgramRun {
     DWORD exitCode;
     std::string output;  // standard output and standard error together, CR LF made LF
 };
-// Runs a command line to its end, answering messages sent to this thread meanwhile.
-ProgramRun RunProgram(const std::string& commandLine);
+// Runs a command line to its end, answering messages sent to this thread meanwhile. A
+// program still running after limitMs is ended, and its exit code is then WAIT_TIMEOUT.
+ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs = INFINITE);
 
 // ---- Message boxes ----------------------------------------------------------------
 
