@@ -1,6 +1,8 @@
 // The one place that gives Tinderbolt's version: GetTinderboltVersion formats these
 // numbers, and the version resources of the DLL and the host console state them.
-// Read by the resource compiler too, so it holds nothing but macros.
+// Read by the resource compiler too, so it holds nothing but macros. The public header
+// states the same numbers for callers: the compiler refuses a difference wherever both
+// are included, and the public header test holds its version text to them.
 #pragma once
 
 #define TINDERBOLT_VERSION_MAJOR 0

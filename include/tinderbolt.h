@@ -8,9 +8,15 @@
  * (the owner of any message box), the data buffer and nopause (TRUE: no message box)
  * are read; pass 0 for the others. The data buffer carries the call's input text and
  * receives its output text: give it at least TINDERBOLT_DATA_CAPACITY bytes, or make
- * the load handshake first and give it what the handshake states. Texts are 8-bit: in UTF-8 for a host whose handshake
- * states version 7.0 or later, in the ANSI code page otherwise. What each procedure
- * does is in procedures.md.
+ * the load handshake first and give it what the handshake states. Texts are 8-bit: in
+ * UTF-8 for a host whose handshake states version 7.0 or later, in the ANSI code page
+ * otherwise. What each procedure does is in procedures.md.
+ *
+ * A program that loads the DLL itself with GetProcAddress, or that has functions of its
+ * own named like the procedures (Play, Stop, Test...), defines TINDERBOLT_NO_PROTOTYPES
+ * before including this header: it then gets the types and the constants without the
+ * declarations, and calls through TinderboltProcedure, TinderboltLoadDll and
+ * TinderboltUnloadDll.
  *
  * Copyright (c) 2026 The Tinderbolt developers. MIT license (see LICENSE).
  */
@@ -27,6 +33,13 @@
 extern "C" {
 #endif
 
+/* The version of the DLL that this header describes, as GetTinderboltVersion gives it. */
+#define TINDERBOLT_VERSION_MAJOR 0
+#define TINDERBOLT_VERSION_MINOR 4
+#define TINDERBOLT_VERSION_PATCH 8
+#define TINDERBOLT_VERSION_BUILD 61
+#define TINDERBOLT_VERSION "0.4.8.61"
+
 /* What to do with the data buffer once a procedure returns. */
 #define TINDERBOLT_CONTINUE 1     /* nothing: the buffer is exactly as it was */
 #define TINDERBOLT_RUN_COMMAND 2  /* run the buffer's text as a command line ("/say ...") */
@@ -35,7 +48,7 @@ extern "C" {
 /* The data buffer that a caller without the load handshake must give, in bytes. */
 #define TINDERBOLT_DATA_CAPACITY 900
 
-/* The six arguments of every procedure but LoadDll and UnloadDll (each pointer-sized on x86-64). */
+/* The six arguments of every procedure but LoadDll and UnloadDll. */
 #define TINDERBOLT_ARGUMENTS                                                                \
     HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, \
         BOOL nopause
@@ -58,7 +71,13 @@ typedef struct LOADINFO {
     DWORD mBytes;   /* 7.64 and later: the host's data buffer */
 } LOADINFO;
 
+/* LoadDll and UnloadDll found with GetProcAddress. */
+typedef void(WINAPI *TinderboltLoadDll)(LOADINFO *loadInfo);
+typedef int(WINAPI *TinderboltUnloadDll)(int mTimeout);
+
+#ifndef TINDERBOLT_NO_PROTOTYPES
 TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
+#endif
 
 /*
  * Called by the host before it unloads the DLL. mTimeout: 0 when a script unloads it,
@@ -66,11 +85,13 @@ TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
  * it go; for 1 it returns 0, keeping the DLL loaded, while one of its message boxes is
  * open or a call waits for the player on another thread.
  */
+#ifndef TINDERBOLT_NO_PROTOTYPES
 TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
+#endif
 
 /*
  * Every export at its ordinal: P(ordinal, name) for a procedure with the six arguments,
- * H(ordinal, name) for LoadDll and UnloadDll, declared above (one 4-byte argument each).
+ * H(ordinal, name) for LoadDll and UnloadDll, declared above with their one argument.
  * The build makes the DLL's export table from this list. Ordinals 44 to 53 are the quiet procedures: they never show a message box
  * and wait at most about 2 seconds for the player; with no player, or one that does not
  * answer, they return TINDERBOLT_RETURN_VALUE with the empty text (IsPlayerRunning: "0").
@@ -115,11 +136,13 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
     P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)
 
+#ifndef TINDERBOLT_NO_PROTOTYPES
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);
 #define TINDERBOLT_DECLARED_ABOVE(ordinal, name)
 TINDERBOLT_EXPORTS(TINDERBOLT_DECLARE_PROCEDURE, TINDERBOLT_DECLARED_ABOVE)
 #undef TINDERBOLT_DECLARE_PROCEDURE
 #undef TINDERBOLT_DECLARED_ABOVE
+#endif
 
 #ifdef __cplusplus
 }

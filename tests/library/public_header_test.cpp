@@ -113,6 +113,60 @@ TEST(PublicHeader, LoadInfoHasTheHandshakesFieldsInOrder) {
     EXPECT_EQ("DWORD mVersion; HWND mHwnd; BOOL mKeep; BOOL mUnicode; DWORD mBeta; DWORD mBytes; ", fields);
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A caller compares the header's version with what the DLL it loaded says; both come
+// from the numbers in host/version.h, which the resources state too.
+TEST(PublicHeader, StatesTheLibrarysOwnVersion) {
+    const std::string header = HeaderText();
+    const std::string library = FileText(std::string(TINDERBOLT_SOURCE_DIR) + "/host/version.h");
+    std::string dotted;
+    for (const char* part : {"MAJOR", "MINOR", "PATCH", "BUILD"}) {
+        SCOPED_TRACE(part);
+        const std::regex number("\n#define TINDERBOLT_VERSION_" + std::string(part) + " (\\d+)\n");
+        std::smatch inLibrary, inHeader;
+        ASSERT_TRUE(std::regex_search(library, inLibrary, number));
+        ASSERT_TRUE(std::regex_search(header, inHeader, number));
+        EXPECT_EQ(inLibrary[1], inHeader[1]);
+        dotted += (dotted.empty() ? "" : ".") + inLibrary[1].str();
+    }
+    std::smatch text;
+    ASSERT_TRUE(std::regex_search(header, text, std::regex(R"re(\n#define TINDERBOLT_VERSION "([^"]*)"\n)re")));
+    EXPECT_EQ(dotted, text[1]);
+}
+
+// A C program may have a Play or a Test of its own: with TINDERBOLT_NO_PROTOTYPES the
+// header declares no function, and gives a pointer type for each kind of export.
+TEST(PublicHeader, LeavesOutEveryDeclarationWithNoPrototypes) {
+    const std::string header = HeaderText();
+    std::string outside;  // the header without its #ifndef TINDERBOLT_NO_PROTOTYPES parts
+    std::istringstream lines(header);
+    int depth = 0, guarded = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#if", 0) == 0) {
+            ++depth;
+            if (line == "#ifndef TINDERBOLT_NO_PROTOTYPES") guarded = depth;
+        }
+        if (guarded == 0) outside += line + "\n";
+        if (line.rfind("#endif", 0) == 0) {
+            if (guarded == depth) guarded = 0;
+            --depth;
+        }
+    }
+    EXPECT_NE(std::string::npos, header.find("TINDERBOLT_EXPORTS(TINDERBOLT_DECLARE_PROCEDURE"));
+    EXPECT_EQ(std::string::npos, outside.find("TINDERBOLT_EXPORTS(TINDERBOLT_DECLARE_PROCEDURE")) << outside;
+    EXPECT_FALSE(std::regex_search(outside, std::regex(R"(TINDERBOLT_API\s+\w+\s+WINAPI\s+\w+\s*\()"))) << outside;
+    for (const char* type : {R"(typedef int\(WINAPI \*TinderboltProcedure\)\(TINDERBOLT_ARGUMENTS\);)",
+                             R"(typedef void\(WINAPI \*TinderboltLoadDll\)\(LOADINFO \*loadInfo\);)",
+                             R"(typedef int\(WINAPI \*TinderboltUnloadDll\)\(int mTimeout\);)"})
+        EXPECT_TRUE(std::regex_search(outside, std::regex(type))) << type;
+}
+
 // ctags stands for every indexer: a definition whose name is made up by a macro would
 // show as a function named after the macro, and the export would not show at all.
 TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {

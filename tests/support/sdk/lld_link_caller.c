@@ -2,12 +2,12 @@
  * Linked by lld-link against Tinderbolt.lib alone, with an entry point of its own and
  * no default libraries: it shows that the MSVC-style import library binds the header's
  * decorated stdcall names to the DLL's undecorated exports. Exit status 0 when
- * GetTinderboltVersion gives "0.4.8.61".
+ * GetTinderboltVersion gives the header's TINDERBOLT_VERSION.
  */
 #include "tinderbolt.h"
 
 int Start(void) {
-    static const char expected[] = "0.4.8.61";
+    static const char expected[] = TINDERBOLT_VERSION;
     char dataBuffer[TINDERBOLT_DATA_CAPACITY];
     int result;
     unsigned i;
