@@ -1,6 +1,9 @@
 // The host console (tinderbolt-host.exe) run as a program of its own against the real
 // DLL: what a user of it sees, unattended.
+#include "tests/wine/harness/media_world.h"
 #include "tests/wine/harness/suite.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +72,65 @@ TEST_F(PlayerAbsent, HostConsoleRefusesWhatItCannotCallAndReportsAnOverflow) {
         {"", nullptr, 2},
         // The library writes 9 bytes whatever the capacity; the console notices.
         {"--capacity 4 GetTinderboltVersion", nullptr, 3},
+        {"--calls no-such-file.txt", nullptr, 2},
+        {"--calls no-such-file.txt GetTinderboltVersion", nullptr, 2},  // calls, or one procedure
     });
+}
+
+// Writes a --calls file into the scratch folder; its path.
+std::string CallsFile(const char* name, const std::string& text) {
+    const std::string path = wine_host::scratchDirectory + "\\" + name;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return path;
+}
+
+// A Cyrillic argument, taken in UTF-16 from the command line: a current host passes it
+// in UTF-8 and reads the buffer back so; a host without the handshake passes it in its
+// ANSI code page, which here lacks those letters.
+TEST_F(PlayerAbsent, HostConsolePassesAnArgumentInAnyLanguageAsTheHostWould) {
+    const char cyrillic[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0";  // Мира Соколова
+    wchar_t wide[64] = {};
+    MultiByteToWideChar(CP_UTF8, 0, cyrillic, -1, wide, 64);
+    char ansi[64] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, nullptr, nullptr);
+    ASSERT_STRNE(cyrillic, ansi) << "the ANSI code page holds these letters; the two hosts would read alike";
+    const std::string echoed = std::string("RawCommand \"") + cyrillic + "\" -> Continue \"";
+    RunConsoleCases({
+        {(std::string("--host-version 7.85 --host-bytes 10240 --nopause RawCommand \"") + cyrillic + "\"").c_str(),
+         (echoed + cyrillic + "\"\n").c_str(), 0},
+        {(std::string("--nopause RawCommand \"") + cyrillic + "\"").c_str(), (echoed + ansi + "\"\n").c_str(), 0},
+    });
+}
+
+// Several calls in one load: the session that SelectMediaApp chose is still chosen for
+// GetMediaApp, which a second run of the console, with a fresh library, would not see.
+TEST_F(PlayerAbsent, HostConsoleMakesSeveralCallsInOneLoad) {
+    media_world::WriteScript(media_world::playerAndBrowser);
+    const std::string calls = CallsFile("calls.txt", "SelectMediaApp chrome\r\n\r\nGetMediaApp\r\n");
+    const char* const host = "--host-version 7.85 --host-bytes 10240 ";
+    RunConsoleCases({
+        {(host + std::string("--calls \"") + calls + "\"").c_str(),
+         "SelectMediaApp \"chrome\" -> ReturnValue \"chrome\"\nGetMediaApp -> ReturnValue \"chrome\"\n", 0},
+        {(host + std::string("GetMediaApp")).c_str(), "GetMediaApp -> ReturnValue \"Spotify.exe\"\n", 0},
+    });
+    // From standard input, as "-".
+    const std::string command = "cmd /c type \"" + calls + "\" | " + HostConsole() + " " + host + "--calls -";
+    wine_host::ProgramRun piped = wine_host::RunProgram(command);
+    EXPECT_EQ(0u, piped.exitCode) << piped.output;
+    EXPECT_EQ("SelectMediaApp \"chrome\" -> ReturnValue \"chrome\"\nGetMediaApp -> ReturnValue \"chrome\"\n",
+              piped.output);
+    // A line that can't be called ends the run there, naming the line.
+    const std::string broken = CallsFile("broken.txt", "GetTinderboltVersion\nNoSuchProcedure 1\nGetTinderboltVersion\n");
+    wine_host::ProgramRun stopped = wine_host::RunProgram(HostConsole() + " --calls \"" + broken + "\"");
+    EXPECT_EQ(2u, stopped.exitCode) << stopped.output;
+    EXPECT_EQ(0u, stopped.output.find("GetTinderboltVersion -> ReturnValue \"0.4.8.61\"\n")) << stopped.output;
+    EXPECT_NE(std::string::npos, stopped.output.find("stopped at line 2 of " + broken)) << stopped.output;
+    EXPECT_EQ(1u, std::count(stopped.output.begin(), stopped.output.end(), '>')) << "a call after the broken line";
 }
 
 // The first line of what the console printed: why it refused, when it did.

@@ -1,6 +1,11 @@
 // tinderbolt-host: calls one procedure of a DLL of the host's calling convention
-// (six pointer-sized stdcall arguments, a 32-bit result) and prints what a script would
-// get. Its options are in helpText below, which --help prints.
+// (six pointer-sized stdcall arguments, a 32-bit result), or several in one load with
+// --calls, and prints what a script would get. Its options are in helpText below, which
+// --help prints.
+//
+// Its arguments are read in UTF-16 from the command line, whatever the ANSI code page,
+// and the data text goes to the DLL as the host would pass it: UTF-8 to a host of 7.0
+// or later, in the ANSI code page to an older one or without a handshake.
 //
 // With --host-version the buffer is that host's (900, 4151 or 4200 bytes, mBytes / 2
 // before 7.84, mBytes from then on) unless --capacity says otherwise, and the text
@@ -79,16 +84,42 @@ LRESULT CALLBACK WatchForBoxes(int code, WPARAM wParam, LPARAM lParam) {
 
 // ---- The call ------------------------------------------------------------------
 
+std::string Utf8(const wchar_t* text, int length) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+    return wide;
+}
+
+// The command line's arguments as the system holds them (UTF-16), each in UTF-8 here.
+std::vector<std::string> CommandLineArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i], -1).c_str());
+    LocalFree(wide);
+    return arguments;
+}
+
 std::string DllBesideProgram() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string directory = Utf8(path, -1).c_str();
     directory.erase(directory.find_last_of('\\') + 1);
     return directory + "Tinderbolt.dll";
 }
 
 const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause]\n"
-                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n";
+                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
+                        "                       (PROCEDURE [DATA] | --calls FILE)\n";
 
 const char helpText[] =
     "Calls one procedure of Tinderbolt.dll as a chat client's script engine does, and\n"
@@ -113,11 +144,21 @@ const char helpText[] =
     "                       host does: UTF-8 from 7.0 on; ANSI before, and without it\n"
     "  --host-bytes BYTES   the buffer size that hosts from 7.64 on pass in the\n"
     "                       handshake (needed for them, ignored for older hosts)\n"
+    "  --calls FILE         several calls in one load of the DLL, one a line of FILE\n"
+    "                       (- for standard input) in UTF-8: PROCEDURE, then after one\n"
+    "                       space the DATA, up to the line's end; blank lines are\n"
+    "                       passed over. So SelectMediaApp and then GetMediaApp, or\n"
+    "                       FindTrack and then PlayTrack, see what the first one did\n"
     "  --help               this text\n"
+    "\n"
+    "The arguments may be in any language: DATA goes to the DLL in UTF-8 for a host of\n"
+    "7.0 or later, and in the ANSI code page otherwise, as those hosts pass it.\n"
     "\n"
     "Exit status: 0 for a result that the host knows (Continue, RunCommand, ReturnValue),\n"
     "1 for any other, 2 when an option is wrong or the DLL or the procedure can't be had,\n"
-    "3 when the procedure wrote past the buffer or the handshake into the host's fields.\n";
+    "3 when the procedure wrote past the buffer or the handshake into the host's fields.\n"
+    "With --calls the run stops at a call that gives 2 or 3, and otherwise gives the\n"
+    "highest status of its calls.\n";
 
 int Usage() {
     std::fputs(synopsis, stderr);
@@ -268,49 +309,174 @@ void PrintCharacters(const std::wstring& text) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
-}  // namespace
+// The data text as this host passes it: UTF-8 from 7.0 on, the ANSI code page before.
+std::string HostText(const Host& host, const std::string& utf8) {
+    if (ReadsUtf8(host)) return utf8;
+    std::wstring wide = Wide(utf8);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], bytes, nullptr, nullptr);
+    return ansi;
+}
 
-int main(int argc, char** argv) {
+struct Options {
     std::string dllPath = DllBesideProgram();
     std::size_t capacity = 4096;
     bool autoOk = false;
     BOOL nopause = FALSE;
-    bool capacityGiven = false;
     Host host;
-    int at = 1;
-    for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
-        std::string option = argv[at];
+};
+
+// One call as the host makes it, and its line; the exit status that it gives.
+int CallProcedure(HMODULE library, const Options& options, const std::string& procedureName,
+                  const std::string* dataText) {
+    if (procedureName == "LoadDll") {
+        std::fputs("tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,\n"
+                   "not a procedure for scripts; --host-version makes it before the call, as such a host does:\n"
+                   "    tinderbolt-host --host-version 7.85 --host-bytes 10240 GetPlayingTitle\n",
+                   stderr);
+        return 2;
+    }
+    const std::string data = HostText(options.host, dataText != nullptr ? *dataText : "");
+    const std::size_t capacity = options.capacity;
+    if (data.size() + 1 > capacity) {
+        std::fprintf(stderr, "tinderbolt-host: the data text needs %u bytes; the buffer has %u\n",
+                     static_cast<unsigned>(data.size() + 1), static_cast<unsigned>(capacity));
+        return 2;
+    }
+    FARPROC exported = GetProcAddress(library, procedureName.c_str());
+    if (exported == nullptr) {
+        std::fprintf(stderr, "tinderbolt-host: %s has no procedure named %s\n", options.dllPath.c_str(),
+                     procedureName.c_str());
+        return 2;
+    }
+    if (procedureName == "UnloadDll") {
+        // The question a host asks before it unloads the DLL: DATA is mTimeout (0 a script
+        // unloads it, 1 unused for ten minutes, 2 the host exits).
+        typedef int(WINAPI * UnloadProcedure)(int);
+        int timeout = std::atoi(data.c_str());
+        int answer = reinterpret_cast<UnloadProcedure>(reinterpret_cast<void*>(exported))(timeout);
+        std::printf("UnloadDll %d -> %d (%s)\n", timeout, answer, answer == 0 ? "keep it loaded" : "let it go");
+        std::fflush(stdout);
+        return answer == 0 || answer == 1 ? 0 : 1;
+    }
+    // Through void*, as GetProcAddress's result has no type of its own.
+    HostProcedure procedure = reinterpret_cast<HostProcedure>(reinterpret_cast<void*>(exported));
+
+    std::vector<char> buffer(capacity + guardBytes, guardMarker);
+    std::memcpy(buffer.data(), data.c_str(), data.size() + 1);
+    if (options.autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
+
+    // The host's own window owns the boxes; a console program has its console's, if any.
+    std::int32_t result = procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, options.nopause);
+
+    if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
+    boxHook = nullptr;
+    bool overran = false;
+    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i) overran = buffer[i] != guardMarker;
+    buffer[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
+
+    std::printf("%s", procedureName.c_str());
+    if (dataText != nullptr) {
+        std::printf(" \"");
+        PrintCharacters(Wide(*dataText));
+        std::printf("\"");
+    }
+    if (result >= 1 && result <= 3 && ReadsUtf8(options.host)) {
+        std::printf(" -> %s \"", resultNames[result]);
+        PrintCharacters(ReadAsUtf8Host(buffer.data()));
+        std::printf("\"\n");
+    } else if (result >= 1 && result <= 3)
+        std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
+    else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
+    std::fflush(stdout);
+    if (overran) {
+        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data buffer's %u bytes\n", procedureName.c_str(),
+                     static_cast<unsigned>(capacity));
+        return 3;
+    }
+    return result >= 1 && result <= 3 ? 0 : 1;
+}
+
+// The lines of a --calls file ("-": standard input), UTF-8 with or without a byte-order
+// mark, line ends CR LF or LF; false when it can't be read.
+bool ReadCallLines(const std::string& path, std::vector<std::string>* lines) {
+    HANDLE file = path == "-" ? GetStdHandle(STD_INPUT_HANDLE)
+                              : CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    bool read = true;
+    while ((read = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text.append(chunk, got);
+    // A pipe whose writer has gone ends with ERROR_BROKEN_PIPE: that is its end, not a fault.
+    if (!read && GetLastError() == ERROR_BROKEN_PIPE) read = true;
+    if (path != "-") CloseHandle(file);
+    if (!read) return false;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> argv = CommandLineArguments();
+    const std::size_t argc = argv.size();
+    Options options;
+    Host& host = options.host;
+    bool capacityGiven = false;
+    std::string callsPath;
+    bool callsGiven = false;
+    std::size_t at = 1;
+    for (; at < argc && argv[at].compare(0, 2, "--") == 0; ++at) {
+        const std::string& option = argv[at];
         if (option == "--help") {
             std::fputs(synopsis, stdout);
             std::fputs("\n", stdout);
             std::fputs(helpText, stdout);
             return 0;
         } else if (option == "--auto-ok") {
-            autoOk = true;
+            options.autoOk = true;
         } else if (option == "--nopause") {
-            nopause = TRUE;
+            options.nopause = TRUE;
         } else if (option == "--dll" && at + 1 < argc) {
-            dllPath = argv[++at];
+            options.dllPath = argv[++at];
         } else if (option == "--capacity" && at + 1 < argc) {
             char* end = nullptr;
-            unsigned long value = std::strtoul(argv[++at], &end, 10);
+            unsigned long value = std::strtoul(argv[++at].c_str(), &end, 10);
             if (*end != '\0' || value == 0 || value > (1ul << 24)) return Usage();
-            capacity = value;
+            options.capacity = value;
             capacityGiven = true;
         } else if (option == "--host-version" && at + 1 < argc) {
             std::string why = ParseVersion(argv[++at], &host);
             if (!why.empty()) return Refuse(why);
         } else if (option == "--host-bytes" && at + 1 < argc) {
             char* end = nullptr;
-            unsigned long value = std::strtoul(argv[++at], &end, 10);
-            if (*end != '\0' || end == argv[at]) return Usage();
+            const char* text = argv[++at].c_str();
+            unsigned long value = std::strtoul(text, &end, 10);
+            if (*end != '\0' || end == text) return Usage();
             host.bytes = static_cast<DWORD>(value);
             host.bytesGiven = true;
+        } else if (option == "--calls" && at + 1 < argc) {
+            callsPath = argv[++at];
+            callsGiven = true;
         } else {
             return Usage();
         }
     }
-    if (at >= argc || argc - at > 2) return Usage();
+    if (callsGiven ? at != argc : at >= argc || argc - at > 2) return Usage();
     if (host.bytesGiven && !host.handshake)
         return Refuse("--host-bytes is part of a host's handshake: give --host-version too");
     if (host.bytesGiven && !AtLeast(host, 7, 64))
@@ -320,33 +486,44 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (host.handshake && !capacityGiven) {
-        capacity = HostCapacity(host);
-        if (capacity == 0 || capacity > (1ul << 24)) {
+        options.capacity = HostCapacity(host);
+        if (options.capacity == 0 || options.capacity > (1ul << 24)) {
             std::fprintf(stderr, "tinderbolt-host: a buffer of %lu bytes can't be given; use --capacity\n",
-                         static_cast<unsigned long>(capacity));
+                         static_cast<unsigned long>(options.capacity));
             return 2;
         }
     }
-    const char* procedureName = argv[at];
-    const char* dataText = at + 1 < argc ? argv[at + 1] : nullptr;
-    if (std::strcmp(procedureName, "LoadDll") == 0) {
-        std::fputs("tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,\n"
-                   "not a procedure for scripts; --host-version makes it before the call, as such a host does:\n"
-                   "    tinderbolt-host --host-version 7.85 --host-bytes 10240 GetPlayingTitle\n",
-                   stderr);
-        return 2;
+    // Each call: its procedure, and its data text when it has one.
+    struct Call {
+        std::string procedure, data;
+        bool hasData;
+        std::size_t line;
+    };
+    std::vector<Call> calls;
+    if (callsGiven) {
+        std::vector<std::string> lines;
+        if (!ReadCallLines(callsPath, &lines)) {
+            std::fprintf(stderr, "tinderbolt-host: cannot read the calls in %s (error %lu)\n", callsPath.c_str(),
+                         GetLastError());
+            return 2;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find_first_not_of(" \t") == std::string::npos) continue;
+            std::size_t space = lines[i].find(' ');
+            calls.push_back({lines[i].substr(0, space), space == std::string::npos ? "" : lines[i].substr(space + 1),
+                             space != std::string::npos, i + 1});
+        }
+        if (calls.empty()) return Refuse("--calls " + callsPath + " holds no call");
+    } else {
+        calls.push_back({argv[at], at + 1 < argc ? argv[at + 1] : "", at + 1 < argc, 0});
     }
+    // Refused before the DLL is loaded, as it always was.
+    if (!callsGiven && calls[0].procedure == "LoadDll") return CallProcedure(nullptr, options, "LoadDll", nullptr);
 
-    std::string data = dataText != nullptr ? dataText : "";
-    if (data.size() + 1 > capacity) {
-        std::fprintf(stderr, "tinderbolt-host: the data text needs %u bytes; the buffer has %u\n",
-                     static_cast<unsigned>(data.size() + 1), static_cast<unsigned>(capacity));
-        return 2;
-    }
-    HMODULE library = LoadLibraryA(dllPath.c_str());
+    HMODULE library = LoadLibraryW(Wide(options.dllPath).c_str());
     if (library == nullptr) {
         DWORD error = GetLastError();
-        std::fprintf(stderr, "tinderbolt-host: cannot load %s (error %lu)\n", dllPath.c_str(), error);
+        std::fprintf(stderr, "tinderbolt-host: cannot load %s (error %lu)\n", options.dllPath.c_str(), error);
         if (error == ERROR_BAD_EXE_FORMAT)
             std::fputs(sizeof(void*) == 8
                            ? "It is not a 64-bit DLL, and this console is the 64-bit one (x64\\ in the zip).\n"
@@ -357,53 +534,22 @@ int main(int argc, char** argv) {
                        stderr);
         return 2;
     }
-    FARPROC exported = GetProcAddress(library, procedureName);
-    if (exported == nullptr) {
-        std::fprintf(stderr, "tinderbolt-host: %s has no procedure named %s\n", dllPath.c_str(), procedureName);
-        return 2;
-    }
+    // A procedure that isn't there is named before the handshake, as a host would find it.
+    if (!callsGiven && calls[0].procedure != "LoadDll" && GetProcAddress(library, calls[0].procedure.c_str()) == nullptr)
+        return CallProcedure(library, options, calls[0].procedure, nullptr);
     if (host.handshake && !MakeHandshake(library, host)) {
         std::fputs("tinderbolt-host: LoadDll wrote into the host's LOADINFO\n", stderr);
         return 3;
     }
-    if (std::strcmp(procedureName, "UnloadDll") == 0) {
-        // The question a host asks before it unloads the DLL: DATA is mTimeout (0 a script
-        // unloads it, 1 unused for ten minutes, 2 the host exits).
-        typedef int(WINAPI * UnloadProcedure)(int);
-        int timeout = std::atoi(data.c_str());
-        int answer = reinterpret_cast<UnloadProcedure>(reinterpret_cast<void*>(exported))(timeout);
-        std::printf("UnloadDll %d -> %d (%s)\n", timeout, answer, answer == 0 ? "keep it loaded" : "let it go");
-        return answer == 0 || answer == 1 ? 0 : 1;
+    int status = 0;
+    for (const Call& call : calls) {
+        int callStatus = CallProcedure(library, options, call.procedure, call.hasData ? &call.data : nullptr);
+        if (callStatus >= 2 && callsGiven) {
+            std::fprintf(stderr, "tinderbolt-host: stopped at line %u of %s\n", static_cast<unsigned>(call.line),
+                         callsPath.c_str());
+            return callStatus;
+        }
+        if (callStatus > status) status = callStatus;
     }
-    // Through void*, as GetProcAddress's result has no type of its own.
-    HostProcedure procedure = reinterpret_cast<HostProcedure>(reinterpret_cast<void*>(exported));
-
-    std::vector<char> buffer(capacity + guardBytes, guardMarker);
-    std::memcpy(buffer.data(), data.c_str(), data.size() + 1);
-    if (autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
-
-    // The host's own window owns the boxes; a console program has its console's, if any.
-    std::int32_t result = procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, nopause);
-
-    if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
-    bool overran = false;
-    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i) overran = buffer[i] != guardMarker;
-    buffer[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
-
-    std::printf("%s", procedureName);
-    if (dataText != nullptr) std::printf(" \"%s\"", dataText);
-    if (result >= 1 && result <= 3 && ReadsUtf8(host)) {
-        std::printf(" -> %s \"", resultNames[result]);
-        PrintCharacters(ReadAsUtf8Host(buffer.data()));
-        std::printf("\"\n");
-    } else if (result >= 1 && result <= 3)
-        std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
-    else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
-    std::fflush(stdout);
-    if (overran) {
-        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data buffer's %u bytes\n", procedureName,
-                     static_cast<unsigned>(capacity));
-        return 3;
-    }
-    return result >= 1 && result <= 3 ? 0 : 1;
+    return status;
 }

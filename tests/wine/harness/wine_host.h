@@ -113,7 +113,7 @@ struct ProgramRun {
     DWORD exitCode;
     std::string output;  // standard output and standard error together, CR LF made LF
 };
-// Runs a command line to its end, answering messages sent to this thread meanwhile. A
+// Runs a command line (UTF-8) to its end, answering messages sent to this thread meanwhile. A
 // program still running after limitMs is ended, and its exit code is then WAIT_TIMEOUT.
 ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs = INFINITE);
 
