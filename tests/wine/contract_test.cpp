@@ -150,15 +150,17 @@ TEST_F(PlayerAbsent, UnloadDllKeepsTheLibraryWhileABoxIsOpen) {
 // A quiet call on another thread waits up to 2 s for a hung player; meanwhile the
 // library stays.
 TEST_F(PlayerPresent, UnloadDllKeepsTheLibraryWhileACallWaitsOnThePlayer) {
-    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 3000"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 5000"));
     ThreadCall call{wine_host::ExportByName(tinderbolt, "GetVolume"), std::vector<char>(DataBuffer::capacity, 0), 0};
     HANDLE thread = CreateThread(nullptr, 0, RunThreadCall, &call, 0, nullptr);
     ASSERT_NE(nullptr, thread);
-    Sleep(500);  // the call is waiting by now
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 0)) << "the call did not wait";
-    EXPECT_EQ(0, AskUnload(1));
+    // Asked until the call is waiting, however late a loaded machine starts the thread:
+    // once it waits, it waits about 2 s.
+    int answer = 1;
+    while (answer != 0 && WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) answer = AskUnload(1);
+    EXPECT_EQ(0, answer) << "the call ended before UnloadDll(1) kept the library";
     EXPECT_EQ(1, AskUnload(2));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 60000));
     CloseHandle(thread);
     EXPECT_EQ(1, AskUnload(1));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));  // waits out the rest of the hang

@@ -74,14 +74,17 @@ TEST_F(EmulatorStandin, QueriesGiveWhatThatPlayerAnswers) {
 }
 
 TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
+    const DWORD started = GetTickCount();
     Control("PlayTrack", "5");
     EXPECT_EQ("Ada Blum - Mono Study", Value("GetTrackName"));
     EXPECT_EQ("Playing", Value("GetPlayStatus"));
     Control("FastForward");
     Control("Pause");
+    const int played = static_cast<int>((GetTickCount() - started) / 1000);
+    // Two steps of 5 s, and what played meanwhile, however slow the machine.
     int seconds = SecondsOf(Value("GetTrackPos"));
     EXPECT_GE(seconds, 10);
-    EXPECT_LT(seconds, 15);
+    EXPECT_LE(seconds, 10 + played + 1);
     Control("Rewind");
     EXPECT_EQ(SecondsOf(Value("GetTrackPos")), seconds - 10);
     // Its fade is a plain stop, at once.
@@ -129,7 +132,7 @@ TEST_F(EmulatorStandin, DialogsRestartAndCdDoNothingAndReturnAtOnce) {
     Control("RawCommand", "40047");
     EXPECT_EQ("Stopped", Value("GetPlayStatus"));
     Control("CloseWinAmp");
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, 5000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, wine_host::patienceMs));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
 }
 

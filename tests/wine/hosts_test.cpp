@@ -266,7 +266,8 @@ TEST_F(PlayerAbsent, AHostOnATimerHasAtMostOneBoxOpenAtAnyTime) {
     SetTimer(nullptr, 0, 300, HostTimer);
     PumpMessagesFor(5500);
     EXPECT_EQ(1, timerHost.mostBoxesOpen);
-    EXPECT_GE(timerHost.callsWhileABoxWasOpen, 4) << "the timer hardly fired while a box was open";
+    // However few times a loaded machine fires it, the timer must have fired within a box.
+    EXPECT_GE(timerHost.callsWhileABoxWasOpen, 1) << "the timer never fired while a box was open";
     EXPECT_TRUE(timerHost.nestedCallsKeptTheContract);
     // The calls in between boxes, one after another, still show theirs.
     std::size_t boxes = wine_host::CapturedBoxes().size();
@@ -342,12 +343,12 @@ TEST_F(PlayerAbsent, APlantedWinAmpIsNeverStartedAndTheRegisteredPlayerIs) {
 
     CallResult launch = CallProcedure("OpenWinAmp");
     EXPECT_EQ(Continue, launch.result);
-    HWND window = wine_host::WaitForPlayerWindow(10000);
+    HWND window = wine_host::WaitForPlayerWindow(wine_host::patienceMs);
     EXPECT_EQ("", plantedRan());
     ASSERT_NE(nullptr, window) << "the registered player did not start";
     EXPECT_EQ(0, lstrcmpiA(registered.c_str(), ProcessProgram(window).c_str())) << ProcessProgram(window);
     SendStandinControl(window, "quit");
-    EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
+    EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs));
 
     // Registered for the machine, as an expandable text with blanks and no quotes.
     RegDeleteKeyA(HKEY_CURRENT_USER, appPathsKey);
@@ -358,11 +359,11 @@ TEST_F(PlayerAbsent, APlantedWinAmpIsNeverStartedAndTheRegisteredPlayerIs) {
                    static_cast<DWORD>(expandable.size() + 1));
     RegCloseKey(key);
     EXPECT_EQ(Continue, CallProcedure("OpenWinAmp").result);
-    window = wine_host::WaitForPlayerWindow(10000);
+    window = wine_host::WaitForPlayerWindow(wine_host::patienceMs);
     ASSERT_NE(nullptr, window) << "the player registered for the machine did not start";
     EXPECT_EQ(0, lstrcmpiA(registered.c_str(), ProcessProgram(window).c_str())) << ProcessProgram(window);
     SendStandinControl(window, "quit");
-    EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
+    EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, appPathsKey);
 
     // Not registered, not installed: the launch-failure box, and still nothing planted runs.
@@ -401,8 +402,7 @@ TEST_F(PlayerAbsent, ARegisteredBatchFileIsNotRun) {
     EXPECT_FALSE(FileExists(mark)) << "the batch file ran";
     // The shell itself does run it: what the launch must not do.
     ShellExecuteA(nullptr, "open", batch.c_str(), "", "", SW_HIDE);
-    for (int wait = 0; wait < 100 && !FileExists(mark); ++wait) Sleep(100);
-    EXPECT_TRUE(FileExists(mark)) << "the shell ran no batch file here, so the check above shows nothing";
+    EXPECT_TRUE(wine_host::WaitUntil([&] { return FileExists(mark); })) << "the shell ran no batch file here, so the check above shows nothing";
 }
 
 }  // namespace

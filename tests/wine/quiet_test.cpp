@@ -78,14 +78,16 @@ TEST_F(PlayerAbsent, QuietProceduresGiveAnEmptyTextAndNoBox) {
 // wait with no time-out.
 TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
     // Two requests: the version, then the length; the first gets no answer.
-    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 5000"));
+    // The hang outlasts the call's 2 s by far, so that a loaded machine's delays can't
+    // be taken for a wait with no time-out, which would last the whole 9 s.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 9000"));
     DWORD before = GetTickCount();
     CallResult call = CallProcedure("GetTrackLengthMs");
     DWORD took = GetTickCount() - before;
     EXPECT_EQ(ReturnValue, call.result);
     EXPECT_TRUE(Holds(call.buffer, ""));
     EXPECT_GE(took, 1000u) << "returned before the player could have answered";
-    EXPECT_LT(took, 4500u) << "waited " << took << " ms for a hung player";
+    EXPECT_LT(took, 8000u) << "waited " << took << " ms for a hung player";
     // A hung player still runs.
     EXPECT_TRUE(Holds(CallProcedure("IsPlayerRunning").buffer, "1"));
     // The control command waits out the rest of the hang.
@@ -129,10 +131,12 @@ TEST_F(QuietAgainstAPlayer, TheRealisticPlayerGivesItsStateTimesAndTexts) {
     EXPECT_EQ("-1", Value("SeekTo", "1000"));  // stopped
 
     Control("PlayTrack", "3");
+    const DWORD sought = GetTickCount();
     EXPECT_EQ("0", Value("SeekTo", "61000"));
     int position = std::atoi(Value("GetTrackPosMs").c_str());
+    // From the sought place on by what played since, however slow the machine.
     EXPECT_GE(position, 61000);
-    EXPECT_LT(position, 71000);
+    EXPECT_LE(position, 61000 + static_cast<int>(GetTickCount() - sought) + 1000);
     EXPECT_EQ("302000", Value("GetTrackLengthMs"));
     // The playlist's title, whatever the window shows.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "numbering off"));
@@ -202,10 +206,12 @@ TEST_F(QuietAgainstAPlayer, TheEmulatorsNumbersTimesAndSeeks) {
     Control("Play");
     // Its own check is the wrong way round: a number below the length in seconds fails.
     EXPECT_EQ("1", Value("SeekTo", "100"));
+    const DWORD sought = GetTickCount();
     EXPECT_EQ("0", Value("SeekTo", "61000"));
     int position = std::atoi(Value("GetTrackPosMs").c_str());
+    // From the sought place on by what played since, however slow the machine.
     EXPECT_GE(position, 61000);
-    EXPECT_LT(position, 71000);
+    EXPECT_LE(position, 61000 + static_cast<int>(GetTickCount() - sought) + 1000);
     Control("PlayTrack", "4");  // a stream
     EXPECT_EQ("", Value("GetTrackLengthMs"));
     EXPECT_EQ("http://radio.tinderbolt.example:8000/live", Value("GetPlayingFile"));

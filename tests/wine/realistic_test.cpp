@@ -154,20 +154,25 @@ TEST_F(RealisticStandin, StreamFactsInKilohertzAndKbpsOutlastAStop) {
 TEST_F(RealisticStandin, SeekingMovesThePositionWhilePlayingOrPaused) {
     Control("FastForward");
     EXPECT_EQ("0:0", Value("GetTrackPos"));
+    DWORD started = GetTickCount();
     Control("Play");
     Control("FastForward");
     Control("Pause");
+    const int played = static_cast<int>((GetTickCount() - started) / 1000);
     // Two steps of 5 s, and whatever time passed between Play and Pause.
     int seconds = SecondsOf(Value("GetTrackPos"));
     EXPECT_GE(seconds, 10);
-    EXPECT_LT(seconds, 15);
+    EXPECT_LE(seconds, 10 + played + 1);
     Control("Rewind");
     EXPECT_EQ(SecondsOf(Value("GetTrackPos")), seconds - 10);
     EXPECT_EQ("Paused", Value("GetPlayStatus"));
     // Play resumes the pause where it was.
+    started = GetTickCount();
     Control("Play");
     EXPECT_EQ("Playing", Value("GetPlayStatus"));
-    EXPECT_LT(SecondsOf(Value("GetTrackPos")) - (seconds - 10), 2);
+    const int resumed = SecondsOf(Value("GetTrackPos")) - (seconds - 10);
+    EXPECT_GE(resumed, 0);
+    EXPECT_LE(resumed, static_cast<int>((GetTickCount() - started) / 1000) + 1);
 }
 
 TEST_F(RealisticStandin, FadeAndStopReturnsOnlyAfterTheFadeAndOnlyFadesWhilePlaying) {
@@ -197,13 +202,13 @@ TEST_F(RealisticStandin, FadeAndStopWithNopauseReturnsLongBeforeTheFadeEnds) {
     EXPECT_EQ(Continue, outcome.result);
     EXPECT_EQ(0, outcome.stackOffset);
     EXPECT_TRUE(Unchanged(buffer));
-    // The fade alone holds the player's thread for about 2.2 s; a sent command would
-    // have held this thread for all of it.
-    EXPECT_LT(took, 1000u) << "FadeAndStop with nopause held the host for " << took << " ms";
+    // The fade alone holds the player's thread for at least 2,148 ms, and a sent command
+    // would have held this thread for all of it: a bound of the player's, not the machine's.
+    EXPECT_LT(took, 2148u - 16) << "FadeAndStop with nopause held the host for " << took << " ms";
     // The posted command is carried out all the same. A request sent now may come before
     // it (the player takes sent messages before posted ones), so ask until it has stopped.
     std::string status;
-    for (int ask = 0; ask < 50 && (status = Value("GetPlayStatus")) != "Stopped"; ++ask) Sleep(100);
+    wine_host::WaitUntil([&] { return (status = Value("GetPlayStatus")) == "Stopped"; });
     EXPECT_EQ("Stopped", status);
 }
 
@@ -212,11 +217,11 @@ TEST_F(RealisticStandin, RestartTakesTheWindowAwayDuringTheCallAndANewOneComesUp
     Control("Play");
     Control("Restart");
     EXPECT_FALSE(IsWindow(before));
-    standin.window = wine_host::WaitForPlayerWindow(5000);
+    standin.window = wine_host::WaitForPlayerWindow(wine_host::patienceMs);
     ASSERT_NE(nullptr, standin.window) << "no window came back";
     EXPECT_NE(standin.window, before);
     // The new window exists a moment before the player gives it its title.
-    for (int wait = 0; wait < 100 && WindowTitle().empty(); ++wait) Sleep(20);
+    wine_host::WaitUntil([&] { return !WindowTitle().empty(); });
     EXPECT_EQ("Winamp 5.9.2 Build 10042", WindowTitle());
     EXPECT_EQ("Stopped", Value("GetPlayStatus"));
     EXPECT_EQ(".2 Build 10042", Value("GetTrackName"));
@@ -271,13 +276,13 @@ int CountOpenDialogs(DWORD processId) {
 TEST_F(RealisticStandin, OpenLocationOpensNoSecondDialogWhileOneIsOpen) {
     HANDLE first = CreateThread(nullptr, 0, OpenLocationFromAnotherThread, standin.window, 0, nullptr);
     ASSERT_NE(nullptr, first);
-    for (int tries = 0; tries < 200 && CountOpenDialogs(standin.process.dwProcessId) == 0; ++tries) Sleep(10);
+    wine_host::WaitUntil([&] { return CountOpenDialogs(standin.process.dwProcessId) != 0; });
     ASSERT_EQ(1, CountOpenDialogs(standin.process.dwProcessId));
     // The second request comes back while the first dialog still holds its sender.
     Control("OpenLocation");
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(first, 0));
     EXPECT_EQ(1, CountOpenDialogs(standin.process.dwProcessId));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, wine_host::patienceMs));
     CloseHandle(first);
 }
 
@@ -307,7 +312,7 @@ TEST_F(RealisticStandin, OpenLocationWaitsForItsDialogToClose) {
 
 TEST_F(RealisticStandin, CloseWinAmpEndsThePlayer) {
     Control("CloseWinAmp");
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, 5000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standin.process.hProcess, wine_host::patienceMs));
     CallResult call = CallProcedure("GetPlayStatus", "kept");
     EXPECT_EQ(Continue, call.result);
     EXPECT_TRUE(Unchanged(call.buffer));

@@ -377,7 +377,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
 // from its memory: against the realistic stand-in, which holds its texts there, the
 // handles stay as they were over a thousand reads.
 TEST_F(WineTest, ReadingThePlayersMemoryLeavesNoHandleOpen) {
-    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs)) << "a player window is left over";
     wine_host::Standin realistic;
     wine_host::StandinOptions options;
     options.mode = "realistic";

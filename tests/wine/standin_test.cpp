@@ -30,7 +30,7 @@ DWORD SendFromCommandLine(const std::wstring& command) {
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return 99;
     // The stand-in's answer comes while this thread waits; it sends nothing here.
-    WaitForSingleObject(process.hProcess, 10000);
+    WaitForSingleObject(process.hProcess, wine_host::patienceMs);
     DWORD exitCode = 99;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);

@@ -180,14 +180,9 @@ protected:
             launched.window = player;
             wine_host::ControlStandin(launched, "quit");
         }
-        EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(5000));
+        EXPECT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs));
         // The program file stays locked until its process has gone.
-        bool deleted = false;
-        for (int tries = 0; tries < 250 && !deleted; ++tries) {
-            deleted = DeleteFileA(program.c_str()) != FALSE;
-            if (!deleted) Sleep(20);
-        }
-        EXPECT_TRUE(deleted) << program;
+        EXPECT_TRUE(wine_host::WaitUntil([&] { return DeleteFileA(program.c_str()) != FALSE; })) << program;
         RemoveDirectoryA(folder.c_str());
         PlayerAbsent::TearDown();
     }
@@ -198,11 +193,11 @@ TEST_F(StandinInstalled, OpenWinAmpStartsTheProgramWithoutABox) {
     EXPECT_EQ(Continue, call.result);
     EXPECT_TRUE(Unchanged(call.buffer));
     EXPECT_TRUE(ErrorBoxes("", 0));
-    HWND player = wine_host::WaitForPlayerWindow(10000);
+    HWND player = wine_host::WaitForPlayerWindow(wine_host::patienceMs);
     ASSERT_NE(nullptr, player) << "no player window appeared";
     // The window exists a moment before the program shows it.
-    for (int tries = 0; tries < 500 && !IsWindowVisible(player); ++tries) Sleep(10);
-    EXPECT_TRUE(IsWindowVisible(player)) << "the launch asks for SW_SHOWNORMAL";
+    EXPECT_TRUE(wine_host::WaitUntil([&] { return IsWindowVisible(player) != FALSE; }))
+        << "the launch asks for SW_SHOWNORMAL";
     // The launched player answers the next procedure's lookup.
     EXPECT_EQ(ReturnValue, CallProcedure("GetPlayStatus").result);
     EXPECT_TRUE(ErrorBoxes("", 0));

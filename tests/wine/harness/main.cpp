@@ -75,7 +75,7 @@ void WineTest::TearDown() {
 wine_host::Standin PlayerPresent::standin;
 
 void PlayerPresent::SetUpTestSuite() {
-    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs)) << "a player window is left over";
     ASSERT_TRUE(wine_host::StartStandin(standin)) << "the stand-in did not start";
 }
 
@@ -92,7 +92,7 @@ void PlayerPresent::SetUp() {
 }
 
 void OwnStandin::StartStandin(const std::string& mode, bool logsMessages) {
-    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs)) << "a player window is left over";
     wine_host::StandinOptions options;
     options.mode = mode;
     options.logsMessages = logsMessages;
@@ -110,7 +110,7 @@ void OwnStandin::TearDown() {
 
 void PlayerAbsent::SetUp() {
     WineTest::SetUp();
-    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(5000)) << "a player window is left over";
+    ASSERT_TRUE(wine_host::WaitForNoPlayerWindow(wine_host::patienceMs)) << "a player window is left over";
 }
 
 namespace {

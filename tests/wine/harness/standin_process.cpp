@@ -16,6 +16,15 @@ void PumpSentMessagesFor(DWORD milliseconds) {
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return done();
+        PumpSentMessagesFor(10);
+    }
+}
+
 std::string standinProgram;
 std::string scratchDirectory;
 
@@ -65,11 +74,10 @@ bool StartStandin(Standin& standin, const StandinOptions& options) {
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &standin.process))
         return false;
-    for (int tries = 0; tries < 1000 && standin.window == nullptr; ++tries) {
-        if (WaitForSingleObject(standin.process.hProcess, 0) == WAIT_OBJECT_0) break;
+    WaitUntil([&] {
         standin.window = FindWindowOfProcess(standin.process.dwProcessId);
-        if (standin.window == nullptr) PumpSentMessagesFor(10);
-    }
+        return standin.window != nullptr || WaitForSingleObject(standin.process.hProcess, 0) == WAIT_OBJECT_0;
+    });
     if (standin.window == nullptr) return false;
     // The title goes over the control channel, which takes any length and any byte.
     return !options.mode.empty() || ControlStandin(standin, "title " + options.title);
@@ -78,7 +86,7 @@ bool StartStandin(Standin& standin, const StandinOptions& options) {
 void StopStandin(Standin& standin) {
     if (standin.process.hProcess == nullptr) return;
     if (standin.window != nullptr && IsWindow(standin.window)) ControlStandin(standin, "quit");
-    if (WaitForSingleObject(standin.process.hProcess, 5000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(standin.process.hProcess, patienceMs) != WAIT_OBJECT_0)
         TerminateProcess(standin.process.hProcess, 1);
     CloseHandle(standin.process.hThread);
     CloseHandle(standin.process.hProcess);

@@ -101,6 +101,13 @@ bool ControlStandin(const Standin& standin, const std::string& command);
 std::vector<PlayerMessage> ReadPlayerLog(const Standin& standin);
 // Waits, letting the thread's own windows answer whatever is sent to them meanwhile.
 void PumpSentMessagesFor(DWORD milliseconds);
+// How long a test waits for what takes well under a second on an idle machine (a window
+// to appear, a process to end): far past what a loaded machine needs, and free when
+// things go right.
+constexpr DWORD patienceMs = 60000;
+// Waits until done() holds, at most timeoutMs, answering what is sent to this thread
+// meanwhile; done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = patienceMs);
 // Any window of the player's class, whoever made it.
 HWND FindPlayerWindow();
 // Waits up to timeoutMs for a window of the player's class to appear (or to be gone).
