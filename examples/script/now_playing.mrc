@@ -3,11 +3,13 @@
 ; Put Tinderbolt.dll in the same folder as this script (for a 64-bit client the one
 ; from x64\) and load the script with /load -rs.
 ; NowPlaying asks without a message box and gives the empty text when nothing plays, so
-; /np on a timer never opens one.
+; /np on a timer never opens one. The template leaves out what a source doesn't have:
+; the artist and its " - ", and the times of a stream. For a channel, where anyone may
+; ask, take requests.mrc beside this script instead.
 
 alias np {
   var %dll = $scriptdir $+ Tinderbolt.dll
-  var %line = $dll(%dll, NowPlaying, {title} [{pos}/{len}] via {source})
+  var %line = $dll(%dll, NowPlaying, {?artist:{artist} - }{song}{?len: [{pos}/{len}]} via {app})
   if (%line == $null) {
     echo -a Nothing is playing.
     return
