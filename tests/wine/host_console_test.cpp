@@ -124,6 +124,11 @@ TEST_F(PlayerAbsent, HostConsoleMakesSeveralCallsInOneLoad) {
     EXPECT_EQ(0u, piped.exitCode) << piped.output;
     EXPECT_EQ("SelectMediaApp \"chrome\" -> ReturnValue \"chrome\"\nGetMediaApp -> ReturnValue \"chrome\"\n",
               piped.output);
+    // The file is UTF-8, with or without a byte-order mark; its text goes to a current
+    // host as it is, with its blanks.
+    const std::string cyrillic = CallsFile("cyrillic.txt", "\xEF\xBB\xBFRawCommand \xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\n");
+    RunConsoleCases({{(host + std::string("--nopause --calls \"") + cyrillic + "\"").c_str(),
+                      "RawCommand \"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\" -> Continue \"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\"\n", 0}});
     // A line that can't be called ends the run there, naming the line.
     const std::string broken = CallsFile("broken.txt", "GetTinderboltVersion\nNoSuchProcedure 1\nGetTinderboltVersion\n");
     wine_host::ProgramRun stopped = wine_host::RunProgram(HostConsole() + " --calls \"" + broken + "\"");
