@@ -76,7 +76,7 @@ on *:TEXT:!request *:#:{
   set -u90 %tb.search.words $left($2-, 100)
   ; From 6.1 the search runs on a thread of the host's own, for up to 60 s, while the
   ; client goes on; then tb.searched runs. Older clients search at once, up to 2 s.
-  if ($version >= 6.1) noop $dllcall($tb.dll, tb.searched, FindTrack, %tb.search.words)
+  if ($version >= 6.1) var %started = $dllcall($tb.dll, tb.searched, FindTrack, %tb.search.words)
   else tb.searched
 }
 
@@ -119,8 +119,10 @@ alias tb.tick {
 }
 
 ; Plays the first request, if its entry still holds the title that was asked for (the
-; playlist may have changed meanwhile).
+; playlist may have changed meanwhile). With Winamp closed the queue waits.
 alias tb.switch {
+  .timertb.switch off
+  if ($dll($tb.dll, IsPlayerRunning, $null) != 1) return
   var %entry = $gettok(%tb.queue, 1, 32)
   var %nick = $gettok(%tb.queue.who, 1, 32)
   set %tb.queue $deltok(%tb.queue, 1, 32)
@@ -129,7 +131,6 @@ alias tb.switch {
   var %title = $hget(tb.titles, %entry)
   hdel tb.titles %entry
   if ($dll($tb.dll, GetPlaylistTitle, %entry) != %title) { notice %nick Your request is no longer in the playlist. | return }
-  if ($dll($tb.dll, IsPlayerRunning, $null) != 1) return
   dll $tb.dll PlayTrack %entry
   msg %tb.channel Now playing for %nick $+ : %title
 }
@@ -138,9 +139,8 @@ alias tb.switch {
 ; starts the next request when one waits.
 on *:TEXT:!skip:#:{
   if ($chan != %tb.channel) || (!$tb.controls($fulladdress)) return
-  if ($dll($tb.dll, IsPlayerRunning, $null) != 1) return
   if (%tb.queue != $null) tb.switch
-  else dll $tb.dll Next
+  elseif ($dll($tb.dll, IsPlayerRunning, $null) == 1) dll $tb.dll Next
 }
 on *:TEXT:!pause:#:{
   if ($chan != %tb.channel) || (!$tb.controls($fulladdress)) return
