@@ -408,7 +408,13 @@ struct TemplatePiece {
 
 // Looks no further than the next brace, so that reading a template is linear in its length.
 TemplatePiece PieceAt(const WCHAR* at) {
-    TemplatePiece piece{Piece::Brace, NoField, false, 0, 1};
+    // Member by member: an initialiser list of the whole would be kept in .data and copied.
+    TemplatePiece piece;
+    piece.kind = Piece::Brace;
+    piece.field = NoField;
+    piece.whenEmpty = false;
+    piece.most = 0;
+    piece.units = 1;
     if (at[1] == u'{') {
         piece.kind = Piece::Escape;
         piece.units = 2;
