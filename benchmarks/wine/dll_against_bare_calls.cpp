@@ -325,6 +325,43 @@ void TimeNowPlayingAgainstThreeCalls(HMODULE library, int calls) {
                 lineMs, threeMs, threeMs / lineMs, calls);
 }
 
+// NowPlaying over templates of 1, 16 and 128 KB, half of them nested conditions and half
+// braces that open nothing, for a host with room for them: what each KB beyond the first
+// costs, which a reading linear in the template's length keeps the same at both sizes.
+void TimeLongTemplates(HMODULE library, int calls) {
+    Procedure line = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "NowPlaying")));
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } info = {7u | (85u << 16), nullptr, TRUE, FALSE, 0, 300000};
+    if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
+        reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
+    const std::size_t sizes[] = {1024, 16 * 1024, 128 * 1024};
+    double medians[3];
+    for (int s = 0; s < 3; ++s) {
+        std::string format;
+        const std::size_t depth = sizes[s] / 2 / 9;  // "{?title:" and its "}"
+        for (std::size_t i = 0; i < depth; ++i) format += "{?title:";
+        format += std::string(depth, '}');
+        while (format.size() + 2 <= sizes[s]) format += "{a";
+        std::vector<char> buffer(300000, '\0');
+        std::vector<double> times;
+        for (int call = 0; call < calls; ++call) {
+            std::memcpy(buffer.data(), format.c_str(), format.size() + 1);
+            double start = Seconds();
+            line(nullptr, 0, buffer.data(), 0, 0, 0);
+            times.push_back((Seconds() - start) * 1e6);
+        }
+        medians[s] = Median(times);
+    }
+    std::printf("\nNowPlaying over long templates (%d calls each): 1 KB %.0f us, 16 KB %.0f us, 128 KB %.0f us; "
+                "each KB beyond the first %.1f us at 16 KB and %.1f us at 128 KB.\n",
+                calls, medians[0], medians[1], medians[2], (medians[1] - medians[0]) / 15,
+                (medians[2] - medians[0]) / 127);
+}
+
 std::string Beside(const char* fileName) {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -465,6 +502,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     TimeNowPlayingAgainstThreeCalls(library, calls);
+    TimeLongTemplates(library, std::max(3, calls / 50));
     wine_host::StopStandin(standin);
     TimeFindTrack(reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "FindTrack"))),
                   std::max(3, calls / 100));
