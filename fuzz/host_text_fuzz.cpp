@@ -4,7 +4,8 @@
 // included, nothing after the terminator is written, it is well-formed UTF-8 for a UTF-8
 // host and ends on a whole character for a double-byte one, and it is the longest
 // beginning of the whole text that fits. The remote-text writers give the same text
-// with each control character (bytes 1 to 31 and 127 of the host's text) as a blank.
+// with each control character (bytes 1 to 31 and 127 of the host's text) as a blank,
+// and, from UTF-16, each line separator (U+0085, U+2028, U+2029) too.
 #include "fuzz/fuzz_input.h"
 #include "host/host_buffer.h"
 #include "platform/simulated/world.h"
@@ -99,12 +100,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LOADINFO host{7u | (84u << 16), nullptr, TRUE, FALSE, 0, bytes};
     if (utf8Host) LoadDll(&host);  // else no handshake: 900 bytes of ANSI
     std::string cut = Write(writer, narrow, wide);
-    if (writer != Writer::Utf8) {
-        // In UTF-8 and in every ANSI code page a control character is one byte of its own.
+    if (writer == Writer::Ansi) {
+        // In UTF-8 and in every ANSI code page a control character is one byte of its own,
+        // and no ANSI character is a line separator.
         std::string blanked = cut;
         for (char& c : blanked)
             if ((static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 31) || c == 127) c = ' ';
         Require(Write(writer, narrow, wide, true) == blanked, "a remote text is the text with its controls blanked");
+    }
+    if (writer == Writer::Utf16) {
+        // A blank takes less room in UTF-8 than a line separator: the same writer on the text
+        // blanked beforehand.
+        std::u16string blanked = wide;
+        for (char16_t& unit : blanked)
+            if ((unit >= 1 && unit <= 31) || unit == 127 || unit == 0x85 || unit == 0x2028 || unit == 0x2029) unit = u' ';
+        Require(Write(writer, narrow, wide, true) == Write(writer, narrow, blanked),
+                "a remote text is the text with its controls and line separators blanked");
     }
 
     Require(all.compare(0, cut.size(), cut) == 0, "the text is a beginning of the whole text");

@@ -39,8 +39,13 @@ bool IsControlCharacter(char32_t character) {
     return (character >= 0x01 && character <= 0x1F) || character == 0x7F;
 }
 
+// U+0085, U+2028 and U+2029 end a line as CR LF does for a reader of Unicode.
+bool IsLineSeparator(char32_t character) {
+    return character == 0x85 || character == 0x2028 || character == 0x2029;
+}
+
 char32_t Blanked(const HostText& text, char32_t character) {
-    return text.blankControls && IsControlCharacter(character) ? U' ' : character;
+    return text.blankControls && (IsControlCharacter(character) || IsLineSeparator(character)) ? U' ' : character;
 }
 
 std::size_t EndHostText(HostText& text) {

@@ -26,7 +26,9 @@ std::size_t WriteUtf8ForHost(char* dataBuffer, const char* utf8Text);
 
 // Every text that comes from a player or a media app goes to the host through one of
 // these: a remote station or app chooses it, and a script may send it straight to a chat,
-// so each control character (U+0001..U+001F, U+007F) becomes a blank before the conversion.
+// so each control character (U+0001..U+001F, U+007F) and each line separator (U+0085, U+2028,
+// U+2029) becomes a blank before the conversion; an ANSI text that reaches an ANSI host
+// unconverted has its control bytes blanked, and no code page's byte is a line separator.
 // Otherwise as WriteUtf16ForHost and WriteAnsiForHost: the same cut, the same length.
 std::size_t WriteRemoteTextForHost(char* dataBuffer, const WCHAR* text, std::size_t units);
 std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // text in the ANSI code page

@@ -12,12 +12,15 @@ const char defaultTemplate[] = "{title} [{pos}/{len}]";
 enum Field : unsigned char {
     FieldTitle, FieldArtist, FieldSong, FieldAlbum, FieldPos, FieldLen, FieldRemain, FieldPercent,
     FieldStatus, FieldSource, FieldBitrate, FieldKhz, FieldChannels, FieldVolume, FieldIndex, FieldCount,
-    NoField,
+    FieldPlaying, FieldApp, FieldSearch, NoField,
 };
 
 // By Field, one after the other: a table of pointers would take more than the names.
 const char fieldNames[] = "title\0artist\0song\0album\0pos\0len\0remain\0percent\0"
-                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count";
+                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count\0playing\0app\0search";
+constexpr std::size_t longestFieldName = 8;  // channels
+
+const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
 
 // What the player is asked, each at most once a call.
 enum Fact : unsigned char {
@@ -39,6 +42,8 @@ struct PlayerFacts {
 struct NowPlayingWork {
     PlayerFacts facts;
     MediaFacts media;
+    NowPlayingSource source;
+    SourceState state;  // of that source
 };
 
 // Up to count units, or to a zero unit (no text appended holds one within its count).
@@ -162,19 +167,77 @@ bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs) {
     return true;
 }
 
-void AppendTitle(Line& line, PlayerFacts& facts) {
+// The player's playing title as UTF-16 (an older player's ANSI one converted once); false
+// when it has none.
+bool AskWideTitle(PlayerFacts& facts, const WCHAR** units, std::size_t* length) {
     std::int32_t unused;
-    if (!Ask(facts, FactTitle, &unused)) return;
-    const ReadText& title = facts.title;
-    if (title.wide != nullptr) {
-        Append(line, title.wide, title.length);
-        return;
+    if (!Ask(facts, FactTitle, &unused)) return false;
+    ReadText& title = facts.title;
+    if (title.wide == nullptr) {
+        // The ANSI title lies in text.bytes; text.wide has room for all of it made UTF-16.
+        int converted = MultiByteToWideChar(CP_ACP, 0, title.ansi, static_cast<int>(title.length), facts.text.wide,
+                                            static_cast<int>(longestPlayerText));
+        title.wide = facts.text.wide;
+        title.length = converted > 0 ? static_cast<std::size_t>(converted) : 0;
     }
-    // An older player's ANSI title (in text.bytes), made UTF-16 in text.wide, which has
-    // room for all of it, and cut at the line's end as any other text.
-    int units = MultiByteToWideChar(CP_ACP, 0, title.ansi, static_cast<int>(title.length), facts.text.wide,
-                                    static_cast<int>(longestPlayerText));
-    if (units > 0) Append(line, facts.text.wide, static_cast<std::size_t>(units));
+    *units = title.wide;
+    *length = title.length;
+    return true;
+}
+
+// Where the first " - " of text begins (the player's default title format puts it between
+// artist and song), or units for none.
+std::size_t ArtistSeparator(const WCHAR* text, std::size_t units) {
+    for (std::size_t at = 0; at + 3 <= units; ++at)
+        if (text[at] == u' ' && text[at + 1] == u'-' && text[at + 2] == u' ') return at;
+    return units;
+}
+
+// The code point at text[0] and the units it takes; an unpaired surrogate is U+FFFD.
+char32_t CodePointAt(const WCHAR* text, std::size_t available, std::size_t* taken) {
+    *taken = 1;
+    if (IsHighSurrogate(text[0]) && available >= 2 && IsLowSurrogate(text[1])) {
+        *taken = 2;
+        return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (static_cast<char32_t>(text[1]) - 0xDC00);
+    }
+    return IsHighSurrogate(text[0]) || IsLowSurrogate(text[0]) ? 0xFFFD : text[0];
+}
+
+// Each byte of text's UTF-8 as a web address's query holds it: the letters, digits and
+// "-._~" as they are, any other as %XX.
+void AppendPercentEncoded(Line& line, const WCHAR* text, std::size_t units) {
+    static const char hexDigits[] = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < units && text[at] != 0;) {
+        std::size_t taken;
+        char32_t codePoint = CodePointAt(text + at, units - at, &taken);
+        at += taken;
+        unsigned char bytes[4];
+        int count = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+        static const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+        for (int k = count - 1; k > 0; --k, codePoint >>= 6) bytes[k] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        bytes[0] = static_cast<unsigned char>(leads[count - 1] | codePoint);
+        for (int k = 0; k < count; ++k) {
+            unsigned char byte = bytes[k];
+            bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                              byte == '-' || byte == '.' || byte == '_' || byte == '~';
+            if (unreserved) {
+                WCHAR unit = byte;
+                Append(line, &unit, 1);
+            } else {
+                const char escaped[] = {'%', hexDigits[byte >> 4], hexDigits[byte & 0xF], '\0'};
+                AppendAscii(line, escaped);
+            }
+        }
+    }
+}
+
+// {search}: "artist title", or the title alone, for a web address.
+void AppendSearch(Line& line, const WCHAR* artist, std::size_t artistUnits, const WCHAR* title, std::size_t titleUnits) {
+    if (artistUnits != 0 && artist[0] != 0) {
+        AppendPercentEncoded(line, artist, artistUnits);
+        AppendAscii(line, "%20");
+    }
+    AppendPercentEncoded(line, title, titleUnits);
 }
 
 // pos, len, remain and percent, from a position and a length each known or not.
@@ -201,15 +264,28 @@ const NumberField numberFields[] = {
     {FieldIndex, FactIndex, 1},     {FieldCount, FactCount, 0},
 };
 
-void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
+void AppendPlayerField(Line& line, NowPlayingWork& work, Field field) {
+    PlayerFacts& facts = work.facts;
     std::int32_t value, position = 0, length = 0;
     for (const NumberField& number : numberFields)
         if (number.field == field && Ask(facts, number.fact, &value)) AppendNumber(line, std::int64_t{value} + number.addend);
+    const WCHAR* title;
+    std::size_t units;
     switch (field) {
         case FieldTitle:
+        case FieldArtist:
         case FieldSong:
-            AppendTitle(line, facts);
+        case FieldSearch: {
+            if (!AskWideTitle(facts, &title, &units)) break;
+            std::size_t separator = ArtistSeparator(title, units);
+            std::size_t songStart = separator == units ? 0 : separator + 3;
+            if (field == FieldTitle) Append(line, title, units);
+            if (field == FieldArtist && separator != units) Append(line, title, separator);
+            if (field == FieldSong) Append(line, title + songStart, units - songStart);
+            if (field == FieldSearch)
+                AppendSearch(line, title, separator == units ? 0 : separator, title + songStart, units - songStart);
             break;
+        }
         case FieldPos:
         case FieldLen:
         case FieldRemain:
@@ -220,9 +296,10 @@ void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
             break;
         }
         case FieldStatus:
-            if (Ask(facts, FactStatus, &value)) AppendAscii(line, value == 1 ? "Playing" : value == 3 ? "Paused" : "Stopped");
+            AppendAscii(line, work.state == SourceState::Playing ? "Playing" : "Paused");
             break;
         case FieldSource:
+        case FieldApp:
             AppendAscii(line, "Winamp");
             break;
         case FieldVolume:
@@ -230,7 +307,7 @@ void AppendPlayerField(Line& line, PlayerFacts& facts, Field field) {
             if (Ask(facts, FactVolume, &value)) AppendNumber(line, DivideTowardZero(std::int64_t{value} * 100 + 127, 255));
             break;
         default:
-            break;  // artist and album: the player knows none apart from the title
+            break;  // the album: the player knows none apart from the title
     }
 }
 
@@ -257,98 +334,284 @@ void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
             if (media.status >= 0 && media.status < mediaStatusCount) AppendAscii(line, mediaStatusNames[media.status]);
             break;
         case FieldSource: AppendText(line, media.app); break;
+        case FieldApp: AppendAppName(line, media.app); break;
+        case FieldSearch: AppendSearch(line, media.artist, SIZE_MAX, media.title, SIZE_MAX); break;
         default: break;
     }
 }
 
-// The field named by the units between a "{" and its "}", or NoField.
-Field FieldNamed(const WCHAR* name, std::size_t units) {
+// The field's text, appended to line; nothing for a field of leftOut (a bit per Field).
+void AppendField(Line& line, NowPlayingWork& work, Field field, unsigned leftOut) {
+    if ((leftOut & 1u << field) != 0) return;
+    if (field == FieldPlaying) {
+        if (work.state == SourceState::Playing) AppendAscii(line, "1");
+    } else if (work.source == NowPlayingSource::Player) {
+        AppendPlayerField(line, work, field);
+    } else {
+        AppendMediaField(line, work.media, field);
+    }
+}
+
+bool FieldIsEmpty(NowPlayingWork& work, Field field, unsigned leftOut) {
+    WCHAR unit;
+    Line probe{&unit, 0, 1};
+    AppendField(probe, work, field, leftOut);
+    return probe.length == 0;
+}
+
+// Keeps at most most characters (a surrogate pair is one) of what line holds from start
+// on; a text cut there ends in "...", which counts, when there is room for more than it.
+void CutField(Line& line, std::size_t start, unsigned most) {
+    const unsigned kept = most > 3 ? most - 3 : most;
+    std::size_t characters = 0, cut = line.length;
+    for (std::size_t at = start; at < line.length; ++at) {
+        if (at > start && IsLowSurrogate(line.units[at]) && IsHighSurrogate(line.units[at - 1])) continue;
+        if (characters == kept) cut = at;
+        ++characters;
+    }
+    if (characters <= most) return;
+    line.length = cut;
+    if (most > 3) AppendAscii(line, "...");
+}
+
+// ---- The template ----------------------------------------------------------------------
+
+// The known field whose name starts at name (lower-case letters only); NoField for none.
+// *units: the letters read, never more than one past the longest name.
+Field FieldNameAt(const WCHAR* name, std::size_t* units) {
+    std::size_t length = 0;
+    while (length <= longestFieldName && name[length] >= u'a' && name[length] <= u'z') ++length;
+    *units = length;
+    if (length > longestFieldName) return NoField;
     const char* known = fieldNames;
     for (int field = 0; field < NoField; ++field) {
         std::size_t i = 0;
-        while (i < units && known[i] != '\0' && name[i] == static_cast<WCHAR>(known[i])) ++i;
-        if (i == units && known[i] == '\0') return static_cast<Field>(field);
+        while (i < length && known[i] != '\0' && name[i] == static_cast<WCHAR>(known[i])) ++i;
+        if (i == length && known[i] == '\0') return static_cast<Field>(field);
         while (*known++ != '\0') {
         }
     }
     return NoField;
 }
 
-// Where the field at at ends (its "}"), or null when at holds no known field.
-const WCHAR* FieldAt(const WCHAR* at, Field* field) {
-    if (at[0] != u'{') return nullptr;
-    const WCHAR* close = at;
-    while (*close != 0 && *close != u'}') ++close;
-    if (*close != u'}') return nullptr;
-    *field = FieldNamed(at + 1, static_cast<std::size_t>(close - at - 1));
-    return *field == NoField ? nullptr : close;
-}
+// What a "{" begins: "{{"; {name}; {name:N}; the head of {?name:TEXT} or {!name:TEXT};
+// any other text to the next "}" with no "{" before it, as written; else the "{" alone.
+enum class Piece : unsigned char { Brace, Escape, Field, Cut, Condition, AsWritten };
 
-// A bit for each field that format holds.
-unsigned FieldsUsed(const WCHAR* format) {
-    unsigned used = 0;
+struct TemplatePiece {
+    Piece kind;
     Field field;
-    for (const WCHAR* at = format; *at != 0; ++at) {
-        if (at[0] == u'{' && at[1] == u'{') ++at;
-        else if (FieldAt(at, &field) != nullptr) used |= 1u << field;
+    bool whenEmpty;  // {!name:...}
+    unsigned most;   // {name:N}
+    std::size_t units;  // of the template; for a condition, its head "{?name:"
+};
+
+// Looks no further than the next brace, so that reading a template is linear in its length.
+TemplatePiece PieceAt(const WCHAR* at) {
+    // Member by member: an initialiser list of the whole would be kept in .data and copied.
+    TemplatePiece piece;
+    piece.kind = Piece::Brace;
+    piece.field = NoField;
+    piece.whenEmpty = false;
+    piece.most = 0;
+    piece.units = 1;
+    if (at[1] == u'{') {
+        piece.kind = Piece::Escape;
+        piece.units = 2;
+        return piece;
     }
-    return used;
+    const bool condition = at[1] == u'?' || at[1] == u'!';
+    const WCHAR* name = at + 1 + (condition ? 1 : 0);
+    std::size_t nameUnits;
+    piece.field = FieldNameAt(name, &nameUnits);
+    const WCHAR* after = name + nameUnits;
+    if (piece.field != NoField && condition && after[0] == u':') {
+        piece.kind = Piece::Condition;
+        piece.whenEmpty = at[1] == u'!';
+        piece.units = static_cast<std::size_t>(after + 1 - at);
+        return piece;
+    }
+    if (piece.field != NoField && !condition && after[0] == u'}') {
+        piece.kind = Piece::Field;
+        piece.units = static_cast<std::size_t>(after + 1 - at);
+        return piece;
+    }
+    if (piece.field != NoField && !condition && after[0] == u':') {
+        std::size_t digits = 1;
+        for (; digits <= 3 && after[digits] >= u'0' && after[digits] <= u'9'; ++digits)
+            piece.most = piece.most * 10 + (after[digits] - u'0');
+        if (digits > 1 && after[digits] == u'}' && piece.most >= 1) {
+            piece.kind = Piece::Cut;
+            piece.units = static_cast<std::size_t>(after + digits + 1 - at);
+            return piece;
+        }
+    }
+    const WCHAR* close = at + 1;
+    while (*close != 0 && *close != u'{' && *close != u'}') ++close;
+    if (*close == u'}') {
+        piece.kind = Piece::AsWritten;
+        piece.units = static_cast<std::size_t>(close + 1 - at);
+    }
+    return piece;
 }
 
-// The line of format (zero-ended) with each field filled in from the source, but for
-// the fields of leftOut (a bit per Field), which give nothing.
-void FillLine(Line& line, const WCHAR* format, NowPlayingSource source, NowPlayingWork& work, unsigned leftOut) {
-    for (const WCHAR* at = format; *at != 0 && line.length < line.capacity;) {
-        if (at[0] == u'{' && at[1] == u'{') {
-            Append(line, at, 1);
-            at += 2;
-            continue;
+// For each condition's "{", one past the index of its "}"; for each such "}", one past its
+// own index; 0 elsewhere, and for a condition that never closes, whose "{" is then one as
+// written. A "}" closes the innermost condition still open. One pass: while open, a
+// condition's entry holds the next open one's (index + 1, 0 for none).
+void MatchConditions(const WCHAR* format, std::size_t units, std::size_t* partner) {
+    for (std::size_t i = 0; i < units; ++i) partner[i] = 0;
+    std::size_t innermost = 0;  // index + 1
+    for (std::size_t i = 0; i < units;) {
+        if (format[i] == u'}' && innermost != 0) {
+            std::size_t open = innermost - 1;
+            innermost = partner[open];
+            partner[open] = i + 1;
+            partner[i] = i + 1;
+            ++i;
+        } else if (format[i] == u'{') {
+            TemplatePiece piece = PieceAt(format + i);
+            if (piece.kind == Piece::Condition) {
+                partner[i] = innermost;
+                innermost = i + 1;
+            }
+            i += piece.units;
+        } else {
+            ++i;
         }
-        Field field = NoField;
-        const WCHAR* close = FieldAt(at, &field);
-        if (close == nullptr) {
-            Append(line, at, 1);  // an unknown field stays as written
-            ++at;
-            continue;
-        }
-        bool shown = (leftOut & 1u << field) == 0;
-        if (shown && source == NowPlayingSource::Player) AppendPlayerField(line, work.facts, field);
-        if (shown && source == NowPlayingSource::MediaSession) AppendMediaField(line, work.media, field);
-        at = close + 1;
     }
+    while (innermost != 0) {
+        std::size_t open = innermost - 1;
+        innermost = partner[open];
+        partner[open] = 0;
+    }
+}
+
+// The line of format with each field filled in from the work's source, but for the
+// fields of leftOut, which give nothing.
+void FillLine(Line& line, const WCHAR* format, const std::size_t* partner, NowPlayingWork& work, unsigned leftOut) {
+    for (std::size_t i = 0; format[i] != 0 && line.length < line.capacity;) {
+        if (partner[i] == i + 1) {  // the end of a condition that holds
+            ++i;
+            continue;
+        }
+        if (format[i] != u'{') {
+            Append(line, format + i, 1);
+            ++i;
+            continue;
+        }
+        TemplatePiece piece = PieceAt(format + i);
+        switch (piece.kind) {
+            case Piece::Field:
+                AppendField(line, work, piece.field, leftOut);
+                break;
+            case Piece::Cut: {
+                std::size_t start = line.length;
+                AppendField(line, work, piece.field, leftOut);
+                CutField(line, start, piece.most);
+                break;
+            }
+            case Piece::Condition:
+                if (partner[i] == 0) {
+                    piece.units = 1;  // never closed: a "{" as written
+                    Append(line, format + i, 1);
+                } else if (FieldIsEmpty(work, piece.field, leftOut) != piece.whenEmpty) {
+                    piece.units = partner[i] - i;  // past its "}"
+                }
+                break;
+            case Piece::AsWritten:
+                Append(line, format + i, piece.units);
+                break;
+            case Piece::Escape:
+            case Piece::Brace:
+                Append(line, format + i, 1);
+                break;
+        }
+        i += piece.units;
+    }
+}
+
+// ---- The apps ----------------------------------------------------------------------------
+
+// Pairs of an app's own name (as AppOwnName finds it in its id, in any case) and the name
+// a person writes for it; an empty second is the first as written here. Spotify's Store
+// app is SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify, Firefox's id a hash, Microsoft's
+// Media Player (Groove's successor, under Groove's id) Microsoft.ZuneMusic_8wekyb3d8bbwe!...
+const char appNames[] = "SpotifyMusic\0Spotify\0" "Spotify\0\0" "Chrome\0\0" "MSEdge\0Edge\0"
+                        "308046B0AF4A39CB\0Firefox\0" "Firefox\0\0" "Opera\0\0" "Brave\0\0"
+                        "ZuneMusic\0Media Player\0" "ZuneVideo\0Movies & TV\0" "AppleMusicWin\0Apple Music\0"
+                        "iTunes\0\0" "foobar2000\0\0" "MusicBee\0\0" "AIMP\0\0" "VLC\0\0" "TIDAL\0\0" "Deezer\0\0"
+                        "Winamp\0\0";  // and the empty name that ends the table
+
+WCHAR LowerAscii(WCHAR unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<WCHAR>(unit + 32) : unit;
+}
+
+// The units of text from its end back to the last of mark before end, or 0 for none: where it starts.
+std::size_t AfterLast(const WCHAR* text, std::size_t end, WCHAR mark) {
+    for (std::size_t at = end; at > 0; --at)
+        if (text[at - 1] == mark) return at;
+    return 0;
 }
 
 }  // namespace
 
-NowPlayingSource ChooseNowPlayingSource(bool playerRuns, bool playerPlaying, bool sessionFound, bool sessionPlaying) {
-    if (playerRuns && playerPlaying) return NowPlayingSource::Player;
-    if (sessionFound && sessionPlaying) return NowPlayingSource::MediaSession;
-    if (playerRuns) return NowPlayingSource::Player;
-    if (sessionFound) return NowPlayingSource::MediaSession;
+void AppendAppName(NowPlayingText& line, const WCHAR* appId) {
+    // The id's own name: without ".exe" or a Store suffix ("_publisher!app"), then what
+    // follows the last ".".
+    std::size_t end = 0;
+    while (appId[end] != 0) ++end;
+    std::size_t bang = AfterLast(appId, end, u'!');
+    if (end >= 4 && appId[end - 4] == u'.' && LowerAscii(appId[end - 3]) == u'e' && LowerAscii(appId[end - 2]) == u'x' &&
+        LowerAscii(appId[end - 1]) == u'e') {
+        end -= 4;
+    } else if (bang != 0) {
+        std::size_t underscore = AfterLast(appId, bang - 1, u'_');
+        end = underscore != 0 ? underscore - 1 : bang - 1;
+    }
+    std::size_t start = AfterLast(appId, end, u'.');
+    for (const char* known = appNames; *known != '\0';) {
+        std::size_t i = 0;
+        while (start + i < end && known[i] != '\0' && LowerAscii(appId[start + i]) == LowerAscii(static_cast<WCHAR>(known[i])))
+            ++i;
+        const char* name = known;
+        while (*known++ != '\0') {
+        }
+        bool same = start + i == end && name[i] == '\0';
+        if (same && *known != '\0') name = known;
+        while (*known++ != '\0') {
+        }
+        if (same) {
+            AppendAscii(line, name);
+            return;
+        }
+    }
+    Append(line, appId + start, end - start);
+}
+
+NowPlayingSource ChooseNowPlayingSource(SourceState player, SourceState session) {
+    if (player == SourceState::Playing) return NowPlayingSource::Player;
+    if (session == SourceState::Playing) return NowPlayingSource::MediaSession;
+    if (player == SourceState::Paused) return NowPlayingSource::Player;
+    if (session == SourceState::Paused) return NowPlayingSource::MediaSession;
     return NowPlayingSource::None;
 }
 
 namespace {
 
-// Whether the player plays or is paused: its status, or, for a template that wants the
-// position but not the status, the position itself, which a stopped player has none of
-// (-1), so that the line asks nothing it would not ask anyway.
-bool PlayerPlays(PlayerFacts& facts, unsigned fields) {
-    const unsigned timesFromPosition = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
-    std::int32_t value = 0;
-    if ((fields & 1u << FieldStatus) == 0 && (fields & timesFromPosition) != 0) return Ask(facts, FactPosition, &value);
-    return Ask(facts, FactStatus, &value) && (value == 1 || value == 3);
-}
-
-// A media session is read only when the player does not play; a template without fields
-// needs neither but for whether there is a source at all.
-NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
-    bool playerRuns = PlayerFoundQuietly();
-    if (fields == 0 && playerRuns) return NowPlayingSource::Player;
-    bool playerPlaying = playerRuns && PlayerPlays(work.facts, fields);
-    bool sessionFound = !playerPlaying && ReadChosenMediaSession(&work.media);
-    bool sessionPlaying = sessionFound && (work.media.status == 4 || work.media.status == 5);
-    return ChooseNowPlayingSource(playerRuns, playerPlaying, sessionFound, sessionPlaying);
+// The player's status (104) alone tells its state; a media session is read only when the
+// player does not play.
+void ChooseSource(NowPlayingWork& work) {
+    SourceState player = SourceState::Silent, session = SourceState::Silent;
+    std::int32_t status;
+    if (PlayerFoundQuietly() && Ask(work.facts, FactStatus, &status))
+        player = status == 1 ? SourceState::Playing : status == 3 ? SourceState::Paused : SourceState::Silent;
+    if (player != SourceState::Playing && ReadChosenMediaSession(&work.media))
+        session = work.media.status == 4   ? SourceState::Playing
+                  : work.media.status == 5 ? SourceState::Paused
+                                           : SourceState::Silent;
+    work.source = ChooseNowPlayingSource(player, session);
+    work.state = work.source == NowPlayingSource::Player ? player : session;
 }
 
 }  // namespace
@@ -356,17 +619,24 @@ NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
 bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key) {
     line->length = 0;
     if (key != nullptr) key->length = 0;
+    std::size_t units = 0;
+    while (format[units] != 0) ++units;
     NowPlayingWork* work = static_cast<NowPlayingWork*>(HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork)));
-    if (work == nullptr) return false;
-    work->facts.asked = work->facts.known = 0;
-    NowPlayingSource source = ChooseSource(*work, FieldsUsed(format));
-    if (source != NowPlayingSource::None) {
-        FillLine(*line, format, source, *work, 0);
-        const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
-        if (key != nullptr) FillLine(*key, format, source, *work, timeFields);
+    std::size_t* partner = static_cast<std::size_t*>(HeapAlloc(GetProcessHeap(), 0, (units + 1) * sizeof(std::size_t)));
+    bool made = false;
+    if (work != nullptr && partner != nullptr) {
+        work->facts.asked = work->facts.known = 0;
+        ChooseSource(*work);
+        made = work->source != NowPlayingSource::None;
     }
-    HeapFree(GetProcessHeap(), 0, work);
-    return source != NowPlayingSource::None;
+    if (made) {
+        MatchConditions(format, units, partner);
+        FillLine(*line, format, partner, *work, 0);
+        if (key != nullptr) FillLine(*key, format, partner, *work, timeFields);
+    }
+    if (partner != nullptr) HeapFree(GetProcessHeap(), 0, partner);
+    if (work != nullptr) HeapFree(GetProcessHeap(), 0, work);
+    return made;
 }
 
 // The template and the line each take the host's capacity in units: no character of

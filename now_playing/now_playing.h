@@ -8,9 +8,12 @@
 // Which source a line's facts come from.
 enum class NowPlayingSource { None, Player, MediaSession };
 
-// In this order: the player while it plays or is paused; else a media session that
-// plays or is paused; else the player, if it runs; else a media session; else none.
-NowPlayingSource ChooseNowPlayingSource(bool playerRuns, bool playerPlaying, bool sessionFound, bool sessionPlaying);
+// What a source does, as far as the line goes: a stopped, closed, hung or absent one is silent.
+enum class SourceState { Silent, Paused, Playing };
+
+// In this order: the player while it plays; else the media session while it plays;
+// else the player while paused; else the session while paused; else none.
+NowPlayingSource ChooseNowPlayingSource(SourceState player, SourceState session);
 
 // A line being made: units written so far, and the room for them (no terminator is written).
 struct NowPlayingText {
@@ -24,5 +27,9 @@ struct NowPlayingText {
 // time fields {pos}, {remain} and {percent} left out, so that only what a listener would
 // call another track (or another state, for a template that shows it) changes it. Both
 // from the same answers of one source. False, with both left empty, when no source gives
-// a line. Never a box; the heap for its work, released before it returns.
+// a line. Never a box; the heap for its work, released before it returns. Any thread.
 bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key);
+
+// The name a person would write for a media app's id (zero-ended), appended to line:
+// from the one table of known apps, else the id's own last part.
+void AppendAppName(NowPlayingText& line, const WCHAR* appId);

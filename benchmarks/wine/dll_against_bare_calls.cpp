@@ -111,15 +111,15 @@ std::vector<Case> MakeCases() {
         }
         cases.push_back(c);
     }
-    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the position (which
-    // also tells the choice of the source that the player plays), the title as
+    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the play status
+    // (which tells the choice of the source that the player plays), the title as
     // GetPlayingTitle finds it (version 0x2091: the position's 213 and 212, then the window
-    // title) and the length.
+    // title), the position and the length.
     cases.push_back(Case{"NowPlaying",
                          "",
-                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
+                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 104}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
                           {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
-                          {FoundTitleRead, 0, 0}, {FoundRequest, 1, 105}},
+                          {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
                          false,
                          " ({title} [{pos}/{len}])"});
     // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
@@ -294,6 +294,74 @@ void TimeCase(const Case& c, Procedure procedure, int calls, double& procedureMi
     bareMicroseconds = Median(bareTimes);
 }
 
+// NowPlaying's default line against the three quiet calls that a script makes for the
+// same facts (GetPlayingTitle, GetTrackPosMs, GetTrackLengthMs), each side timed on its
+// own and side by side in alternating order, as TimeCase does.
+void TimeNowPlayingAgainstThreeCalls(HMODULE library, int calls) {
+    Procedure line = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "NowPlaying")));
+    Procedure three[3];
+    const char* const names[] = {"GetPlayingTitle", "GetTrackPosMs", "GetTrackLengthMs"};
+    for (int i = 0; i < 3; ++i)
+        three[i] = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, names[i])));
+    HandshakeFor(library, Case{"NowPlaying", "", {}});
+    std::vector<char> buffer(10240, '\0');
+    std::vector<double> lineTimes, threeTimes;
+    for (int call = 0; call < calls; ++call) {
+        for (int half = 0; half < 2; ++half) {
+            bool lineSide = (half == 0) == (call % 2 == 0);
+            buffer[0] = '\0';
+            double start = Seconds();
+            if (lineSide) {
+                line(nullptr, 0, buffer.data(), 0, 0, 0);
+            } else {
+                for (Procedure procedure : three) procedure(nullptr, 0, buffer.data(), 0, 0, 0);
+            }
+            (lineSide ? lineTimes : threeTimes).push_back((Seconds() - start) * 1e6);
+        }
+    }
+    double lineMs = Median(lineTimes), threeMs = Median(threeTimes);
+    std::printf("\nNowPlaying {title} [{pos}/{len}]: %.2f us; GetPlayingTitle, GetTrackPosMs and GetTrackLengthMs "
+                "one after another: %.2f us (%.2f times as long); %d of each, timed side by side.\n",
+                lineMs, threeMs, threeMs / lineMs, calls);
+}
+
+// NowPlaying over templates of 1, 16 and 128 KB, half of them nested conditions and half
+// braces that open nothing, for a host with room for them: what each KB beyond the first
+// costs, which a reading linear in the template's length keeps the same at both sizes.
+void TimeLongTemplates(HMODULE library, int calls) {
+    Procedure line = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "NowPlaying")));
+    struct {
+        DWORD mVersion;
+        HWND mHwnd;
+        BOOL mKeep, mUnicode;
+        DWORD mBeta, mBytes;
+    } info = {7u | (85u << 16), nullptr, TRUE, FALSE, 0, 300000};
+    if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
+        reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
+    const std::size_t sizes[] = {1024, 16 * 1024, 128 * 1024};
+    double medians[3];
+    for (int s = 0; s < 3; ++s) {
+        std::string format;
+        const std::size_t depth = sizes[s] / 2 / 9;  // "{?title:" and its "}"
+        for (std::size_t i = 0; i < depth; ++i) format += "{?title:";
+        format += std::string(depth, '}');
+        while (format.size() + 2 <= sizes[s]) format += "{a";
+        std::vector<char> buffer(300000, '\0');
+        std::vector<double> times;
+        for (int call = 0; call < calls; ++call) {
+            std::memcpy(buffer.data(), format.c_str(), format.size() + 1);
+            double start = Seconds();
+            line(nullptr, 0, buffer.data(), 0, 0, 0);
+            times.push_back((Seconds() - start) * 1e6);
+        }
+        medians[s] = Median(times);
+    }
+    std::printf("\nNowPlaying over long templates (%d calls each): 1 KB %.0f us, 16 KB %.0f us, 128 KB %.0f us; "
+                "each KB beyond the first %.1f us at 16 KB and %.1f us at 128 KB.\n",
+                calls, medians[0], medians[1], medians[2], (medians[1] - medians[0]) / 15,
+                (medians[2] - medians[0]) / 127);
+}
+
 std::string Beside(const char* fileName) {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -416,7 +484,6 @@ int main(int argc, char** argv) {
 
     // The timed stand-in logs nothing: only the messages themselves are measured.
     if (!wine_host::StartStandin(standin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
-    std::vector<double> medians(procedures.size());
     std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
@@ -425,7 +492,6 @@ int main(int argc, char** argv) {
         double procedureTime = 0, bareTime = 0;
         HandshakeFor(library, cases[i]);
         TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
-        medians[i] = procedureTime;
         double ratio = procedureTime / bareTime;
         if (ratio > highestRatio) {
             highestRatio = ratio;
@@ -435,18 +501,9 @@ int main(int argc, char** argv) {
                     procedureTime, bareTime, procedureTime - bareTime, ratio);
         std::fflush(stdout);
     }
+    TimeNowPlayingAgainstThreeCalls(library, calls);
+    TimeLongTemplates(library, std::max(3, calls / 50));
     wine_host::StopStandin(standin);
-    // NowPlaying's default line against the three quiet calls that a script makes for it.
-    double separate = 0, line = 0;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        std::string name = cases[i].procedure;
-        if (cases[i].utf8Host) continue;
-        if (name == "GetPlayingTitle" || name == "GetTrackPosMs" || name == "GetTrackLengthMs") separate += medians[i];
-        if (name == "NowPlaying" && *cases[i].note != '\0') line = medians[i];
-    }
-    std::printf("\nNowPlaying {title} [{pos}/{len}]: %.2f us; GetPlayingTitle, GetTrackPosMs and GetTrackLengthMs "
-                "one after another: %.2f us (%.2f times as long).\n",
-                line, separate, separate / line);
     TimeFindTrack(reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "FindTrack"))),
                   std::max(3, calls / 100));
     wine_host::EndBoxCapture();

@@ -212,8 +212,8 @@ inline constexpr Procedure all[] = {
     {68, "MediaNext",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {69, "MediaPrev",            false, {Nothing},                                              NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {70, "MediaSeekTo",          false, {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
-    // One lookup; the quiet entry text holds no field, so nothing is asked.
-    {71, "NowPlaying",           true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
+    // One lookup and the play status, which tells whether the player gives the line.
+    {71, "NowPlaying",           true,  {RequestSent(104, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
     // The playlist, quiet as well. With every answer 0: the entry's UTF-16 text is no address, the player
     // not the emulator, and its 8-bit text no address either; an empty playlist; a player older than 5.61 and
     // 5.25; and a rating or path (the quiet entry text) that is refused before anything is sent.

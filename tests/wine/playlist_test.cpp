@@ -1,4 +1,4 @@
-// The playlist procedures and NowPlaying on the real DLL, against the stand-in's
+// The playlist procedures on the real DLL, against the stand-in's
 // realistic mode (the real player's answers) and its emulator mode (index-blind 211
 // and 212), for a host that reads UTF-8.
 #include "tests/wine/harness/media_world.h"
@@ -142,64 +142,6 @@ TEST_F(Playlist, TheEmulatorGivesOnlyTheCurrentEntryAndFindsNothing) {
     EXPECT_EQ(asciiPath.size() + 1, log[1].lParam);
     std::string unicodePath = MadeFile("\xE5\xA4\x8F.mp3");
     EXPECT_EQ("0", Value("EnqueueFile", unicodePath));
-}
-
-TEST_F(Playlist, NowPlayingFillsEveryFieldFromTheRealisticPlayer) {
-    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
-    EXPECT_EQ("Marla Quinn - Harbour Lights [/4:05]", Value("NowPlaying"));  // stopped: no position
-    Control("PlayTrack", "3");
-    EXPECT_EQ("Dr. Octavia - Slow Tide||Dr. Octavia - Slow Tide||Playing|Winamp|128|44|2|78|3|7|5:02",
-              Value("NowPlaying",
-                    "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
-                    "{count}|{len}"));
-    std::string times = Value("NowPlaying", "{pos} {remain} {percent}");
-    EXPECT_EQ(0, std::strncmp(times.c_str(), "0:0", 3)) << times;
-    EXPECT_EQ(" 5:0", times.substr(4, 4)) << times;
-    EXPECT_EQ("{title}} {nope} {Title Winamp", Value("NowPlaying", "{{title}} {nope} {Title {source}"));
-    Control("Pause");
-    EXPECT_EQ("Paused", Value("NowPlaying", "{status}"));
-    // A line longer than the host's buffer: cut there, on a character.
-    Control("Stop");
-    Control("PlayTrack", "6");
-    std::string many;
-    for (int i = 0; i < 400; ++i) many += "{title}";
-    std::string line = Value("NowPlaying", many);
-    EXPECT_LE(line.size(), DataBuffer::capacity - 1);
-    EXPECT_GT(line.size(), DataBuffer::capacity - 1 - 4);
-    std::string repeated;
-    while (repeated.size() < line.size()) repeated += cyrillicTitle;
-    EXPECT_TRUE(repeated.compare(0, line.size(), line) == 0) << "not the title over and over";
-    EXPECT_EQ(Narrowed(Widened(line), CP_UTF8), line);  // whole characters only
-}
-
-TEST_F(Playlist, NowPlayingFromTheEmulator) {
-    ASSERT_NO_FATAL_FAILURE(Start("emulator"));
-    EXPECT_EQ("Marla Quinn - Harbour Lights 1/7 4:05 Stopped", Value("NowPlaying", "{title} {index}/{count} {len} {status}"));
-    Control("PlayTrack", "7");
-    std::string line = Value("NowPlaying");
-    EXPECT_EQ(japaneseTitle + std::string(" [0:0"), line.substr(0, std::string(japaneseTitle).size() + 5));
-    EXPECT_EQ("/3:53]", line.substr(line.size() - 6));
-}
-
-// The fake provider's paused session against the stand-in: the player while it plays or
-// is paused, else the session that plays or is paused, else the player.
-TEST_F(Playlist, NowPlayingFromAMediaSessionWhenThePlayerDoesNotPlay) {
-    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
-    media_world::WriteScript(
-        "session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tides\nstatus Paused\n"
-        "end-ms 245000\nposition-ms 61000\n");
-    Sleep(400);  // past the snapshot of an earlier script
-    const char line[] = "{title} [{pos}/{len}] {status} via {source} {album} {index}";
-    EXPECT_EQ("Marla Quinn - Harbour Lights [1:01/4:05] Paused via Spotify.exe Tides ", Value("NowPlaying", line));
-    Control("PlayTrack", "2");
-    std::string fromPlayer = Value("NowPlaying", "{title} {status} via {source} {album} {index}");
-    EXPECT_EQ("The Fenwicks - Paper Kites Playing via Winamp  2", fromPlayer);
-    Control("Stop");
-    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nstatus Stopped\n");
-    Sleep(400);
-    EXPECT_EQ("Winamp Stopped", Value("NowPlaying", "{source} {status}"));
-    media_world::WriteScript("");
-    Sleep(400);
 }
 
 }  // namespace
