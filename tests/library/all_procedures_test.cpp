@@ -61,13 +61,14 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
+// 80 is FindTracks's, of the playlist procedures.
 TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
     std::set<std::string> names;
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
+        EXPECT_EQ(static_cast<int>(i < 79 ? i + 1 : i + 2), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_EQ(79u, procedures::count);  // the last, GetSampleRateHz, is 79
+    EXPECT_EQ(82u, procedures::count);  // the last, StopWaiting, is 83
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {

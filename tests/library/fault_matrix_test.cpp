@@ -84,6 +84,8 @@ const LongestOutput longestOutputs[] = {
     {"GetRating", 11},
     {"SetRating", 1},
     {"GetSampleRateHz", 14},     // -2147483648000 from a player older than 5.25
+    {"NowPlayingIfChanged", 899},
+    {"WaitForChange", 68},       // "ALIAS $1-" with the longest alias, 64 characters
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -481,8 +483,10 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
             if (!fromThenOn) {
                 EXPECT_EQ(Names(cleanRun), Names(failed)) << "the failable calls of a clean run, then those failed";
             }
-            // Only the library's own version is had without asking the platform.
-            if (std::strcmp(e.name, "GetTinderboltVersion") != 0) {
+            // Only the library's own version is had without asking the platform, and the
+            // waits on the test's thread (WaitForChange answers at once, StopWaiting has none to end).
+            if (std::strcmp(e.name, "GetTinderboltVersion") != 0 && std::strcmp(e.name, "WaitForChange") != 0 &&
+                std::strcmp(e.name, "StopWaiting") != 0) {
                 EXPECT_GT(failAt, 1) << "no platform call was failed";
             }
         }
