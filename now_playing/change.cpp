@@ -194,7 +194,6 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
     StateHash candidate = reported;
     DWORD candidateSeenAt = 0;  // when the poll that first saw the candidate ended
     DWORD mediaKeptAt = startedAt;
-    MediaFacts* media = nullptr;
     for (;;) {
         EnterChangeLock();
         bool over = ticket != newestWait;
@@ -222,16 +221,16 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
         }
         // Through the normal read, so that the worker is there when the line needs it.
         if (GetTickCount() - mediaKeptAt >= keepMediaEveryMs) {
-            if (media == nullptr) media = static_cast<MediaFacts*>(HeapAlloc(GetProcessHeap(), 0, sizeof(MediaFacts)));
-            if (media != nullptr) ReadChosenMediaSession(media);
+            MediaFacts unused;
+            ReadChosenMediaSession(&unused);
             mediaKeptAt = GetTickCount();
         }
 
         DWORD pause = PauseBeforeNextPoll(polledAt, startedAt, waitMs);
-        if (!alone) Sleep(pause < pauseWhileOthersEndMs ? pause : pauseWhileOthersEndMs);
-        else if (WaitForSingleObject(wakeWaits, pause) == WAIT_FAILED) Sleep(pause < pauseWhileOthersEndMs ? pause : pauseWhileOthersEndMs);
+        // While an older wait still ends the event stays set: short sleeps instead.
+        if (!alone || WaitForSingleObject(wakeWaits, pause) == WAIT_FAILED)
+            Sleep(pause < pauseWhileOthersEndMs ? pause : pauseWhileOthersEndMs);
     }
-    if (media != nullptr) HeapFree(GetProcessHeap(), 0, media);
     return WaitEnd::Over;
 }
 

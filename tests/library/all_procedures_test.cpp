@@ -26,6 +26,7 @@ void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
     playerWindow = nullptr;
     ForgetMediaState();
+    ForgetChangeState();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};

@@ -117,6 +117,7 @@ void WorkingMachine(sim::World& world) {
     sim::Reset();
     playerWindow = nullptr;  // as just loaded
     ForgetMediaState();
+    ForgetChangeState();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};

@@ -2,7 +2,6 @@
 // on simulated threads, as a host's asynchronous call runs on a thread of its own, and
 // the virtual clock makes their seconds cost no real time.
 #include "tests/support/expect.h"
-#include "now_playing/change.h"
 #include "platform/winrt_abi.h"
 
 #include <memory>
@@ -41,7 +40,6 @@ class Changes : public Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
-        ForgetChangeState();
         host = sim::OpenWindow("HostMainWindow", "Host", true);
         StartPlayer(u"Marla Quinn - Harbour Lights");
     }

@@ -87,7 +87,7 @@ std::string DllBesideProgram() {
     return directory + "Tinderbolt.dll";
 }
 
-const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause]\n"
+const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
                         "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n";
 
 const char helpText[] =
@@ -107,6 +107,11 @@ const char helpText[] =
     "  --nopause            call as a host does from a routine that must not be held\n"
     "                       up (the sixth argument TRUE): no message box, the player's\n"
     "                       commands posted rather than waited for\n"
+    "  --async              call it on a thread of its own, as a host's asynchronous call\n"
+    "                       ($dllcall) does, with a window of this program's own thread\n"
+    "                       as the owner and a parameters buffer as large as the data\n"
+    "                       buffer; for RunCommand print the command line as the host\n"
+    "                       runs it, $1- replaced by the parameters' text\n"
     "  --host-version M.NN  first make the load handshake (LoadDll) as a host of that\n"
     "                       version does, the minor number in two digits as the host\n"
     "                       reports it (7.85; 6.01 for 6.1), and read the buffer as that\n"
@@ -268,6 +273,51 @@ void PrintCharacters(const std::wstring& text) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
+// ---- The asynchronous call ------------------------------------------------------
+
+struct AsyncCall {
+    HostProcedure procedure;
+    HWND owner;
+    char* data;
+    char* parameters;
+    BOOL nopause;
+    std::int32_t result;
+};
+
+DWORD WINAPI RunAsyncCall(void* parameter) {
+    AsyncCall& call = *static_cast<AsyncCall*>(parameter);
+    call.result = call.procedure(call.owner, nullptr, call.data, call.parameters, FALSE, call.nopause);
+    return 0;
+}
+
+// As a host's asynchronous call: on a new thread, the host's main window (here a window of
+// this thread, which answers what is sent to it meanwhile) as the owner. 0 when no thread
+// could be had.
+std::int32_t CallOnAThreadOfItsOwn(HostProcedure procedure, char* data, char* parameters, BOOL nopause) {
+    HWND owner = CreateWindowExA(0, "STATIC", "tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    AsyncCall call = {procedure, owner, data, parameters, nopause, 0};
+    HANDLE thread = CreateThread(nullptr, 0, RunAsyncCall, &call, 0, nullptr);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "tinderbolt-host: no thread for the call (error %lu)\n", GetLastError());
+        return 0;
+    }
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    CloseHandle(thread);
+    if (owner != nullptr) DestroyWindow(owner);
+    return call.result;
+}
+
+// The command line as the host runs it: each $1- is the parameters' text.
+std::string CommandAsRun(const char* command, const char* parameters) {
+    std::string line = command;
+    for (std::size_t at = 0; (at = line.find("$1-", at)) != std::string::npos; at += std::strlen(parameters))
+        line.replace(at, 3, parameters);
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,6 +325,7 @@ int main(int argc, char** argv) {
     std::size_t capacity = 4096;
     bool autoOk = false;
     BOOL nopause = FALSE;
+    bool async = false;
     bool capacityGiven = false;
     Host host;
     int at = 1;
@@ -289,6 +340,8 @@ int main(int argc, char** argv) {
             autoOk = true;
         } else if (option == "--nopause") {
             nopause = TRUE;
+        } else if (option == "--async") {
+            async = true;
         } else if (option == "--dll" && at + 1 < argc) {
             dllPath = argv[++at];
         } else if (option == "--capacity" && at + 1 < argc) {
@@ -382,26 +435,36 @@ int main(int argc, char** argv) {
     std::memcpy(buffer.data(), data.c_str(), data.size() + 1);
     if (autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
 
+    std::vector<char> parameters(capacity + guardBytes, guardMarker);
+    parameters[0] = '\0';
+
     // The host's own window owns the boxes; a console program has its console's, if any.
-    std::int32_t result = procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, nopause);
+    std::int32_t result = async ? CallOnAThreadOfItsOwn(procedure, buffer.data(), parameters.data(), nopause)
+                                : procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, nopause);
 
     if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
     bool overran = false;
-    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i) overran = buffer[i] != guardMarker;
+    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i)
+        overran = buffer[i] != guardMarker || parameters[i] != guardMarker;
     buffer[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
+    parameters[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
+    // The asynchronous call's answer: only a command has an effect, with $1- from parameters.
+    std::string shown = async && result == 2 ? CommandAsRun(buffer.data(), parameters.data()) : buffer.data();
+    if (async && result != 2) shown.clear();
+    if (async) std::printf("(asynchronous) ");
 
     std::printf("%s", procedureName);
     if (dataText != nullptr) std::printf(" \"%s\"", dataText);
     if (result >= 1 && result <= 3 && ReadsUtf8(host)) {
         std::printf(" -> %s \"", resultNames[result]);
-        PrintCharacters(ReadAsUtf8Host(buffer.data()));
+        PrintCharacters(ReadAsUtf8Host(shown.c_str()));
         std::printf("\"\n");
     } else if (result >= 1 && result <= 3)
-        std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
+        std::printf(" -> %s \"%s\"\n", resultNames[result], shown.c_str());
     else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
     std::fflush(stdout);
     if (overran) {
-        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data buffer's %u bytes\n", procedureName,
+        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data or parameters buffer's %u bytes\n", procedureName,
                      static_cast<unsigned>(capacity));
         return 3;
     }
