@@ -13,8 +13,9 @@ namespace {
 
 const char defaultTemplate[] = "{title} [{pos}/{len}]";  // NowPlaying's, for an empty template
 
-constexpr DWORD pollEveryMs = 250;           // the player 4 times a second; media sessions through their 250 ms snapshot
+constexpr DWORD pollEveryMs = 200;           // the player 5 times a second, media sessions through their snapshot
 constexpr DWORD holdForMs = 1000;            // a state that lasts less is a flicker between tracks
+constexpr DWORD oldestSampleMs = 250;        // a media session's state may be as old as its snapshot
 constexpr DWORD pauseWhileOthersEndMs = 20;  // while an older wait is still ending
 constexpr DWORD keepMediaEveryMs = 20000;    // the media worker ends after a minute without a media call
 constexpr DWORD longestEndOfWaitsMs = 3000;  // a wait ends at its next poll, which may be asking a hung player
@@ -209,9 +210,9 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
         } else if (now != candidate) {
             candidate = now;
             candidateSeenAt = GetTickCount();
-        } else if (polledAt - candidateSeenAt >= holdForMs) {
-            // Seen at the end of one poll and again at the start of one a second later:
-            // it held that long in between.
+        } else if (polledAt - candidateSeenAt >= holdForMs + oldestSampleMs) {
+            // Seen by the end of one poll, and again by a poll that began a second and a
+            // snapshot's age later: it held at least a second in between.
             EnterChangeLock();
             bool stillNewest = ticket == newestWait;
             if (stillNewest) Remember(lastReports, work.templateHash, now);

@@ -185,6 +185,20 @@ TEST_F(Changes, AStateThatLastsLessThanASecondIsNeverReported) {
     ::Sleep(900);
     Plays(u"Next Track");
     ExpectReport(next, "np $1-", "Next Track", world.clockMs);
+
+    // A media session's state comes from a snapshot that may be a quarter second old:
+    // a flicker seen late and its end seen early is still no report, wherever it falls.
+    sim::ClosePlayer();
+    AddSession(u"Harbour Lights", mediaStatusPlaying);
+    for (int offsetMs = 0; offsetMs < 250; offsetMs += 50) {
+        SCOPED_TRACE(offsetMs);
+        Waiter& media = Start("5 np {title} ({source})");
+        ::Sleep(static_cast<DWORD>(1500 + offsetMs));
+        sim::TheMedia().sessions[0].title = u"Between Tracks";
+        ::Sleep(950);
+        sim::TheMedia().sessions[0].title = u"Harbour Lights";
+        ExpectNoReport(media);
+    }
 }
 
 TEST_F(Changes, APauseIsAChangeOnlyForATemplateWithTheStatus) {
