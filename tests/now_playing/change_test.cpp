@@ -261,6 +261,18 @@ TEST_F(Changes, EachSourceAndAMoveBetweenThem) {
     ExpectReport(toNothing, "np $1-", "", world.clockMs);
 }
 
+// While the player plays the line needs no media session, but the wait keeps the media
+// worker (which ends after a minute without a media call) for the moment it does.
+TEST_F(Changes, TheMediaWorkerStaysWhileAWaitMayNeedIt) {
+    AddSession(u"Tides", mediaStatusPlaying);
+    Waiter& waiter = Start("900 np {title}");
+    ::Sleep(300000);
+    EXPECT_EQ(2, world.threadsRunning);  // the wait and the media worker
+    EXPECT_EQ(0, world.libraryEndedThreads);
+    sim::Answer(104, 0, 0);  // the player stops: the session's line
+    ExpectReport(waiter, "np $1-", "Marla Quinn - Tides", world.clockMs);
+}
+
 // The player is asked at least 4 times a second while a wait runs.
 TEST_F(Changes, AWaitAsksThePlayerFourTimesASecond) {
     Waiter& waiter = Start("10 np {title}");
