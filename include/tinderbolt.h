@@ -83,7 +83,8 @@ TINDERBOLT_API void WINAPI LoadDll(LOADINFO *loadInfo);
  * Called by the host before it unloads the DLL. mTimeout: 0 when a script unloads it,
  * 1 when it has not been used for ten minutes, 2 when the host exits. Returns 1 to let
  * it go; for 1 it returns 0, keeping the DLL loaded, while one of its message boxes is
- * open or a call waits for the player on another thread.
+ * open or a call waits for the player or a change on another thread. With 0 and 2 it
+ * ends every WaitForChange first.
  */
 #ifndef TINDERBOLT_NO_PROTOTYPES
 TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
@@ -112,6 +113,16 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  * to the end of the playlist ("1" sent, "0" refused, never a URL); GetRating gives the
  * current entry's rating 0-5 and SetRating sets it ("1" sent, "0" outside 0-5);
  * GetSampleRateHz gives the sample rate in Hz.
+ *
+ * Ordinals 81 to 83: the line when it changes. NowPlayingIfChanged is NowPlaying's
+ * line when it differs from the last call's for the same template, leaving out
+ * {pos}, {remain} and {percent}, else the empty text. WaitForChange reads
+ * "SECONDS ALIAS [TEMPLATE]" and, called on a thread other than the owner window's,
+ * waits until the line has changed and held for a second: it then returns
+ * TINDERBOLT_RUN_COMMAND with "ALIAS $1-" in the data buffer and the line in
+ * parameters (the fourth argument, of the data buffer's size); on its time-out, a
+ * newer WaitForChange or StopWaiting it returns TINDERBOLT_CONTINUE. StopWaiting ends
+ * every wait.
  */
 #define TINDERBOLT_EXPORTS(P, H)                                                           \
     P(1, About) P(2, OpenWinAmp) P(3, Play) P(4, Stop) P(5, Pause) P(6, Prev) P(7, Next)   \
@@ -134,7 +145,8 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)                                  \
     P(71, NowPlaying)                                                                     \
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
-    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)
+    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)          \
+    P(81, NowPlayingIfChanged) P(82, WaitForChange) P(83, StopWaiting)
 
 #ifndef TINDERBOLT_NO_PROTOTYPES
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);

@@ -165,6 +165,7 @@ int GetWindowTextW(HWND window, WCHAR* text, int capacity);
 // Non-zero when the window answered within timeoutMs; *result is then its answer.
 LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result);
+// The id of the thread that made the window (0 for no window).
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // SHELL32
@@ -203,6 +204,7 @@ void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
 void Sleep(DWORD ms);
+DWORD GetCurrentThreadId();
 DWORD GetTickCount();
 void GetSystemTimeAsFileTime(FILETIME* now);
 // Modules.

@@ -432,7 +432,7 @@ std::vector<Pair> MakePairs() {
     };
     // The playlist procedures and NowPlaying are measured under Wine, against the real
     // player's answers and texts (benchmarks/wine).
-    const char* const measuredUnderWine[] = {"NowPlaying", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
+    const char* const measuredUnderWine[] = {"NowPlaying", "NowPlayingIfChanged", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
                                              "GetNextTrack", "EnqueueFile",     "GetRating",       "SetRating",
                                              "GetSampleRateHz"};
     for (const procedures::Procedure& row : procedures::all) {

@@ -13,6 +13,7 @@
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
 // case's table row, the program stops, since the pair would not measure the same thing.
 #include "benchmarks/wine/timing.h"
+#include "benchmarks/wine/wait_timing.h"
 #include "tests/support/procedures.h"
 #include "tests/wine/harness/wine_host.h"
 
@@ -122,6 +123,14 @@ std::vector<Case> MakeCases() {
                           {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
                          false,
                          " ({title} [{pos}/{len}])"});
+    // The same line again and again: no change, so the empty text, after the same messages.
+    cases.push_back(Case{"NowPlayingIfChanged",
+                         "",
+                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 104}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
+                          {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
+                          {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
+                         false,
+                         " ({title} [{pos}/{len}], no change)"});
     // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
     cases.push_back(Case{"GetTrackName", "", {{WideTitleRead, 0, 0}}, true});
     return cases;
@@ -427,8 +436,16 @@ int Fail(const std::string& text) {
 
 }  // namespace
 
+// The stand-in that the waits are timed against, which change(i) retitles.
+wine_host::Standin waitStandin;
+
+void RetitleStandin(int i) {
+    wine_host::ControlStandin(waitStandin, "title " + std::to_string(i + 1) + ". Track " + std::to_string(i) + " - Winamp");
+}
+
 int main(int argc, char** argv) {
     std::string dllPath = Beside("Tinderbolt.dll");
+    int idleSeconds = 60;
     std::string standinPath = Beside("winamp-standin.exe");
     int calls = 1000;
     for (int i = 1; i < argc; ++i) {
@@ -437,7 +454,8 @@ int main(int argc, char** argv) {
         if (option == "--dll" && hasValue) dllPath = argv[++i];
         else if (option == "--standin" && hasValue) standinPath = argv[++i];
         else if (option == "--calls" && hasValue) calls = std::max(1, std::atoi(argv[++i]));
-        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N]");
+        else if (option == "--idle-seconds" && hasValue) idleSeconds = std::max(1, std::atoi(argv[++i]));
+        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N] [--idle-seconds N]");
     }
 
     wine_host::standinProgram = standinPath;
@@ -488,10 +506,13 @@ int main(int argc, char** argv) {
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
     std::string highestName;
+    double line = 0, unchanged = 0;  // NowPlaying's default line, and NowPlayingIfChanged's without a change
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         double procedureTime = 0, bareTime = 0;
         HandshakeFor(library, cases[i]);
         TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
+        if (!cases[i].utf8Host && std::strcmp(cases[i].procedure, "NowPlaying") == 0) line = procedureTime;
+        if (std::strcmp(cases[i].procedure, "NowPlayingIfChanged") == 0) unchanged = procedureTime;
         double ratio = procedureTime / bareTime;
         if (ratio > highestRatio) {
             highestRatio = ratio;
@@ -504,6 +525,8 @@ int main(int argc, char** argv) {
     TimeNowPlayingAgainstThreeCalls(library, calls);
     TimeLongTemplates(library, std::max(3, calls / 50));
     wine_host::StopStandin(standin);
+    std::printf("NowPlayingIfChanged of the same line, no change: %.2f us, %.3f times NowPlaying's.\n", unchanged,
+                unchanged / line);
     TimeFindTrack(reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "FindTrack"))),
                   std::max(3, calls / 100));
     wine_host::EndBoxCapture();
@@ -529,5 +552,11 @@ int main(int argc, char** argv) {
                 calls);
     std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
                 highestRatio <= 1.05 ? "met" : "missed");
+    // The waits, against a stand-in of their own, whose title each change sets.
+    if (!wine_host::StartStandin(waitStandin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
+    RetitleStandin(-1);
+    bool waited = TimeWaits(library, "player stand-in", RetitleStandin, 20, idleSeconds);
+    wine_host::StopStandin(waitStandin);
+    if (!waited) return Fail("a wait did not answer as it should");
     return 0;
 }

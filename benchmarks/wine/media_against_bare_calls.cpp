@@ -13,6 +13,7 @@
 // Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
 // Before timing it checks that the library and the bare calls read the same title.
 #include "benchmarks/wine/timing.h"
+#include "benchmarks/wine/wait_timing.h"
 #include "tests/wine/harness/media_world.h"
 #include "tests/wine/harness/wine_host.h"
 
@@ -189,6 +190,11 @@ int Fail(const std::string& text) {
 
 }  // namespace
 
+// A session whose title each change sets.
+void RetitleSession(int i) {
+    media_world::WriteScript("session Spotify.exe\ntitle Track " + std::to_string(i) + "\nartist Marla Quinn\nstatus Playing\n");
+}
+
 int main(int argc, char** argv) {
     char own[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, own, MAX_PATH);
@@ -196,9 +202,11 @@ int main(int argc, char** argv) {
     dllPath.erase(dllPath.find_last_of('\\') + 1);
     dllPath += "Tinderbolt.dll";
     int pairs = 2000;
+    int idleSeconds = 60;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--dll") == 0) dllPath = argv[++i];
         else if (std::strcmp(argv[i], "--pairs") == 0) pairs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[++i]));
     }
     char temporary[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temporary);
@@ -243,5 +251,10 @@ int main(int argc, char** argv) {
     Print(results, pairs, refreshPairs);
     for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
     ReleaseObject(manager);
+    // The waits, against a session of their own whose title each change sets.
+    RetitleSession(-1);
+    Sleep(400);
+    if (!TimeWaits(library, "fake media session", RetitleSession, 20, idleSeconds))
+        return Fail("a wait did not answer as it should");
     return 0;
 }

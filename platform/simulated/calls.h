@@ -42,6 +42,7 @@
     X(RegCloseKey, "RegCloseKey", Never, "")                                                          \
     X(SendMessageTimeout, "SendMessageTimeoutA", Fails, "0, as when the time runs out")               \
     X(GetWindowThreadProcessId, "GetWindowThreadProcessId", Fails, "0, and no process id")            \
+    X(GetCurrentThreadId, "GetCurrentThreadId", Never, "")                                            \
     X(OpenProcess, "OpenProcess", Fails, "null")                                                      \
     X(ReadProcessMemory, "ReadProcessMemory", Fails, "FALSE, nothing read")                           \
     X(CloseHandle, "CloseHandle", Never, "")                                                          \

@@ -824,7 +824,7 @@ DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
     if (window == nullptr) return 0;
     // Every window but the player's belongs to the calling process.
     if (processId != nullptr) *processId = SameClass(window->className, playerClass) ? world.playerProcessId : 1;
-    return 0x77;
+    return testThreadId;
 }
 
 namespace {
@@ -844,7 +844,8 @@ HANDLE GetCurrentProcess() {
 HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
     world.openedProcessAccess = access;
     if (Faulted(Call::OpenProcess) || processId != world.playerProcessId) return nullptr;
-    HANDLE handle = reinterpret_cast<HANDLE>(std::uintptr_t{0x6000} + 4 * ++world.processesOpened);
+    // Far from the handles of threads and events (threads.cpp), however many a long wait opens.
+    HANDLE handle = reinterpret_cast<HANDLE>(std::uintptr_t{0x60000000} + 4 * ++world.processesOpened);
     world.openProcessHandles.push_back(handle);
     return handle;
 }

@@ -270,6 +270,12 @@ void Sleep(DWORD ms) {
     WaitUntil([] { return false; }, ms);
 }
 
+// The test's own thread made every window: its id is the one GetWindowThreadProcessId gives.
+DWORD GetCurrentThreadId() {
+    Faulted(Call::GetCurrentThreadId);
+    return self == 0 ? testThreadId : static_cast<DWORD>(0x7000 + self);
+}
+
 DWORD GetTickCount() {
     Faulted(Call::GetTickCount);
     return static_cast<DWORD>(TheWorld().clockMs);

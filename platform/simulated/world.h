@@ -305,6 +305,10 @@ void FinishThreads();
 FakeMediaWorld& TheMedia();
 void ResetMedia();
 
+// The test's own thread, which makes every window: GetWindowThreadProcessId gives its id
+// for each, and GetCurrentThreadId on it. Simulated threads have ids of their own.
+constexpr DWORD testThreadId = 0x77;
+
 // Between the files of the simulated platform.
 bool Faulted(Call call);  // counts the call and tells whether a fault is to be injected into it
 bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other

@@ -26,6 +26,7 @@ void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
     playerWindow = nullptr;
     ForgetMediaState();
+    ForgetChangeState();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};
@@ -61,13 +62,14 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
+// 80 is FindTracks's, of the playlist procedures.
 TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
     std::set<std::string> names;
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
+        EXPECT_EQ(static_cast<int>(i < 79 ? i + 1 : i + 2), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_EQ(79u, procedures::count);  // the last, GetSampleRateHz, is 79
+    EXPECT_EQ(82u, procedures::count);  // the last, StopWaiting, is 83
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {

@@ -84,6 +84,8 @@ const LongestOutput longestOutputs[] = {
     {"GetRating", 11},
     {"SetRating", 1},
     {"GetSampleRateHz", 14},     // -2147483648000 from a player older than 5.25
+    {"NowPlayingIfChanged", 899},
+    {"WaitForChange", 68},       // "ALIAS $1-" with the longest alias, 64 characters
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -115,6 +117,7 @@ void WorkingMachine(sim::World& world) {
     sim::Reset();
     playerWindow = nullptr;  // as just loaded
     ForgetMediaState();
+    ForgetChangeState();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
@@ -481,8 +484,10 @@ TEST_P(FaultSweep, EveryFailedPlatformCallKeepsTheContract) {
             if (!fromThenOn) {
                 EXPECT_EQ(Names(cleanRun), Names(failed)) << "the failable calls of a clean run, then those failed";
             }
-            // Only the library's own version is had without asking the platform.
-            if (std::strcmp(e.name, "GetTinderboltVersion") != 0) {
+            // Only the library's own version is had without asking the platform, and the
+            // waits on the test's thread (WaitForChange answers at once, StopWaiting has none to end).
+            if (std::strcmp(e.name, "GetTinderboltVersion") != 0 && std::strcmp(e.name, "WaitForChange") != 0 &&
+                std::strcmp(e.name, "StopWaiting") != 0) {
                 EXPECT_GT(failAt, 1) << "no platform call was failed";
             }
         }

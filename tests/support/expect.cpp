@@ -126,6 +126,7 @@ void Fixture::SetUp() {
     ForgetHostHandshake();
     playerWindow = nullptr;
     ForgetMediaState();
+    ForgetChangeState();
     Fill(buffer, "script text");
 }
 

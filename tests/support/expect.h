@@ -5,6 +5,7 @@
 #include "host/frame.h"
 #include "host/host_buffer.h"
 #include "media/media_worker.h"
+#include "now_playing/change.h"
 #include "player/link.h"
 #include "platform/simulated/world.h"
 #include "tests/support/box_texts.h"

@@ -228,6 +228,13 @@ inline constexpr Procedure all[] = {
     {77, "GetRating",            true,  {RequestSent(640, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {78, "SetRating",            true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
     {79, "GetSampleRateHz",      true,  {RequestSent(0, 0), RequestSent(126, 0)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    // NowPlaying's line when it changed: the same lookup and play status as NowPlaying.
+    {81, "NowPlayingIfChanged",  true,  {RequestSent(104, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
+    // A wait runs only on a thread other than the owner window's, with parameters, and with
+    // "SECONDS ALIAS": called as these suites call every procedure, it answers Continue at once,
+    // asking nothing. Its command ("ALIAS $1-") comes only from a wait.
+    {82, "WaitForChange",        false, {Nothing},                                              NoWindowCall,          0,     true,  true,  Continue,    Continue},
+    {83, "StopWaiting",          false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue},
 };
 // clang-format on
 

@@ -177,6 +177,8 @@ TEST_F(PlayerPresent, TheThreeUnreadArgumentsAndNopauseFalseChangeNothing) {
         if (!procedures::TakesHostFrame(row)) continue;
         if (std::string(row.name) == "Test") continue;  // free space may move between the two calls
         SCOPED_TRACE(row.name);
+        // Its first call with a template answers the line, the next ones only a change: both runs see none.
+        if (std::string(row.name) == "NowPlayingIfChanged") CallProcedure(row.name, "2");
         Observation seen[2];
         for (int run = 0; run < 2; ++run) {
             const wine_host::HostArgument* unread = run == 0 ? zeros : wine_host::junkArguments;

@@ -261,7 +261,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"GetMediaLengthMs", "245000"}, {"GetMediaSessions", "Spotify.exe: Paused | chrome: Stopped"},
         {"SelectMediaApp", "Spotify.exe"}, {"MediaPlay", "1"}, {"MediaPause", "1"}, {"MediaPlayPause", "1"},
         {"MediaStop", "1"}, {"MediaNext", "0"}, {"MediaPrev", "1"}, {"MediaSeekTo", "1"},
-        {"NowPlaying", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
+        {"NowPlaying", "the number"}, {"NowPlayingIfChanged", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
         {"FindTrack", ""},            {"GetNextTrack", ""},         {"EnqueueFile", "0"},
         {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
     };
@@ -325,7 +325,8 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             ::testing::AssertionResult text = ::testing::AssertionSuccess();
             switch (procedure.expect) {
             case Expect::Text:
-                text = Holds(buffer, name == "NowPlaying"  ? std::to_string(number)
+                // A template seen last 2000 rounds ago is long forgotten: each is a first call.
+                text = Holds(buffer, name == "NowPlaying" || name == "NowPlayingIfChanged" ? std::to_string(number)
                                      : name == "SetRating" ? (number >= 0 && number <= 5 ? "1" : "0")
                                                            : procedure.text);
                 break;

@@ -117,7 +117,7 @@ std::string DllBesideProgram() {
     return directory + "Tinderbolt.dll";
 }
 
-const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause]\n"
+const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
                         "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
                         "                       (PROCEDURE [DATA] | --calls FILE)\n";
 
@@ -138,6 +138,11 @@ const char helpText[] =
     "  --nopause            call as a host does from a routine that must not be held\n"
     "                       up (the sixth argument TRUE): no message box, the player's\n"
     "                       commands posted rather than waited for\n"
+    "  --async              call it on a thread of its own, as a host's asynchronous call\n"
+    "                       ($dllcall) does, with a window of this program's own thread\n"
+    "                       as the owner and a parameters buffer as large as the data\n"
+    "                       buffer; for RunCommand print the command line as the host\n"
+    "                       runs it, $1- replaced by the parameters' text\n"
     "  --host-version M.NN  first make the load handshake (LoadDll) as a host of that\n"
     "                       version does, the minor number in two digits as the host\n"
     "                       reports it (7.85; 6.01 for 6.1), and read the buffer as that\n"
@@ -321,11 +326,57 @@ std::string HostText(const Host& host, const std::string& utf8) {
     return ansi;
 }
 
+// ---- The asynchronous call ------------------------------------------------------
+
+struct AsyncCall {
+    HostProcedure procedure;
+    HWND owner;
+    char* data;
+    char* parameters;
+    BOOL nopause;
+    std::int32_t result;
+};
+
+DWORD WINAPI RunAsyncCall(void* parameter) {
+    AsyncCall& call = *static_cast<AsyncCall*>(parameter);
+    call.result = call.procedure(call.owner, nullptr, call.data, call.parameters, FALSE, call.nopause);
+    return 0;
+}
+
+// As a host's asynchronous call: on a new thread, the host's main window (here a window of
+// this thread, which answers what is sent to it meanwhile) as the owner. 0 when no thread
+// could be had.
+std::int32_t CallOnAThreadOfItsOwn(HostProcedure procedure, char* data, char* parameters, BOOL nopause) {
+    HWND owner = CreateWindowExA(0, "STATIC", "tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    AsyncCall call = {procedure, owner, data, parameters, nopause, 0};
+    HANDLE thread = CreateThread(nullptr, 0, RunAsyncCall, &call, 0, nullptr);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "tinderbolt-host: no thread for the call (error %lu)\n", GetLastError());
+        return 0;
+    }
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    CloseHandle(thread);
+    if (owner != nullptr) DestroyWindow(owner);
+    return call.result;
+}
+
+// The command line as the host runs it: each $1- is the parameters' text.
+std::string CommandAsRun(const char* command, const char* parameters) {
+    std::string line = command;
+    for (std::size_t at = 0; (at = line.find("$1-", at)) != std::string::npos; at += std::strlen(parameters))
+        line.replace(at, 3, parameters);
+    return line;
+}
+
 struct Options {
     std::string dllPath = DllBesideProgram();
     std::size_t capacity = 4096;
     bool autoOk = false;
     BOOL nopause = FALSE;
+    bool async = false;
     Host host;
 };
 
@@ -367,16 +418,26 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
 
     std::vector<char> buffer(capacity + guardBytes, guardMarker);
     std::memcpy(buffer.data(), data.c_str(), data.size() + 1);
+    std::vector<char> parameters(capacity + guardBytes, guardMarker);
+    parameters[0] = '\0';
     if (options.autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
 
     // The host's own window owns the boxes; a console program has its console's, if any.
-    std::int32_t result = procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, options.nopause);
+    std::int32_t result =
+        options.async ? CallOnAThreadOfItsOwn(procedure, buffer.data(), parameters.data(), options.nopause)
+                      : procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, options.nopause);
 
     if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
     bool overran = false;
-    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i) overran = buffer[i] != guardMarker;
+    for (std::size_t i = capacity; i < buffer.size() && !overran; ++i)
+        overran = buffer[i] != guardMarker || parameters[i] != guardMarker;
     buffer[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
+    parameters[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
+    // The asynchronous call's answer: only a command has an effect, with $1- from parameters.
+    std::string shown = options.async && result == 2 ? CommandAsRun(buffer.data(), parameters.data()) : buffer.data();
+    if (options.async && result != 2) shown.clear();
+    if (options.async) std::printf("(asynchronous) ");
 
     std::printf("%s", procedureName.c_str());
     if (dataText != nullptr) {
@@ -386,14 +447,15 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
     }
     if (result >= 1 && result <= 3 && ReadsUtf8(options.host)) {
         std::printf(" -> %s \"", resultNames[result]);
-        PrintCharacters(ReadAsUtf8Host(buffer.data()));
+        PrintCharacters(ReadAsUtf8Host(shown.c_str()));
         std::printf("\"\n");
     } else if (result >= 1 && result <= 3)
-        std::printf(" -> %s \"%s\"\n", resultNames[result], buffer.data());
+        std::printf(" -> %s \"%s\"\n", resultNames[result], shown.c_str());
     else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
     std::fflush(stdout);
     if (overran) {
-        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data buffer's %u bytes\n", procedureName.c_str(),
+        std::fprintf(stderr, "tinderbolt-host: %s wrote past the data or parameters buffer's %u bytes\n",
+                     procedureName.c_str(),
                      static_cast<unsigned>(capacity));
         return 3;
     }
@@ -451,6 +513,8 @@ int main() {
             options.autoOk = true;
         } else if (option == "--nopause") {
             options.nopause = TRUE;
+        } else if (option == "--async") {
+            options.async = true;
         } else if (option == "--dll" && at + 1 < argc) {
             options.dllPath = argv[++at];
         } else if (option == "--capacity" && at + 1 < argc) {

@@ -1,0 +1,333 @@
+// The line when it changes: NowPlayingIfChanged for scripts on a timer, and WaitForChange
+// and StopWaiting for hosts that call a procedure on a thread of their own and run the
+// command it hands back. Both compare a template's change key (now_playing.h) with the
+// one they last saw for the same template text.
+#include "now_playing/change.h"
+
+#include "host/call_wait.h"
+#include "host/host_buffer.h"
+#include "media/media_facts.h"
+#include "now_playing/now_playing.h"
+
+namespace {
+
+const char defaultTemplate[] = "{title} [{pos}/{len}]";  // NowPlaying's, for an empty template
+
+constexpr DWORD pollEveryMs = 200;           // the player 5 times a second, media sessions through their snapshot
+constexpr DWORD holdForMs = 1000;            // a state that lasts less is a flicker between tracks
+constexpr DWORD oldestSampleMs = 250;        // a media session's state may be as old as its snapshot
+constexpr DWORD pauseWhileOthersEndMs = 20;  // while an older wait is still ending
+constexpr DWORD keepMediaEveryMs = 20000;    // the media worker ends after a minute without a media call
+constexpr DWORD longestEndOfWaitsMs = 3000;  // a wait ends at its next poll, which may be asking a hung player
+constexpr std::uint32_t longestWaitSeconds = 86400;
+constexpr std::size_t longestAlias = 64;
+constexpr std::size_t rememberedTemplates = 16;
+
+// A state as a 64-bit FNV-1a hash of whether a line was made and of its key: two
+// different keys that hash alike are as rare as never, and the tables stay small and
+// fixed, with nothing to free.
+typedef std::uint64_t StateHash;
+constexpr StateHash hashStart = 14695981039346656037ull;
+constexpr StateHash hashPrime = 1099511628211ull;
+
+StateHash HashUnits(StateHash hash, const WCHAR* units, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        hash = (hash ^ (units[i] & 0xFF)) * hashPrime;
+        hash = (hash ^ (units[i] >> 8)) * hashPrime;
+    }
+    return hash;
+}
+
+StateHash HashState(bool made, const NowPlayingText& key) {
+    StateHash hash = HashUnits(hashStart, key.units, made ? key.length : 0);
+    return (hash ^ (made ? 1u : 2u)) * hashPrime;
+}
+
+// The last state seen for each of the templates used most recently.
+struct Remembered {
+    StateHash templateHash;
+    StateHash state;
+    unsigned lastUse;  // 0: a free slot
+};
+struct Memory {
+    Remembered slots[rememberedTemplates];
+};
+
+// All of it zero at load, under the lock once it is set up (0 not yet, 1 being set up, 2 ready).
+volatile LONG lockState = 0;
+CRITICAL_SECTION lock;
+Memory lastCalls;     // NowPlayingIfChanged's: the state of the last call for each template
+Memory lastReports;   // WaitForChange's: the state the last wait reported (or the first one began at)
+unsigned uses = 0;
+HANDLE wakeWaits = nullptr;  // manual-reset: set while every wait but the newest must end
+unsigned newestWait = 0;     // a wait's ticket; StopWaiting moves it on as well
+long waitsPending = 0;
+
+void EnterChangeLock() {
+    if (InterlockedCompareExchange(&lockState, 1, 0) == 0) {
+        InitializeCriticalSection(&lock);
+        InterlockedExchange(&lockState, 2);
+    }
+    while (lockState != 2) Sleep(1);
+    EnterCriticalSection(&lock);
+}
+
+// Under the lock: the state remembered for the template, or false.
+bool Recall(Memory& memory, StateHash templateHash, StateHash* state) {
+    for (Remembered& slot : memory.slots) {
+        if (slot.lastUse != 0 && slot.templateHash == templateHash) {
+            slot.lastUse = ++uses;
+            *state = slot.state;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Under the lock: the template's slot, else a free one, else the one used longest ago.
+void Remember(Memory& memory, StateHash templateHash, StateHash state) {
+    Remembered* into = &memory.slots[0];
+    for (Remembered& slot : memory.slots) {
+        if (slot.lastUse != 0 && slot.templateHash == templateHash) {
+            into = &slot;
+            break;
+        }
+        if (slot.lastUse < into->lastUse) into = &slot;
+    }
+    *into = Remembered{templateHash, state, ++uses};
+}
+
+// The template, the line and its key, in one block from the heap.
+struct LineWork {
+    WCHAR* format;
+    NowPlayingText line;
+    NowPlayingText key;
+    StateHash templateHash;
+};
+
+// The data buffer's template from offset on (empty: NowPlaying's own), with room for the
+// line and its key; false when the heap has no room.
+bool BeginLineWork(LineWork& work, const char* dataBuffer, std::size_t offset) {
+    const std::size_t capacity = HostBufferCapacity();
+    work.format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * capacity * sizeof(WCHAR)));
+    if (work.format == nullptr) return false;
+    std::size_t units = ReadHostText(dataBuffer + offset, work.format, capacity, capacity - offset);
+    if (units == 0) {
+        units = sizeof defaultTemplate - 1;
+        for (std::size_t i = 0; i <= units; ++i) work.format[i] = static_cast<WCHAR>(defaultTemplate[i]);
+    }
+    work.format[units] = 0;
+    work.templateHash = HashUnits(hashStart, work.format, units);
+    work.line = NowPlayingText{work.format + capacity, 0, capacity - 1};
+    work.key = NowPlayingText{work.format + 2 * capacity, 0, capacity - 1};
+    return true;
+}
+
+void EndLineWork(LineWork& work) {
+    HeapFree(GetProcessHeap(), 0, work.format);
+}
+
+// The state now, with the line in work.
+StateHash StateNow(LineWork& work, bool* made) {
+    *made = MakeNowPlayingLine(work.format, &work.line, &work.key);
+    return HashState(*made, work.key);
+}
+
+// A call made on the host's own thread (that of its main window, ownerWindow) holds the
+// host for as long as it runs. A window that is not there tells nothing: as the host's.
+bool OnHostThread(HWND ownerWindow) {
+    DWORD windowThread = GetWindowThreadProcessId(ownerWindow, nullptr);
+    return windowThread == 0 || windowThread == GetCurrentThreadId();
+}
+
+bool IsAliasCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+
+// "SECONDS ALIAS [TEMPLATE]": the seconds (held within 1..86400), the alias, and where the
+// template begins (at the terminator when there is none). False when it does not parse.
+bool ParseWait(const char* data, DWORD* seconds, char* alias, std::size_t* templateAt) {
+    const std::size_t capacity = HostBufferCapacity();
+    std::size_t at = 0;
+    std::uint32_t count = 0;
+    while (at < capacity && data[at] >= '0' && data[at] <= '9') {
+        count = count * 10 + static_cast<std::uint32_t>(data[at++] - '0');
+        if (count > longestWaitSeconds) count = longestWaitSeconds + 1;  // held there, never wrapping
+    }
+    if (at == 0 || at >= capacity || data[at] != ' ') return false;
+    while (at < capacity && data[at] == ' ') ++at;
+    std::size_t length = 0;
+    while (at < capacity && IsAliasCharacter(data[at]) && length <= longestAlias) alias[length++] = data[at++];
+    if (length == 0 || length > longestAlias || at >= capacity || (data[at] != ' ' && data[at] != '\0')) return false;
+    alias[length] = '\0';
+    *templateAt = data[at] == ' ' ? at + 1 : at;
+    *seconds = count < 1 ? 1 : count > longestWaitSeconds ? longestWaitSeconds : count;
+    return true;
+}
+
+// The pause until the next poll, begun at polledAt, and no later than the end of the wait.
+DWORD PauseBeforeNextPoll(DWORD polledAt, DWORD startedAt, DWORD waitMs) {
+    DWORD now = GetTickCount();
+    DWORD sincePoll = now - polledAt;
+    DWORD left = waitMs - (now - startedAt);
+    DWORD pause = sincePoll < pollEveryMs ? pollEveryMs - sincePoll : 0;
+    return now - startedAt >= waitMs ? 0 : pause < left ? pause : left;
+}
+
+enum class WaitEnd { Changed, Over };
+
+// Polls until the state differs from the template's last report and has held for a
+// second (Changed: the line is in work, and remembered as reported), or until the wait
+// is over: its time is up, or a newer wait or StopWaiting ended it.
+WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
+    const DWORD startedAt = GetTickCount();
+    StateHash reported;
+    EnterChangeLock();
+    bool known = Recall(lastReports, work.templateHash, &reported);
+    LeaveCriticalSection(&lock);
+    if (!known) {
+        reported = StateNow(work, made);
+        EnterChangeLock();
+        if (ticket == newestWait) Remember(lastReports, work.templateHash, reported);
+        LeaveCriticalSection(&lock);
+    }
+    StateHash candidate = reported;
+    DWORD candidateSeenAt = 0;  // when the poll that first saw the candidate ended
+    DWORD mediaKeptAt = startedAt;
+    for (;;) {
+        EnterChangeLock();
+        bool over = ticket != newestWait;
+        bool alone = waitsPending == 1;
+        if (!over && alone) ResetEvent(wakeWaits);  // every older wait has ended
+        LeaveCriticalSection(&lock);
+        DWORD polledAt = GetTickCount();
+        if (over || polledAt - startedAt >= waitMs) break;
+
+        StateHash now = StateNow(work, made);
+        if (now == reported) {
+            candidate = reported;
+        } else if (now != candidate) {
+            candidate = now;
+            candidateSeenAt = GetTickCount();
+        } else if (polledAt - candidateSeenAt >= holdForMs + oldestSampleMs) {
+            // Seen by the end of one poll, and again by a poll that began a second and a
+            // snapshot's age later: it held at least a second in between.
+            EnterChangeLock();
+            bool stillNewest = ticket == newestWait;
+            if (stillNewest) Remember(lastReports, work.templateHash, now);
+            LeaveCriticalSection(&lock);
+            if (stillNewest) return WaitEnd::Changed;
+            break;
+        }
+        // Through the normal read, so that the worker is there when the line needs it.
+        if (GetTickCount() - mediaKeptAt >= keepMediaEveryMs) {
+            MediaFacts unused;
+            ReadChosenMediaSession(&unused);
+            mediaKeptAt = GetTickCount();
+        }
+
+        DWORD pause = PauseBeforeNextPoll(polledAt, startedAt, waitMs);
+        // While an older wait still ends the event stays set: short sleeps instead.
+        if (!alone || WaitForSingleObject(wakeWaits, pause) == WAIT_FAILED)
+            Sleep(pause < pauseWhileOthersEndMs ? pause : pauseWhileOthersEndMs);
+    }
+    return WaitEnd::Over;
+}
+
+}  // namespace
+
+// The line only when its key differs from the last call's for the same template: for a
+// timer, which then says each track once.
+int WINAPI NowPlayingIfChanged(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                               BOOL /*show*/, BOOL /*nopause*/) {
+    if (dataBuffer == nullptr) return Continue;
+    LineWork work;
+    if (!BeginLineWork(work, dataBuffer, 0)) return EmptyValue(dataBuffer);
+    bool made;
+    StateHash now = StateNow(work, &made);
+    StateHash last;
+    EnterChangeLock();
+    bool changed = !Recall(lastCalls, work.templateHash, &last) || last != now;
+    Remember(lastCalls, work.templateHash, now);
+    LeaveCriticalSection(&lock);
+    if (changed && made) WriteRemoteTextForHost(dataBuffer, work.line.units, work.line.length);
+    EndLineWork(work);
+    return changed && made ? ReturnValue : EmptyValue(dataBuffer);
+}
+
+// Waits, on a thread of the host's asynchronous call, for the line to change; then hands
+// the host "ALIAS $1-" to run, with the line in parameters as $1-: the host evaluates the
+// command line but not the text that $1- brings in, so a title's $ and % stay text.
+int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* parameters, BOOL /*show*/,
+                         BOOL nopause) {
+    DWORD seconds;
+    char command[longestAlias + 5];
+    std::size_t templateAt;
+    if (dataBuffer == nullptr || parameters == nullptr || nopause || !ParseWait(dataBuffer, &seconds, command, &templateAt) ||
+        OnHostThread(ownerWindow))
+        return Continue;
+    LineWork work;
+    if (!BeginLineWork(work, dataBuffer, templateAt)) return Continue;
+
+    EnterChangeLock();
+    if (wakeWaits == nullptr) wakeWaits = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool canWait = wakeWaits != nullptr;
+    unsigned ticket = ++newestWait;
+    if (canWait) {
+        ++waitsPending;
+        SetEvent(wakeWaits);  // an older wait ends: this one takes over
+    }
+    LeaveCriticalSection(&lock);
+    bool made = false;
+    WaitEnd end = WaitEnd::Over;
+    if (canWait) {
+        BeginCallWait();  // UnloadDll keeps the library while a wait runs
+        end = AwaitChange(work, ticket, seconds * 1000, &made);
+        EnterChangeLock();
+        --waitsPending;
+        LeaveCriticalSection(&lock);
+        EndCallWait();
+    }
+    if (end == WaitEnd::Changed) {
+        FormatIntoBuffer(command, "%s $1-", command);
+        WriteAnsiForHost(dataBuffer, command);
+        if (made) WriteRemoteTextForHost(parameters, work.line.units, work.line.length);
+        else parameters[0] = '\0';
+    }
+    EndLineWork(work);
+    return end == WaitEnd::Changed ? RunCommand : Continue;
+}
+
+// Ends every pending wait, which answers Continue.
+int WINAPI StopWaiting(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
+                       BOOL /*show*/, BOOL /*nopause*/) {
+    EnterChangeLock();
+    ++newestWait;
+    if (wakeWaits != nullptr) SetEvent(wakeWaits);
+    LeaveCriticalSection(&lock);
+    return Continue;
+}
+
+void EndEveryWait() {
+    if (lockState != 2) return;  // no wait yet
+    StopWaiting(nullptr, nullptr, nullptr, nullptr, FALSE, FALSE);
+    DWORD start = GetTickCount();
+    for (;;) {
+        EnterChangeLock();
+        long pending = waitsPending;
+        LeaveCriticalSection(&lock);
+        if (pending == 0 || GetTickCount() - start >= longestEndOfWaitsMs) return;
+        Sleep(pauseWhileOthersEndMs);
+    }
+}
+
+// The event is dropped, not closed: the test's world, which logs every call, is new.
+void ForgetChangeState() {
+    lastCalls = Memory{};
+    lastReports = Memory{};
+    uses = 0;
+    wakeWaits = nullptr;
+    newestWait = 0;
+    waitsPending = 0;
+}
