@@ -297,6 +297,17 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         if (++faults <= 10) ADD_FAILURE() << what;
     };
 
+    // NowPlayingIfChanged remembers the 16 templates used last, by other tests too: 16
+    // others push them out, so that each number's first call here is a first call.
+    for (const SoakProcedure& procedure : rotation) {
+        if (std::string(procedure.row->name) != "NowPlayingIfChanged") continue;
+        for (int i = 0; i < 16; ++i) {
+            DataBuffer buffer;
+            Fill(buffer, "soak " + std::to_string(i));
+            wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
+        }
+    }
+
     Reading warm = {};
     std::uint64_t calls = 0;
     std::uint32_t round = 0;
