@@ -9,6 +9,8 @@
 // the ANSI bytes as they are.
 #include <windows.h>
 
+#include "tools/host-console/media_report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +90,8 @@ std::string DllBesideProgram() {
 }
 
 const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause]\n"
-                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n";
+                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]] PROCEDURE [DATA]\n"
+                        "       tinderbolt-host --media-report\n";
 
 const char helpText[] =
     "Calls one procedure of Tinderbolt.dll as a chat client's script engine does, and\n"
@@ -113,6 +116,8 @@ const char helpText[] =
     "                       host does: UTF-8 from 7.0 on; ANSI before, and without it\n"
     "  --host-bytes BYTES   the buffer size that hosts from 7.64 on pass in the\n"
     "                       handshake (needed for them, ignored for older hosts)\n"
+    "  --media-report       print every media session's raw fields as Windows gives\n"
+    "                       them, and how long each step took, for a bug report\n"
     "  --help               this text\n"
     "\n"
     "Exit status: 0 for a result that the host knows (Continue, RunCommand, ReturnValue),\n"
@@ -285,6 +290,8 @@ int main(int argc, char** argv) {
             std::fputs("\n", stdout);
             std::fputs(helpText, stdout);
             return 0;
+        } else if (option == "--media-report") {
+            return PrintMediaReport();
         } else if (option == "--auto-ok") {
             autoOk = true;
         } else if (option == "--nopause") {
