@@ -189,16 +189,20 @@ bool OnTestThread() {
     return self == 0;
 }
 
-void StartSystemThread(LPTHREAD_START_ROUTINE start, void* parameter) {
-    std::lock_guard<std::mutex> lock(turnLock);
+// Under turnLock: a new thread, not yet started; its index.
+std::size_t AddThread(LPTHREAD_START_ROUTINE start, void* parameter) {
     EnsureTestThread();
     threads.push_back(std::make_unique<Thread>());
-    std::size_t index = threads.size() - 1;
-    Thread& t = *threads[index];
-    t.start = start;
-    t.parameter = parameter;
-    t.system = true;
-    t.body = std::thread(RunThread, index);
+    threads.back()->start = start;
+    threads.back()->parameter = parameter;
+    return threads.size() - 1;
+}
+
+void StartSystemThread(LPTHREAD_START_ROUTINE start, void* parameter) {
+    std::lock_guard<std::mutex> lock(turnLock);
+    std::size_t index = AddThread(start, parameter);
+    threads[index]->system = true;
+    threads[index]->body = std::thread(RunThread, index);
 }
 
 }  // namespace sim
@@ -208,12 +212,8 @@ using namespace sim;
 HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter, DWORD, DWORD* threadId) {
     if (Faulted(Call::CreateThread)) return nullptr;
     std::lock_guard<std::mutex> lock(turnLock);
-    EnsureTestThread();
-    threads.push_back(std::make_unique<Thread>());
-    std::size_t index = threads.size() - 1;
+    std::size_t index = AddThread(start, parameter);
     Thread& t = *threads[index];
-    t.start = start;
-    t.parameter = parameter;
     t.handle = NewHandle(true, true, false);
     // Ids of simulated threads stay clear of the ones that tests give World::currentThreadId.
     if (threadId != nullptr) *threadId = static_cast<DWORD>(0x7000 + index);

@@ -756,7 +756,7 @@ TEST_F(MediaSessions, ManyCallersAtOnceEachGetTheirAnswer) {
             Fill(own, "");
             CallProcedure((caller->index + i) % 2 == 0 ? MediaNext : MediaPause, nullptr, own);
             caller->answers.push_back(own.data());
-            if (i % 3 == 2) ::Sleep(300);  // now and then a fresh read with it
+            if (i % 3 == 2) ::Sleep(300);  // now and then a pause, so that the calls meet in other orders
         }
         return 0;
     };
@@ -775,6 +775,42 @@ TEST_F(MediaSessions, ManyCallersAtOnceEachGetTheirAnswer) {
         for (int i = 0; i < callsEach; ++i)
             EXPECT_EQ((caller.index + i) % 2 == 0 ? "1" : "0", caller.answers[i]) << caller.index << " call " << i;
     EXPECT_EQ(static_cast<std::size_t>(callers * callsEach), Media().requests.size());
+}
+
+// The order that lost an answer: B's control is answered while A waits for its turn; A
+// runs first (it comes first after the worker), takes the turn and waits for its own
+// answer. B's answer must still reach B, and A's must not stand in for it.
+TEST_F(MediaSessions, AnAnswerReachesItsCallWhenAnotherTakesTheNextTurnFirst) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.accepts[static_cast<int>(FakeControl::Pause)] = false;
+    EXPECT_EQ("Playing", Value(GetMediaStatus));  // the worker: the thread after the test's own
+    player.controlOperation.completion = FakeCompletion::AfterTime;
+    player.controlOperation.delayMs = 10;
+    struct Caller {
+        Procedure procedure;
+        DWORD delayMs;
+        std::string answer;
+    } first{MediaPause, 1, ""}, second{MediaNext, 0, ""};
+    auto call = [](void* context) -> DWORD {
+        Caller* caller = static_cast<Caller*>(context);
+        if (caller->delayMs > 0) ::Sleep(caller->delayMs);  // while the other's control runs
+        DataBuffer own;
+        Fill(own, "");
+        CallProcedure(caller->procedure, nullptr, own);
+        caller->answer = own.data();
+        return 0;
+    };
+    DWORD ignored;
+    HANDLE a = CreateThread(nullptr, 0, call, &first, 0, &ignored);
+    HANDLE b = CreateThread(nullptr, 0, call, &second, 0, &ignored);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(a, INFINITE));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(b, INFINITE));
+    CloseHandle(a);
+    CloseHandle(b);
+    EXPECT_EQ("0", first.answer);   // Pause, refused
+    EXPECT_EQ("1", second.answer);  // Next, accepted
 }
 
 TEST(SimulatedPlatform, GetModuleHandleExHonoursItsFlags) {
