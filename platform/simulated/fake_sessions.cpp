@@ -343,9 +343,24 @@ HRESULT WINAPI Close(void* self) {
     return winrtOk;
 }
 
+// Whether a handler answers IAgileObject and its own interface for the operation's kind,
+// as one that the system may call on any of its threads must.
+bool AgileHandlerOf(FakeObject* operation, WinrtCompletedHandler* handler) {
+    const GUID* own = operation->kind == Kind::ManagerOperation      ? &iidCompletedHandlerOfManager
+                      : operation->kind == Kind::PropertiesOperation ? &iidCompletedHandlerOfMediaProperties
+                                                                     : &iidCompletedHandlerOfBoolean;
+    for (const GUID* iid : {&iidAgileObject, own}) {
+        void* face = nullptr;
+        if (!WinrtSucceeded(handler->vtbl->QueryInterface(handler, iid, &face)) || face == nullptr) return false;
+        static_cast<WinrtCompletedHandler*>(face)->vtbl->Release(face);
+    }
+    return true;
+}
+
 // The handler can be set once; on an operation already over it runs at once.
 HRESULT WINAPI PutCompleted(void* self, WinrtCompletedHandler* handler) {
     FakeObject* operation = Me(self);
+    if (handler != nullptr && !AgileHandlerOf(operation, handler)) ++operation->world->handlersNotAgile;
     bool over;
     {
         FakeWorldLock lock(*operation->world);

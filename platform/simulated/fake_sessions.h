@@ -135,6 +135,7 @@ struct FakeMediaWorld {
     int statusPolls = 0;
     int cancels = 0;  // Cancel on an operation still started
     int closes = 0;
+    std::atomic<int> handlersNotAgile{0};  // Completed handlers without IAgileObject or their own interface
 
     std::atomic<int> liveObjects{0};  // every fake object made and not yet released
     // While a session's object lives, every call that hands that session out hands out

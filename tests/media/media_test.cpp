@@ -691,6 +691,7 @@ TEST_F(MediaSessions, ARefreshWaitsForAllItsSessionsAtOnce) {
     EXPECT_EQ("AppA", Value(GetMediaTitle));
     EXPECT_LT(MsTaken(SelectMediaApp, "AppP"), 2 * 400 + 1);
     EXPECT_EQ("AppP", Value(GetMediaTitle));
+    EXPECT_EQ(0, Media().handlersNotAgile.load()) << "the system calls them on its own threads";
 }
 
 TEST_F(MediaSessions, AnOperationThatTimesOutIsCancelledAndEveryOneIsClosed) {

@@ -356,7 +356,12 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationEnds) {
         std::int32_t status;
     };
     static const WinrtCompletedHandlerVtbl handlerVtbl = {
-        [](void*, const GUID*, void** out) -> HRESULT { *out = nullptr; return winrtNoInterface; },
+        [](void* self, const GUID* iid, void** out) -> HRESULT {
+            const bool known = SameGuid(*iid, iidAgileObject) || SameGuid(*iid, iidCompletedHandlerOfBoolean);
+            *out = known ? self : nullptr;
+            if (known) ++static_cast<Handler*>(self)->references;
+            return known ? winrtOk : winrtNoInterface;
+        },
         [](void* self) -> ULONG { return static_cast<ULONG>(++static_cast<Handler*>(self)->references); },
         [](void* self) -> ULONG { return static_cast<ULONG>(--static_cast<Handler*>(self)->references); },
         [](void* self, void*, std::int32_t status) -> HRESULT {
@@ -398,6 +403,7 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationEnds) {
     }
     EXPECT_EQ(1, world.cancels);
     EXPECT_EQ(closedBefore + 2, world.closes) << "each operation closed once";
+    EXPECT_EQ(0, world.handlersNotAgile.load());
     ReleaseOf(player);
     ReleaseOf(manager);
 }
