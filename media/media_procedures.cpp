@@ -51,13 +51,10 @@ HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField
 // Hosts always pass a data buffer; without one, nothing is asked and nothing written.
 HostResult ChosenSessionValue(char* dataBuffer, MediaField field) {
     if (dataBuffer == nullptr) return Continue;
-    const MediaSnapshot* snapshot;
-    const WCHAR* selection;
-    if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
-    int chosen = ChooseMediaSession(*snapshot, selection);
-    HostResult result = chosen < 0 ? EmptyValue(dataBuffer) : FieldOf(dataBuffer, snapshot->sessions[chosen], field);
-    ReleaseMediaSnapshot();
-    return result;
+    MediaSnapshotLease lease;
+    if (!lease.Held()) return EmptyValue(dataBuffer);
+    int chosen = ChooseMediaSession(lease.Snapshot(), lease.Selection());
+    return chosen < 0 ? EmptyValue(dataBuffer) : FieldOf(dataBuffer, lease.Snapshot().sessions[chosen], field);
 }
 
 HostResult ControlValue(char* dataBuffer, MediaControl control, std::int64_t positionTicks = 0) {
@@ -70,12 +67,11 @@ HostResult ControlValue(char* dataBuffer, MediaControl control, std::int64_t pos
 }  // namespace
 
 bool ReadChosenMediaSession(MediaFacts* facts) {
-    const MediaSnapshot* snapshot;
-    const WCHAR* selection;
-    if (!AcquireMediaSnapshot(&snapshot, &selection)) return false;
-    int chosen = ChooseMediaSession(*snapshot, selection);
+    MediaSnapshotLease lease;
+    if (!lease.Held()) return false;
+    int chosen = ChooseMediaSession(lease.Snapshot(), lease.Selection());
     if (chosen >= 0) {
-        const MediaSessionCopy& session = snapshot->sessions[chosen];
+        const MediaSessionCopy& session = lease.Snapshot().sessions[chosen];
         facts->status = session.status;
         facts->positionKnown = session.timelineKnown;
         facts->positionMs = session.timelineKnown ? MediaPositionMs(session, NowTicks()) : 0;
@@ -86,7 +82,6 @@ bool ReadChosenMediaSession(MediaFacts* facts) {
         CopyMediaText(facts->artist, sizeof facts->artist / sizeof(WCHAR), session.artist, mediaNameUnits);
         CopyMediaText(facts->album, sizeof facts->album / sizeof(WCHAR), session.album, mediaNameUnits);
     }
-    ReleaseMediaSnapshot();
     return chosen >= 0;
 }
 
@@ -129,13 +124,13 @@ int WINAPI GetMediaLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
 int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                             BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
-    const MediaSnapshot* snapshot;
-    const WCHAR* selection;
-    if (!AcquireMediaSnapshot(&snapshot, &selection)) return EmptyValue(dataBuffer);
+    MediaSnapshotLease lease;
+    if (!lease.Held()) return EmptyValue(dataBuffer);
+    const MediaSnapshot& snapshot = lease.Snapshot();
     std::size_t length = 0;
     dataBuffer[0] = '\0';
-    for (std::size_t i = 0; i < snapshot->count; ++i) {
-        const MediaSessionCopy& session = snapshot->sessions[i];
+    for (std::size_t i = 0; i < snapshot.count; ++i) {
+        const MediaSessionCopy& session = snapshot.sessions[i];
         WCHAR entry[3 + mediaAppUnits + 2 + 8 + 1];
         std::size_t units = 0;
         for (const char* separator = i == 0 ? "" : " | "; *separator != '\0'; ++separator) entry[units++] = *separator;
@@ -149,11 +144,11 @@ int WINAPI GetMediaSessions(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* d
         if (longer == length) break;  // this entry doesn't fit: none after it is shown either
         length = longer;
     }
-    ReleaseMediaSnapshot();
     return ReturnValue;
 }
 
-// Reads the app's name (any part of its id, case aside); answers the app then chosen.
+// Reads the apps' list (ChooseMediaSession: names, `*` and `-name`, apart by commas); answers
+// the app then chosen. The list lasts while the library stays loaded.
 int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                           BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
@@ -195,7 +190,7 @@ int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
     return ControlValue(dataBuffer, MediaControl::Previous);
 }
 
-// The data text's number of ms, as SeekTo reads it.
+// The data text's number of ms from the session's start, as SeekTo reads it.
 int WINAPI MediaSeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;

@@ -1,7 +1,6 @@
 #include "media/media_snapshot.h"
 
 #include "host/frame.h"
-#include "host/host_buffer.h"
 #include "platform/winrt_abi.h"
 
 #include <cstdint>
@@ -14,19 +13,57 @@ WCHAR FoldedAscii(WCHAR unit) {
     return unit >= 'a' && unit <= 'z' ? static_cast<WCHAR>(unit - 'a' + 'A') : unit;
 }
 
-bool ContainsFolded(const WCHAR* text, const WCHAR* part) {
-    for (; *text != 0; ++text) {
+// Whether text contains the units of part (not terminated, at least one).
+bool ContainsFolded(const WCHAR* text, const WCHAR* part, std::size_t units) {
+    for (;; ++text) {
         std::size_t k = 0;
-        while (part[k] != 0 && FoldedAscii(text[k]) == FoldedAscii(part[k])) ++k;
-        if (part[k] == 0) return true;
+        while (k < units && FoldedAscii(text[k]) == FoldedAscii(part[k])) ++k;
+        if (k == units) return true;
+        if (*text == 0) return false;
     }
+}
+
+// One entry of a selection list, its spaces around trimmed.
+struct ListEntry {
+    const WCHAR* text;
+    std::size_t units;
+};
+
+// The entry at *at, and *at moved past it and its comma; false at the list's end.
+bool NextEntry(const WCHAR** at, ListEntry* entry) {
+    const WCHAR* end = *at;
+    if (*end == 0) return false;
+    while (*end == ' ') ++end;
+    entry->text = end;
+    while (*end != 0 && *end != ',') ++end;
+    *at = *end == ',' ? end + 1 : end;
+    while (end > entry->text && end[-1] == ' ') --end;
+    entry->units = static_cast<std::size_t>(end - entry->text);
+    return true;
+}
+
+bool LeftOut(const WCHAR* app, const WCHAR* selection) {
+    ListEntry entry;
+    for (const WCHAR* at = selection; NextEntry(&at, &entry);)
+        if (entry.units > 1 && entry.text[0] == '-' && ContainsFolded(app, entry.text + 1, entry.units - 1)) return true;
     return false;
 }
 
-int FirstPlaying(const MediaSnapshot& snapshot) {
-    for (std::size_t i = 0; i < snapshot.count; ++i)
-        if (snapshot.sessions[i].status == mediaStatusPlaying) return static_cast<int>(i);
-    return -1;
+// The automatic rule among the sessions of entry (null: any) that the list leaves in.
+int ChooseAmong(const MediaSnapshot& snapshot, const WCHAR* selection, const ListEntry* entry) {
+    int current = -1, firstPlaying = -1, first = -1;
+    for (std::size_t i = 0; i < snapshot.count; ++i) {
+        const MediaSessionCopy& session = snapshot.sessions[i];
+        if (LeftOut(session.app, selection)) continue;
+        if (entry != nullptr && !ContainsFolded(session.app, entry->text, entry->units)) continue;
+        int index = static_cast<int>(i);
+        if (first < 0) first = index;
+        if (firstPlaying < 0 && session.status == mediaStatusPlaying) firstPlaying = index;
+        if (index == snapshot.current) current = index;
+    }
+    if (current >= 0 && snapshot.sessions[current].status == mediaStatusPlaying) return current;
+    if (firstPlaying >= 0) return firstPlaying;
+    return current >= 0 ? current : first;
 }
 
 // Toward zero, as the ms of a span of ticks are counted.
@@ -38,27 +75,24 @@ constexpr double fastestRate = 1000;
 
 }  // namespace
 
-std::int64_t WithinSpan(std::int64_t ticks) {
-    return ticks > longestSpan ? longestSpan : ticks < -longestSpan ? -longestSpan : ticks;
-}
-
 int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection) {
-    if (selection[0] != 0)
-        for (std::size_t i = 0; i < snapshot.count; ++i)
-            if (ContainsFolded(snapshot.sessions[i].app, selection)) return static_cast<int>(i);
-    bool hasCurrent = snapshot.current >= 0 && static_cast<std::size_t>(snapshot.current) < snapshot.count;
-    if (hasCurrent && snapshot.sessions[snapshot.current].status == mediaStatusPlaying) return snapshot.current;
-    int playing = FirstPlaying(snapshot);
-    if (playing >= 0) return playing;
-    if (hasCurrent) return snapshot.current;
-    return snapshot.count > 0 ? 0 : -1;
+    ListEntry entry;
+    for (const WCHAR* at = selection; NextEntry(&at, &entry);) {
+        if (entry.units == 0 || entry.text[0] == '-') continue;
+        bool any = entry.units == 1 && entry.text[0] == '*';
+        int chosen = ChooseAmong(snapshot, selection, any ? nullptr : &entry);
+        if (chosen >= 0) return chosen;
+    }
+    return ChooseAmong(snapshot, selection, nullptr);
 }
 
-void CopyMediaText(WCHAR* into, std::size_t capacity, const WCHAR* text, std::size_t units) {
-    std::size_t length = units < capacity - 1 ? units : capacity - 1;
-    if (length < units && length > 0 && IsHighSurrogate(text[length - 1]) && IsLowSurrogate(text[length])) --length;
-    for (std::size_t i = 0; i < length; ++i) into[i] = text[i];
-    into[length] = 0;
+std::int64_t MediaSeekTarget(const MediaSessionCopy& session, std::int64_t offsetTicks) {
+    std::int64_t target = session.startTicks + WithinSpan(offsetTicks);
+    if (session.seekKnown && session.maxSeekTicks > session.minSeekTicks) {
+        if (target < session.minSeekTicks) target = session.minSeekTicks;
+        if (target > session.maxSeekTicks) target = session.maxSeekTicks;
+    }
+    return target;
 }
 
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks) {
@@ -75,7 +109,7 @@ std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTi
         if (position < start) position = start;
         if (position > end) position = end;
     }
-    return TicksToMs(position);
+    return TicksToMs(position - start);
 }
 
 bool MediaLengthMs(const MediaSessionCopy& session, std::int64_t* lengthMs) {

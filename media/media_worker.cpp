@@ -19,255 +19,329 @@ constexpr DWORD workerBudgetMs = 1500;   // the worker's deadline for one task, 
 constexpr DWORD idleStopMs = 60000;      // the worker ends after this long without a media call
 constexpr DWORD retryAfterMs = 60000;    // where media sessions could not be had, no new try before this
 
-// The lock is set up by the first media call: 0 not yet, 1 being set up, 2 ready.
-volatile LONG lockState = 0;
-CRITICAL_SECTION lock;
-HANDLE wakeWorker = nullptr;      // auto-reset: a task for the worker
-HANDLE workerAnswered = nullptr;  // manual-reset: the worker published something
+enum class WorkerState {
+    Stopped,      // no worker: the next media call starts one
+    Opening,      // started, and opening the media sessions
+    Serving,      // reading and running controls as calls ask
+    Ending,       // releasing what it holds; calls give up, and no new worker starts meanwhile
+    Unavailable,  // media sessions could not be had, as of unavailableAt
+};
 
-// Everything below is read and written under the lock; all of it starts as zero, so
-// the library needs no section of initialised data.
-HANDLE worker = nullptr;  // the latest worker's thread
-bool workerRunning = false;
-bool workerEnding = false;  // releasing what it holds
-bool stopWanted = false;
-bool stopInProgress = false;
-HMODULE workerModule = nullptr;  // the worker's reference on the library
-bool unavailable = false;        // media sessions could not be had, as of unavailableAt
-DWORD unavailableAt = 0;
-DWORD lastCallAt = 0;
-bool refreshWanted = false;
-unsigned generation = 0;  // of the published snapshot; 0: none yet
-bool publishedRead = false;
-DWORD publishedAt = 0;
-MediaSnapshot published;
-WCHAR selection[mediaAppUnits];
-bool controlWanted = false;
-MediaControl control = MediaControl::Play;
-std::int64_t controlTicks = 0;
-unsigned controlTicket = 0;
-unsigned answeredTicket = 0;
-int controlAnswer = 0;
+// What a waiting call waits for.
+enum class Awaited { Snapshot, ControlSlot, ControlAnswer };
 
-// The worker's own: the snapshot it fills, and the selection it chooses by.
-MediaSnapshot gathering;
-WCHAR workerSelection[mediaAppUnits];
+// A call waiting on the worker, on that call's stack. Each has its own event and its
+// own answer, so that neither a wake-up nor an answer meant for one is lost to another.
+struct WaitingCall {
+    WaitingCall* next;
+    HANDLE answered;  // manual-reset, this call's alone
+    Awaited what;
+    unsigned wanted;  // a Snapshot's generation, or a ControlAnswer's ticket
+    bool done;        // under the lock
+    int answer;       // a ControlAnswer's
+};
+
+struct MediaWorker {
+    // The lock is set up by the first media call: lockState 0 not yet, 1 being set up, 2 ready.
+    volatile LONG lockState;
+    CRITICAL_SECTION lock;
+    HANDLE wake;  // auto-reset: a task for the worker; made with the lock, then constant
+
+    // Under the lock; all of it starts as zero, so the library needs no initialised data.
+    WorkerState state;
+    HANDLE thread;        // the latest worker's
+    HMODULE module;       // the worker's reference on the library
+    DWORD unavailableAt;
+    DWORD lastCallAt;
+    bool openWaited;      // a call waited its whole time for the opening: the others don't
+    bool stopWanted;
+    bool stopInProgress;
+    bool refreshWanted;
+    unsigned generation;  // of the published snapshot; 0: none yet
+    bool publishedRead;
+    DWORD publishedAt;
+    MediaSnapshot published;
+    WCHAR selection[mediaAppUnits];
+    bool controlWanted;  // the one control asked of the worker, until it answers
+    MediaControl control;
+    std::int64_t controlTicks;
+    unsigned controlTicket;
+    WaitingCall* waiting;  // every call waiting on the worker
+
+    // The worker's own, without the lock: the snapshot it fills and the selection it chooses by.
+    MediaSnapshot gathering;
+    WCHAR workerSelection[mediaAppUnits];
+};
+
+MediaWorker media;
 
 void CopySnapshot(MediaSnapshot& into, const MediaSnapshot& from) {
     std::memcpy(&into, &from, offsetof(MediaSnapshot, sessions) + from.count * sizeof(MediaSessionCopy));
 }
 
 bool EnterMediaLock() {
-    if (InterlockedCompareExchange(&lockState, 1, 0) == 0) {
-        InitializeCriticalSection(&lock);
-        InterlockedExchange(&lockState, 2);
+    if (InterlockedCompareExchange(&media.lockState, 1, 0) == 0) {
+        InitializeCriticalSection(&media.lock);
+        InterlockedExchange(&media.lockState, 2);
     }
-    while (lockState != 2) Sleep(1);
-    EnterCriticalSection(&lock);
-    if (wakeWorker == nullptr) wakeWorker = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (workerAnswered == nullptr) workerAnswered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (wakeWorker != nullptr && workerAnswered != nullptr) return true;
-    LeaveCriticalSection(&lock);
+    while (media.lockState != 2) Sleep(1);
+    EnterCriticalSection(&media.lock);
+    if (media.wake == nullptr) media.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (media.wake != nullptr) return true;
+    LeaveCriticalSection(&media.lock);
     return false;
 }
 
-// Called with the lock held. Calls meanwhile give up, and no new worker starts until
-// every object is released: the WinRT reader's state is one for the library. The calls
-// that asked for a task have given up on it, so it is not left for the next worker.
-[[noreturn]] void EndWorker() {
-    workerEnding = true;
-    LeaveCriticalSection(&lock);
-    SetEvent(workerAnswered);
+// Under the lock.
+bool Satisfied(const WaitingCall& call) {
+    switch (call.what) {
+        case Awaited::Snapshot: return media.generation >= call.wanted;
+        case Awaited::ControlSlot: return !media.controlWanted;
+        case Awaited::ControlAnswer: return false;  // answered by the worker itself
+    }
+    return false;
+}
+
+// Under the lock: wakes every call whose wait is over, and with everyone every call
+// (which then finds the worker gone and gives up).
+void WakeCalls(bool everyone) {
+    for (WaitingCall* call = media.waiting; call != nullptr; call = call->next) {
+        if (!call->done && Satisfied(*call)) call->done = true;
+        if (call->done || everyone) SetEvent(call->answered);
+    }
+}
+
+void AnswerControl(unsigned ticket, int answer) {
+    for (WaitingCall* call = media.waiting; call != nullptr; call = call->next)
+        if (call->what == Awaited::ControlAnswer && call->wanted == ticket) {
+            call->answer = answer;
+            call->done = true;
+        }
+}
+
+// Called with the lock held; ends in `after` (Stopped or Unavailable). No new worker
+// starts until every object is released: the WinRT reader's state is one for the
+// library. The calls that asked for a task have given up on it, so it is not left for
+// the next worker.
+[[noreturn]] void EndWorker(WorkerState after = WorkerState::Stopped) {
+    media.state = WorkerState::Ending;
+    WakeCalls(true);
+    LeaveCriticalSection(&media.lock);
     CloseMediaSource();
-    EnterCriticalSection(&lock);
-    workerRunning = workerEnding = refreshWanted = controlWanted = false;
-    HMODULE module = workerModule;
-    LeaveCriticalSection(&lock);
+    EnterCriticalSection(&media.lock);
+    media.state = after;
+    media.refreshWanted = media.controlWanted = false;
+    HMODULE module = media.module;
+    LeaveCriticalSection(&media.lock);
     FreeLibraryAndExitThread(module, 0);
 }
 
 // One task: a fresh read, and the control that a call asked for on the session chosen from it.
 void RunTask() {
-    bool withControl = controlWanted;
-    MediaControl asked = control;
-    std::int64_t ticks = controlTicks;
-    unsigned ticket = controlTicket;
-    refreshWanted = false;
-    std::memcpy(workerSelection, selection, sizeof selection);
-    LeaveCriticalSection(&lock);
+    bool withControl = media.controlWanted;
+    MediaControl asked = media.control;
+    std::int64_t ticks = media.controlTicks;
+    unsigned ticket = media.controlTicket;
+    media.refreshWanted = false;
+    std::memcpy(media.workerSelection, media.selection, sizeof media.selection);
+    LeaveCriticalSection(&media.lock);
 
     DWORD deadline = GetTickCount() + workerBudgetMs;
-    bool read = ReadMediaSessions(&gathering, deadline);
+    bool read = ReadMediaSessions(&media.gathering, deadline);
     int answer = -1;
     if (read && withControl) {
-        int chosen = ChooseMediaSession(gathering, workerSelection);
+        int chosen = ChooseMediaSession(media.gathering, media.workerSelection);
+        if (chosen >= 0 && asked == MediaControl::SeekTo) ticks = MediaSeekTarget(media.gathering.sessions[chosen], ticks);
         if (chosen >= 0) answer = RunMediaControl(chosen, asked, ticks, deadline);
     }
 
-    EnterCriticalSection(&lock);
-    if (read) CopySnapshot(published, gathering);
-    publishedRead = read;
-    publishedAt = GetTickCount();
-    ++generation;
+    EnterCriticalSection(&media.lock);
+    if (read) CopySnapshot(media.published, media.gathering);
+    media.publishedRead = read;
+    media.publishedAt = GetTickCount();
+    ++media.generation;
     if (withControl) {
-        controlWanted = false;
-        answeredTicket = ticket;
-        controlAnswer = answer;
+        media.controlWanted = false;
+        AnswerControl(ticket, answer);
     }
-    LeaveCriticalSection(&lock);
-    SetEvent(workerAnswered);
+    WakeCalls(false);
 }
 
-DWORD WINAPI MediaWorker(void*) {
+DWORD WINAPI RunWorker(void*) {
     bool opened = OpenMediaSource(GetTickCount() + workerBudgetMs);
-    EnterCriticalSection(&lock);
+    EnterCriticalSection(&media.lock);
     if (!opened) {
-        unavailable = true;
-        unavailableAt = GetTickCount();
-        EndWorker();
+        media.unavailableAt = GetTickCount();
+        EndWorker(WorkerState::Unavailable);
     }
+    media.state = WorkerState::Serving;
+    media.openWaited = false;
+    WakeCalls(false);
     for (;;) {
-        if (stopWanted) EndWorker();
-        if (refreshWanted || controlWanted) {
+        if (media.stopWanted) EndWorker();
+        if (media.refreshWanted || media.controlWanted) {
             RunTask();
         } else {
-            DWORD idle = GetTickCount() - lastCallAt;
+            DWORD idle = GetTickCount() - media.lastCallAt;
             if (idle >= idleStopMs) EndWorker();
-            LeaveCriticalSection(&lock);
-            if (WaitForSingleObject(wakeWorker, idleStopMs - idle) == WAIT_FAILED) Sleep(freshForMs);
+            LeaveCriticalSection(&media.lock);
+            if (WaitForSingleObject(media.wake, idleStopMs - idle) == WAIT_FAILED) Sleep(freshForMs);
+            EnterCriticalSection(&media.lock);
         }
-        EnterCriticalSection(&lock);
     }
 }
 
-// Under the lock: true when a worker runs or has just been started.
-bool WorkerRunning() {
-    if (workerRunning) return !workerEnding;
-    if (stopInProgress || (unavailable && GetTickCount() - unavailableAt < retryAfterMs)) return false;
-    if (worker != nullptr) CloseHandle(worker);
-    worker = nullptr;
+// Under the lock: true when a worker serves, opens, or has just been started.
+bool StartWorkerIfNone() {
+    switch (media.state) {
+        case WorkerState::Opening:
+        case WorkerState::Serving: return !media.stopWanted;
+        case WorkerState::Ending: return false;
+        case WorkerState::Unavailable:
+            if (GetTickCount() - media.unavailableAt < retryAfterMs) return false;
+            break;
+        case WorkerState::Stopped: break;
+    }
+    if (media.stopInProgress) return false;
+    if (media.thread != nullptr) CloseHandle(media.thread);
+    media.thread = nullptr;
     HMODULE module;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const WCHAR*>(&published),
-                            &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const WCHAR*>(&media), &module))
         return false;
-    worker = CreateThread(nullptr, 0, MediaWorker, nullptr, 0, nullptr);
-    if (worker == nullptr) {
+    media.thread = CreateThread(nullptr, 0, RunWorker, nullptr, 0, nullptr);
+    if (media.thread == nullptr) {
         FreeLibrary(module);
         return false;
     }
-    workerModule = module;
-    workerRunning = true;
-    stopWanted = false;
-    unavailable = false;
+    media.module = module;
+    media.state = WorkerState::Opening;
+    media.openWaited = media.stopWanted = false;
     return true;
 }
 
-// Under the lock, which it may release and take again while it waits: true once
-// answered() holds, false where media sessions are unavailable or the call's time
-// (from start) is up.
-bool AwaitWorker(DWORD start, bool (*answered)(unsigned), unsigned wanted) {
+// Under the lock: whether a call may wait on the worker now.
+bool WorkerAnswers() {
+    if (media.stopWanted) return false;
+    return media.state == WorkerState::Serving || (media.state == WorkerState::Opening && !media.openWaited);
+}
+
+// Under the lock, which it leaves while it waits: true once what the call waits for
+// holds (*answer then a control's answer), false where the worker can't answer or the
+// call's time (from start) is up.
+bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullptr) {
+    WaitingCall call = {media.waiting, nullptr, what, wanted, false, -1};
+    if (Satisfied(call)) return true;
+    call.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (call.answered == nullptr) return false;
+    media.waiting = &call;
     for (;;) {
-        if (answered(wanted)) return true;
+        // Held again now: another call may have taken the control slot first.
+        if (what != Awaited::ControlAnswer) call.done = Satisfied(call);
+        if (call.done || !WorkerAnswers()) break;
         DWORD waited = GetTickCount() - start;
-        if (unavailable || !workerRunning || workerEnding || waited >= longestCallMs) return false;
-        ResetEvent(workerAnswered);
-        LeaveCriticalSection(&lock);
+        if (waited >= longestCallMs) {
+            if (media.state == WorkerState::Opening) media.openWaited = true;
+            break;
+        }
+        ResetEvent(call.answered);  // this call's own, set only under the lock
+        LeaveCriticalSection(&media.lock);
         BeginCallWait();  // UnloadDll keeps the library while a call waits here
-        DWORD woken = WaitForSingleObject(workerAnswered, longestCallMs - waited);
+        DWORD woken = WaitForSingleObject(call.answered, longestCallMs - waited);
         EndCallWait();
-        EnterCriticalSection(&lock);
-        if (woken == WAIT_FAILED) return false;
+        EnterCriticalSection(&media.lock);
+        if (woken == WAIT_FAILED) break;
     }
-}
-
-bool Published(unsigned wanted) {
-    return generation >= wanted;
-}
-
-bool ControlFree(unsigned) {
-    return !controlWanted;
-}
-
-bool ControlAnswered(unsigned ticket) {
-    return answeredTicket == ticket;
+    WaitingCall** link = &media.waiting;
+    while (*link != &call) link = &(*link)->next;
+    *link = call.next;
+    CloseHandle(call.answered);
+    if (answer != nullptr) *answer = call.answer;
+    return call.done;
 }
 
 // Takes the lock for a call made at start and makes sure a worker runs.
 bool BeginMediaCall(DWORD start) {
     if (!EnterMediaLock()) return false;
-    lastCallAt = start;
-    if (WorkerRunning()) return true;
-    LeaveCriticalSection(&lock);
+    media.lastCallAt = start;
+    if (StartWorkerIfNone() && WorkerAnswers()) return true;
+    LeaveCriticalSection(&media.lock);
     return false;
 }
 
 }  // namespace
 
-bool AcquireMediaSnapshot(const MediaSnapshot** snapshot, const WCHAR** chosenBy) {
+MediaSnapshotLease::MediaSnapshotLease() : held(false) {
     DWORD start = GetTickCount();
-    if (!BeginMediaCall(start)) return false;
-    bool fresh = generation != 0 && publishedRead && start - publishedAt <= freshForMs;
+    if (!BeginMediaCall(start)) return;
+    bool fresh = media.generation != 0 && media.publishedRead && start - media.publishedAt <= freshForMs;
     if (!fresh) {
-        refreshWanted = true;
-        SetEvent(wakeWorker);
-        if (!AwaitWorker(start, Published, generation + 1) || !publishedRead) {
-            LeaveCriticalSection(&lock);
-            return false;
+        media.refreshWanted = true;
+        SetEvent(media.wake);
+        if (!AwaitWorker(start, Awaited::Snapshot, media.generation + 1) || !media.publishedRead) {
+            LeaveCriticalSection(&media.lock);
+            return;
         }
     }
-    *snapshot = &published;
-    *chosenBy = selection;
-    return true;
+    held = true;
 }
 
-void ReleaseMediaSnapshot() {
-    LeaveCriticalSection(&lock);
+MediaSnapshotLease::~MediaSnapshotLease() {
+    if (held) LeaveCriticalSection(&media.lock);
+}
+
+const MediaSnapshot& MediaSnapshotLease::Snapshot() const {
+    return media.published;
+}
+
+const WCHAR* MediaSnapshotLease::Selection() const {
+    return media.selection;
 }
 
 void SetMediaSelection(const WCHAR* text, std::size_t units) {
     if (!EnterMediaLock()) return;
-    CopyMediaText(selection, mediaAppUnits, text, units);
-    LeaveCriticalSection(&lock);
+    CopyMediaText(media.selection, mediaAppUnits, text, units);
+    LeaveCriticalSection(&media.lock);
 }
 
 int AskMediaControl(MediaControl asked, std::int64_t positionTicks) {
     DWORD start = GetTickCount();
     if (!BeginMediaCall(start)) return -1;
     int answer = -1;
-    if (AwaitWorker(start, ControlFree, 0)) {
-        controlWanted = true;
-        control = asked;
-        controlTicks = positionTicks;
-        unsigned ticket = ++controlTicket;
-        SetEvent(wakeWorker);
-        if (AwaitWorker(start, ControlAnswered, ticket)) answer = controlAnswer;
+    if (AwaitWorker(start, Awaited::ControlSlot, 0)) {
+        media.controlWanted = true;
+        media.control = asked;
+        media.controlTicks = positionTicks;
+        unsigned ticket = ++media.controlTicket;
+        SetEvent(media.wake);
+        if (!AwaitWorker(start, Awaited::ControlAnswer, ticket, &answer)) answer = -1;
     }
-    LeaveCriticalSection(&lock);
+    LeaveCriticalSection(&media.lock);
     return answer;
 }
 
 void StopMediaWorker() {
-    if (lockState != 2) return;  // no media call yet: no worker
-    EnterCriticalSection(&lock);
-    HANDLE running = workerRunning && !workerEnding && !stopInProgress ? worker : nullptr;
-    if (running != nullptr) {
-        stopWanted = true;
-        stopInProgress = true;
-    }
-    LeaveCriticalSection(&lock);
+    if (media.lockState != 2) return;  // no media call yet: no worker
+    EnterCriticalSection(&media.lock);
+    bool runs = media.state == WorkerState::Opening || media.state == WorkerState::Serving;
+    HANDLE running = runs && !media.stopWanted && !media.stopInProgress ? media.thread : nullptr;
+    if (running != nullptr) media.stopWanted = media.stopInProgress = true;
+    WakeCalls(true);
+    LeaveCriticalSection(&media.lock);
     if (running == nullptr) return;
-    SetEvent(wakeWorker);
+    SetEvent(media.wake);
+    // A worker stuck in the system (an activation that never returns) is left to it:
+    // it holds its own reference on the library, and ends when it gets out.
     WaitForSingleObject(running, longestCallMs);
-    EnterCriticalSection(&lock);
-    stopInProgress = false;
-    LeaveCriticalSection(&lock);
+    EnterCriticalSection(&media.lock);
+    media.stopInProgress = false;
+    LeaveCriticalSection(&media.lock);
 }
 
 // The handles are dropped, not closed: the test's world, which logs every call, is new.
 void ForgetMediaState() {
-    worker = wakeWorker = workerAnswered = nullptr;
-    workerRunning = workerEnding = false;
-    stopWanted = stopInProgress = unavailable = refreshWanted = publishedRead = controlWanted = false;
-    generation = controlTicket = answeredTicket = 0;
-    selection[0] = 0;
+    LONG lockState = media.lockState;
+    CRITICAL_SECTION lock = media.lock;
+    std::memset(static_cast<void*>(&media), 0, sizeof media);
+    media.lockState = lockState;
+    media.lock = lock;
 }

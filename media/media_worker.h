@@ -6,18 +6,32 @@
 #include "media/media_snapshot.h"
 #include "media/media_source.h"
 
-// With the lock held, the snapshot at most about 250 ms old, or else a fresh one, waited
-// for within about 2 s; the selection that SelectMediaApp made. True, with the lock held
-// (end with ReleaseMediaSnapshot), or false (no lock held) where media sessions are
-// unavailable or on a time-out.
-bool AcquireMediaSnapshot(const MediaSnapshot** snapshot, const WCHAR** selection);
-void ReleaseMediaSnapshot();
+// A lease on the snapshot: the lock held for as long as the lease lives, on the
+// snapshot at most about 250 ms old, or else a fresh one, waited for within about 2 s.
+// Not held (and nothing to read) where media sessions are unavailable, while the worker
+// is still opening them after a call has waited for that once, or on a time-out.
+class MediaSnapshotLease {
+public:
+    MediaSnapshotLease();
+    ~MediaSnapshotLease();
+    MediaSnapshotLease(const MediaSnapshotLease&) = delete;
+    MediaSnapshotLease& operator=(const MediaSnapshotLease&) = delete;
+
+    bool Held() const { return held; }
+    const MediaSnapshot& Snapshot() const;
+    // The list that SelectMediaApp set (ChooseMediaSession reads it); empty: automatic.
+    const WCHAR* Selection() const;
+
+private:
+    bool held;
+};
 
 // The text that chooses the session from now on (empty: automatic), cut to 255 units.
 void SetMediaSelection(const WCHAR* text, std::size_t units);
 
 // The chosen session, asked by the worker on fresh data, within about 2 s: 1 accepted,
-// 0 refused, -1 no session, unavailable or no answer in time.
+// 0 refused, -1 no session, unavailable or no answer in time. A SeekTo's ticks count
+// from the session's start (MediaSeekTarget).
 int AskMediaControl(MediaControl control, std::int64_t positionTicks);
 
 // Stops the worker if it runs and waits up to about 2 s for it to end.

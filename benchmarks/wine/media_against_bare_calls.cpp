@@ -5,10 +5,13 @@
 //     beside IsPlayerRunning;
 //  2. a read that refreshes (GetMediaTitle once the snapshot is older than that) beside
 //     the bare WinRT calls that a refresh makes, on this thread in the multithreaded
-//     apartment: the same calls as media/winrt_sessions.cpp makes, in the same order, on
-//     a manager of its own. Once with the media properties complete at once (the
-//     library's own work at its most visible), and once complete after one poll, as an
-//     answer that comes back from another process does.
+//     apartment: the same calls as the library's reader makes, in the same order, on a
+//     manager of its own, each operation awaited through its Completed handler (the
+//     reader's WatchOperation and AwaitResults) with every session's properties asked
+//     for before any is awaited. With the media properties complete at once (the
+//     library's own work at its most visible); complete on another thread, as an answer
+//     that comes back from another process does; and after 20 ms, for one session and
+//     for 16, which cost about what one does.
 //
 // Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
 // Before timing it checks that the library and the bare calls read the same title.
@@ -28,7 +31,6 @@
 
 namespace {
 
-using media_world::Combase;
 using media_world::ReleaseObject;
 
 double Microseconds() { return Seconds() * 1e6; }
@@ -44,7 +46,6 @@ std::string CallTinderbolt(const char* name) {
 
 // ---- The bare calls of one refresh ---------------------------------------------------
 
-Combase combase;
 MediaSessionManager* manager = nullptr;
 MediaSession* held[16];  // the sessions of the latest read, released before the next, as the library does
 std::size_t heldCount = 0;
@@ -68,23 +69,19 @@ void ReadString(void* object, StringGetter getter, WCHAR* into, std::size_t capa
     TakeString(string, into, capacity);
 }
 
-// Polled every 5 ms, as the library polls.
-std::int32_t Await(void* operation, WinrtAsyncInfo** info) {
-    static_cast<WinrtInspectable*>(operation)->vtbl->QueryInterface(operation, &iidAsyncInfo,
-                                                                    reinterpret_cast<void**>(info));
-    std::int32_t status = asyncStarted;
-    while ((*info)->vtbl->get_Status(*info, &status) == winrtOk && status == asyncStarted) Sleep(5);
-    return status;
-}
-
 void BareRefresh() {
     for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
     heldCount = 0;
     WinrtObjectVectorView* list = nullptr;
     std::uint32_t size = 0;
+    MediaSession* current = nullptr;
+    WCHAR app[256], artist[256], album[256];
+    manager->vtbl->GetCurrentSession(manager, &current);
+    if (current != nullptr) ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // matched by app id
+    ReleaseObject(current);
     manager->vtbl->GetSessions(manager, &list);
     list->vtbl->get_Size(list, &size);
-    WCHAR app[256], artist[256], album[256];
+    WatchedOperation pending[16];
     for (std::uint32_t i = 0; i < size && i < 16; ++i) {
         MediaSession* session = nullptr;
         list->vtbl->GetAt(list, i, reinterpret_cast<void**>(&session));
@@ -107,27 +104,24 @@ void BareRefresh() {
         timeline->vtbl->get_EndTime(timeline, &ticks);
         timeline->vtbl->get_Position(timeline, &ticks);
         timeline->vtbl->get_LastUpdatedTime(timeline, &ticks);
+        timeline->vtbl->get_MinSeekTime(timeline, &ticks);
+        timeline->vtbl->get_MaxSeekTime(timeline, &ticks);
         ReleaseObject(timeline);
         WinrtAsyncObjectOperation* operation = nullptr;
         session->vtbl->TryGetMediaPropertiesAsync(session, &operation);
-        WinrtAsyncInfo* asyncInfo = nullptr;
+        WatchOperation(operation, iidCompletedHandlerOfMediaProperties, &pending[i]);
+    }
+    ReleaseObject(list);
+    for (std::size_t i = 0; i < heldCount; ++i) {
         MediaProperties* properties = nullptr;
-        if (Await(operation, &asyncInfo) == asyncCompleted)
-            operation->vtbl->GetResults(operation, reinterpret_cast<void**>(&properties));
-        asyncInfo->vtbl->Close(asyncInfo);
-        ReleaseObject(asyncInfo);
-        ReleaseObject(operation);
+        if (!AwaitResults<WinrtAsyncObjectOperation>(pending[i], GetTickCount() + 1500,
+                                                     reinterpret_cast<void**>(&properties)))
+            continue;
         ReadString(properties, properties->vtbl->get_Title, lastTitle, 512);
         ReadString(properties, properties->vtbl->get_Artist, artist, 256);
         ReadString(properties, properties->vtbl->get_AlbumTitle, album, 256);
         ReleaseObject(properties);
     }
-    ReleaseObject(list);
-    MediaSession* current = nullptr;
-    manager->vtbl->GetCurrentSession(manager, &current);
-    if (current == nullptr) return;
-    ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // matched by app id
-    ReleaseObject(current);
 }
 
 // ---- Timing ----------------------------------------------------------------------------
@@ -145,7 +139,8 @@ void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) 
                     p.library - p.bare, p.library / p.bare);
     std::printf("medians of %d pairs (snapshot) and %d pairs (refresh), each call timed on its own.\n", snapshotPairs,
                 refreshPairs);
-    std::printf("Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls.\n");
+    std::printf("Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls,\n"
+                "and 16 sessions that answer after 20 ms about what one costs.\n");
 }
 
 // GetMediaTitle within 200 ms of a refresh, against IsPlayerRunning, alternating.
@@ -223,23 +218,32 @@ int main(int argc, char** argv) {
         DWORD mBeta, mBytes;
     } info = {7u | (85u << 16), nullptr, TRUE, FALSE, 0, 10240};
     reinterpret_cast<void(WINAPI*)(void*)>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDll")))(&info);
-    if (!media_world::LoadCombase(&combase)) return Fail("combase.dll or one of its functions is missing");
+    if (!LoadCombase()) return Fail("combase.dll or one of its functions is missing");
     if (!WinrtSucceeded(combase.RoInitialize(winrtMultiThreaded))) return Fail("RoInitialize failed");
 
     std::vector<Pair> results;
     const int refreshPairs = std::max(pairs / 40, 10);
+    // Fifteen paused tabs before the playing app, each answering after 20 ms.
+    std::string sixteen = "current 0\n";
+    for (int i = 0; i < 15; ++i) sixteen += "session Tab" + std::to_string(i) + "\n  status Paused\n  properties ms 20\n";
+    sixteen += "session Spotify.exe\n  title Harbour Lights\n  status Playing\n  properties ms 20\n";
     const struct {
         const char* name;
-        const char* properties;
+        std::string script;
     } refreshes[] = {
-        {"GetMediaTitle, refreshing (properties at once)", "  properties at-once\n"},
-        {"GetMediaTitle, refreshing (properties after a poll)", "  properties polls 1\n"},
+        {"GetMediaTitle, refreshing (properties at once)",
+         std::string("current 0\n") + media_world::playerAndBrowser + "  properties at-once\n"},
+        {"GetMediaTitle, refreshing (properties on another thread)",
+         std::string("current 0\n") + media_world::playerAndBrowser + "  properties ms 0\n"},
+        {"GetMediaTitle, refreshing (1 session, properties after 20 ms)",
+         "session Spotify.exe\n  title Harbour Lights\n  status Playing\n  properties ms 20\n"},
+        {"GetMediaTitle, refreshing (16 sessions, properties after 20 ms)", sixteen},
     };
     for (const auto& refresh : refreshes) {
-        media_world::WriteScript(std::string("current 0\n") + media_world::playerAndBrowser + refresh.properties);
+        media_world::WriteScript(refresh.script);
         ReleaseObject(manager);
         HRESULT failure;
-        manager = media_world::RequestManager(combase, &failure);
+        manager = media_world::RequestManager(&failure);
         if (manager == nullptr) return Fail("no manager from the fake provider; is it registered?");
         Sleep(300);
         if (CallTinderbolt("GetMediaTitle") != "Harbour Lights") return Fail("the library reads no title");

@@ -40,9 +40,9 @@ struct FakeObject {
     // Operations.
     FakeOperationScript script;
     std::int64_t startMs = 0;
-    int startedPolls = 0;
     std::int32_t status = asyncStarted;
     bool closed = false;
+    bool notified = false;  // the handler ran
     WinrtBoolean answer = 0;
     WinrtCompletedHandler* handler = nullptr;
 
@@ -67,6 +67,11 @@ struct IdentityLock {
 
 void BeforeRead(FakeMediaWorld* world) {
     if (world->beforeRead != nullptr) world->beforeRead(world);
+}
+
+// Without the lock: holds the calling thread, as a synchronous call of a slow app does.
+void Stall(FakeMediaWorld* world, std::int64_t ms) {
+    if (ms > 0 && world->stall != nullptr) world->stall(ms);
 }
 
 const void* VtableOf(Kind kind);
@@ -228,41 +233,63 @@ constexpr WinrtActivationFactoryVtbl activationFactoryVtbl = {inspectable, Activ
 
 std::int64_t NowMs(FakeMediaWorld* world) { return world->nowMs != nullptr ? world->nowMs() : 0; }
 
+void CompleteLater(void* context);
+
 HRESULT NewOperation(FakeMediaWorld* world, Kind kind, const FakeOperationScript& script, FakeObject** made) {
     FakeObject* operation = NewObject(world, kind);
     operation->script = script;
     operation->startMs = NowMs(world);
     if (script.completion == FakeCompletion::AtOnce) operation->status = asyncCompleted;
     if (script.completion == FakeCompletion::WithError) operation->status = asyncError;
+    if (script.completion == FakeCompletion::AfterTime && world->runLater != nullptr) {
+        operation->references.fetch_add(1);  // the completion's own, until it has run
+        world->runLater(script.delayMs, CompleteLater, operation);
+    }
     *made = operation;
     return winrtOk;
 }
 
-// Under the lock: true when the operation completed just now.
+// Under the lock: true when the operation completed just now. Without a runLater, an
+// operation due by the clock completes when its status is read.
 bool Advance(FakeObject* operation) {
-    if (operation->status != asyncStarted) return false;
-    const FakeOperationScript& script = operation->script;
-    bool done = false;
-    if (script.completion == FakeCompletion::AfterPolls) done = operation->startedPolls >= script.polls;
-    if (script.completion == FakeCompletion::AfterTime)
-        done = operation->world->nowMs != nullptr && NowMs(operation->world) - operation->startMs >= script.delayMs;
-    if (!done) return false;
+    if (operation->status != asyncStarted || operation->script.completion != FakeCompletion::AfterTime) return false;
+    FakeMediaWorld* world = operation->world;
+    if (world->nowMs == nullptr || NowMs(world) - operation->startMs < operation->script.delayMs) return false;
     operation->status = asyncCompleted;
     return true;
 }
 
+// Runs the handler once the operation is over, once in its life.
 void Notify(FakeObject* operation) {
     WinrtCompletedHandler* handler;
     std::int32_t status;
     {
         FakeWorldLock lock(*operation->world);
-        handler = operation->handler;
+        handler = operation->notified || operation->status == asyncStarted ? nullptr : operation->handler;
         status = operation->status;
-        if (handler != nullptr) handler->vtbl->AddRef(handler);
+        if (handler != nullptr) {
+            handler->vtbl->AddRef(handler);
+            operation->notified = true;
+        }
     }
     if (handler == nullptr) return;
     handler->vtbl->Invoke(handler, &operation->primary, status);
     handler->vtbl->Release(handler);
+}
+
+ULONG WINAPI Release(void* self);
+
+// On the world's other thread: completes the operation unless it was cancelled meanwhile.
+void CompleteLater(void* context) {
+    FakeObject* operation = static_cast<FakeObject*>(context);
+    bool completedNow;
+    {
+        FakeWorldLock lock(*operation->world);
+        completedNow = operation->status == asyncStarted;
+        if (completedNow) operation->status = asyncCompleted;
+    }
+    if (completedNow) Notify(operation);
+    Release(&operation->primary);
 }
 
 HRESULT WINAPI GetId(void*, std::uint32_t* id) {
@@ -277,7 +304,6 @@ HRESULT WINAPI GetStatus(void* self, std::int32_t* status) {
         FakeWorldLock lock(*operation->world);
         ++operation->world->statusPolls;
         completedNow = Advance(operation);
-        if (operation->status == asyncStarted) ++operation->startedPolls;
         *status = operation->status;
     }
     if (completedNow) Notify(operation);
@@ -291,10 +317,19 @@ HRESULT WINAPI GetErrorCode(void* self, HRESULT* code) {
     return winrtOk;
 }
 
+// As the system's: a started operation ends as cancelled, and its handler is told so.
 HRESULT WINAPI Cancel(void* self) {
     FakeObject* operation = Me(self);
-    FakeWorldLock lock(*operation->world);
-    if (operation->status == asyncStarted) operation->status = asyncCanceled;
+    bool cancelledNow;
+    {
+        FakeWorldLock lock(*operation->world);
+        cancelledNow = operation->status == asyncStarted;
+        if (cancelledNow) {
+            operation->status = asyncCanceled;
+            ++operation->world->cancels;
+        }
+    }
+    if (cancelledNow) Notify(operation);
     return winrtOk;
 }
 
@@ -303,13 +338,29 @@ HRESULT WINAPI Close(void* self) {
     FakeObject* operation = Me(self);
     FakeWorldLock lock(*operation->world);
     if (operation->status == asyncStarted) return winrtIllegalMethodCall;
+    if (!operation->closed) ++operation->world->closes;
     operation->closed = true;
     return winrtOk;
+}
+
+// Whether a handler answers IAgileObject and its own interface for the operation's kind,
+// as one that the system may call on any of its threads must.
+bool AgileHandlerOf(FakeObject* operation, WinrtCompletedHandler* handler) {
+    const GUID* own = operation->kind == Kind::ManagerOperation      ? &iidCompletedHandlerOfManager
+                      : operation->kind == Kind::PropertiesOperation ? &iidCompletedHandlerOfMediaProperties
+                                                                     : &iidCompletedHandlerOfBoolean;
+    for (const GUID* iid : {&iidAgileObject, own}) {
+        void* face = nullptr;
+        if (!WinrtSucceeded(handler->vtbl->QueryInterface(handler, iid, &face)) || face == nullptr) return false;
+        static_cast<WinrtCompletedHandler*>(face)->vtbl->Release(face);
+    }
+    return true;
 }
 
 // The handler can be set once; on an operation already over it runs at once.
 HRESULT WINAPI PutCompleted(void* self, WinrtCompletedHandler* handler) {
     FakeObject* operation = Me(self);
+    if (handler != nullptr && !AgileHandlerOf(operation, handler)) ++operation->world->handlersNotAgile;
     bool over;
     {
         FakeWorldLock lock(*operation->world);
@@ -523,11 +574,14 @@ HRESULT WINAPI SessionPart(void* self, Interface** part) {
     if (part == nullptr) return winrtInvalidPointer;
     *part = nullptr;
     HRESULT partResult;
-    HRESULT result = ReadSession(self, &partResult, [](const FakeSession& session, HRESULT* out) {
+    std::int64_t stallMs = 0;
+    HRESULT result = ReadSession(self, &partResult, [&stallMs](const FakeSession& session, HRESULT* out) {
         *out = kind == Kind::Timeline ? session.timelineResult : session.playbackInfoResult;
+        stallMs = session.playbackInfoStallMs;
         return winrtOk;
     });
     if (!WinrtSucceeded(result)) return result;
+    if (kind == Kind::PlaybackInfo) Stall(Me(self)->world, stallMs);
     if (!WinrtSucceeded(partResult)) return partResult;
     return HandOut(NewObject(Me(self)->world, kind, Me(self)->session), part);
 }
@@ -841,6 +895,12 @@ FakeWorldLock::~FakeWorldLock() { world.lock.clear(std::memory_order_release); }
 HRESULT FakeGetActivationFactory(FakeMediaWorld* world, const GUID* iid, void** factory) {
     if (factory == nullptr) return winrtInvalidPointer;
     *factory = nullptr;
+    std::int64_t stallMs;
+    {
+        FakeWorldLock lock(*world);
+        stallMs = world->activationStallMs;
+    }
+    Stall(world, stallMs);
     FakeObject* made = NewObject(world, Kind::Factory);
     const HRESULT result = QueryInterface(&made->primary, iid, factory);
     Release(&made->primary);

@@ -20,18 +20,17 @@
 
 typedef std::basic_string<WCHAR> FakeText;
 
-// How an asynchronous operation completes: get_Status answers Started until then.
+// How an asynchronous operation completes: get_Status answers Started until then, and
+// its Completed handler runs when it does, as the system's operations do.
 enum class FakeCompletion {
-    AtOnce,
-    AfterPolls,  // after `polls` reads of get_Status that answer Started
-    AfterTime,   // once the world's clock has moved `delayMs` past the operation's start
-    WithError,   // at once, with status Error and `error` as the error code
+    AtOnce,     // before it is handed out: a handler set on it runs at once
+    AfterTime,  // on another thread (the world's runLater), `delayMs` after its start
+    WithError,  // at once, with status Error and `error` as the error code
     Never,
 };
 
 struct FakeOperationScript {
     FakeCompletion completion = FakeCompletion::AtOnce;
-    int polls = 0;
     std::int64_t delayMs = 0;
     HRESULT error = winrtFailed;
 };
@@ -85,8 +84,10 @@ struct FakeSession {
     std::int64_t startTicks = 0, endTicks = 0, minSeekTicks = 0, maxSeekTicks = 0, positionTicks = 0;
     std::int64_t lastUpdatedFileTime = 0;
 
-    // GetPlaybackInfo; each reference is null unless it has a value.
+    // GetPlaybackInfo; each reference is null unless it has a value. A stall holds the
+    // synchronous call that long (the world's stall) before it answers.
     HRESULT playbackInfoResult = winrtOk;
+    std::int64_t playbackInfoStallMs = 0;
     std::int32_t status = mediaStatusClosed;
     bool hasRate = false;
     double rate = 1.0;
@@ -106,17 +107,22 @@ struct FakeSession {
 constexpr int fakeSessionIdentities = 64;  // positions beyond get a new object each time
 
 struct FakeMediaWorld {
-    // Handed in: the string maker (the real or the simulated combase's), and a clock in
-    // ms for operations that complete after a time (none: they never do).
+    // Handed in: the string maker (the real or the simulated combase's); a clock in ms;
+    // work to run on another thread after a delay, as the system completes an operation
+    // (none: an operation that completes after a time does so only when its status is
+    // read once the clock has passed it); and a wait that holds the calling thread.
     WindowsCreateStringFunction createString = nullptr;
     std::int64_t (*nowMs)() = nullptr;
+    void (*runLater)(std::int64_t delayMs, void (*work)(void* context), void* context) = nullptr;
+    void (*stall)(std::int64_t ms) = nullptr;
     // Optional, called without the lock held: before RequestAsync, GetCurrentSession and
     // GetSessions read the world (the provider DLL reloads its script there), and after a
     // request was logged.
     void (*beforeRead)(FakeMediaWorld* world) = nullptr;
     void (*afterRequest)(FakeMediaWorld* world, const FakeControlRequest& request) = nullptr;
 
-    HRESULT requestResult = winrtOk;  // RequestAsync's own answer
+    std::int64_t activationStallMs = 0;  // the factory is handed out after this stall
+    HRESULT requestResult = winrtOk;      // RequestAsync's own answer
     FakeOperationScript requestOperation;
     HRESULT currentSessionResult = winrtOk;
     HRESULT sessionsResult = winrtOk;
@@ -127,6 +133,9 @@ struct FakeMediaWorld {
     std::vector<FakeControlRequest> requests;
     int requestAsyncCalls = 0;
     int statusPolls = 0;
+    int cancels = 0;  // Cancel on an operation still started
+    int closes = 0;
+    std::atomic<int> handlersNotAgile{0};  // Completed handlers without IAgileObject or their own interface
 
     std::atomic<int> liveObjects{0};  // every fake object made and not yet released
     // While a session's object lives, every call that hands that session out hands out

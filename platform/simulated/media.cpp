@@ -99,6 +99,28 @@ std::int64_t WorldClockMs() {
     return TheWorld().clockMs;
 }
 
+// The system completes an operation on a thread of its own, on the world's clock.
+struct LaterWork {
+    std::int64_t delayMs;
+    void (*work)(void*);
+    void* context;
+};
+
+DWORD WINAPI RunLaterWork(void* parameter) {
+    std::unique_ptr<LaterWork> later(static_cast<LaterWork*>(parameter));
+    if (later->delayMs > 0) ::Sleep(static_cast<DWORD>(later->delayMs));
+    later->work(later->context);
+    return 0;
+}
+
+void RunLater(std::int64_t delayMs, void (*work)(void*), void* context) {
+    StartSystemThread(RunLaterWork, new LaterWork{delayMs, work, context});
+}
+
+void Stall(std::int64_t ms) {
+    ::Sleep(static_cast<DWORD>(ms));
+}
+
 template <typename Function>
 FARPROC AsProcedure(Function function) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
@@ -140,6 +162,8 @@ void ResetMedia() {
     media = std::make_unique<FakeMediaWorld>();
     media->createString = SimWindowsCreateString;
     media->nowMs = WorldClockMs;
+    media->runLater = RunLater;
+    media->stall = Stall;
 }
 
 }  // namespace sim

@@ -31,6 +31,7 @@ struct Thread {
     std::function<bool()> ready;  // while waiting: the wait is over
     std::int64_t wakeAtMs = -1;   // while waiting: the time-out, or -1
     bool timedOut = false;
+    bool system = false;  // the system's own, which the world does not count
     HANDLE handle = nullptr;
     std::thread body;
 };
@@ -138,7 +139,7 @@ void RunThread(std::size_t index) {
     me->finished = true;
     auto handle = handles.find(me->handle);
     if (handle != handles.end()) handle->second.set = true;
-    --TheWorld().threadsRunning;
+    if (!me->system) --TheWorld().threadsRunning;
     turn = PickNext();
     turnChanged.notify_all();
 }
@@ -188,6 +189,22 @@ bool OnTestThread() {
     return self == 0;
 }
 
+// Under turnLock: a new thread, not yet started; its index.
+std::size_t AddThread(LPTHREAD_START_ROUTINE start, void* parameter) {
+    EnsureTestThread();
+    threads.push_back(std::make_unique<Thread>());
+    threads.back()->start = start;
+    threads.back()->parameter = parameter;
+    return threads.size() - 1;
+}
+
+void StartSystemThread(LPTHREAD_START_ROUTINE start, void* parameter) {
+    std::lock_guard<std::mutex> lock(turnLock);
+    std::size_t index = AddThread(start, parameter);
+    threads[index]->system = true;
+    threads[index]->body = std::thread(RunThread, index);
+}
+
 }  // namespace sim
 
 using namespace sim;
@@ -195,12 +212,8 @@ using namespace sim;
 HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter, DWORD, DWORD* threadId) {
     if (Faulted(Call::CreateThread)) return nullptr;
     std::lock_guard<std::mutex> lock(turnLock);
-    EnsureTestThread();
-    threads.push_back(std::make_unique<Thread>());
-    std::size_t index = threads.size() - 1;
+    std::size_t index = AddThread(start, parameter);
     Thread& t = *threads[index];
-    t.start = start;
-    t.parameter = parameter;
     t.handle = NewHandle(true, true, false);
     // Ids of simulated threads stay clear of the ones that tests give World::currentThreadId.
     if (threadId != nullptr) *threadId = static_cast<DWORD>(0x7000 + index);
@@ -288,10 +301,19 @@ void GetSystemTimeAsFileTime(FILETIME* now) {
     now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
 
-BOOL GetModuleHandleExW(DWORD flags, const WCHAR*, HMODULE* module) {
+// As the real one, for the one module of this world that has an address: with
+// FROM_ADDRESS, any address but null is the library's; by name, no module is known. A
+// reference is taken unless UNCHANGED_REFCOUNT says not to; PIN keeps the module for
+// good; the two at once are refused (ERROR_INVALID_PARAMETER).
+BOOL GetModuleHandleExW(DWORD flags, const WCHAR* nameOrAddress, HMODULE* module) {
     *module = nullptr;
-    if (Faulted(Call::GetModuleHandleEx) || (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) return FALSE;
-    ++TheWorld().libraryReferences;
+    if (Faulted(Call::GetModuleHandleEx)) return FALSE;
+    const DWORD pinAndUnchanged = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if ((flags & pinAndUnchanged) == pinAndUnchanged || (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0 ||
+        nameOrAddress == nullptr)
+        return FALSE;
+    if ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0) TheWorld().libraryPinned = true;
+    else if ((flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0) ++TheWorld().libraryReferences;
     *module = LibraryModule();
     return TRUE;
 }

@@ -242,6 +242,7 @@ struct World {
     long threadsRunning = 0;               // started and not yet ended
     // References that GetModuleHandleExW gave on the library's own module, less FreeLibrary's.
     long libraryReferences = 0;
+    bool libraryPinned = false;            // GetModuleHandleExW's PIN: loaded until the process ends
     long libraryEndedThreads = 0;          // threads that left through FreeLibraryAndExitThread
 
     // combase.dll and the media-session class (platform/simulated/media.cpp); the
@@ -314,5 +315,8 @@ bool Faulted(Call call);  // counts the call and tells whether a fault is to be 
 bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other
 HMODULE LibraryModule();
 bool OnTestThread();
+// A thread of the system's own (one that completes a WinRT operation): not counted
+// among the threads that the library starts, and with no handle.
+void StartSystemThread(LPTHREAD_START_ROUTINE start, void* parameter);
 
 }  // namespace sim

@@ -369,19 +369,6 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
     }
 }
 
-// Once the media worker has ended (it stops after a minute without a call), it holds
-// nothing: no object, string, apartment, combase.dll or reference on the library.
-void CheckMediaReleasedOnceIdle() {
-    sim::FinishThreads();
-    const sim::World& world = sim::TheWorld();
-    EXPECT_EQ(0, sim::TheMedia().liveObjects.load());
-    EXPECT_EQ(0, world.liveStrings);
-    EXPECT_EQ(0, world.apartmentsEntered);
-    EXPECT_EQ(0, world.combaseReferences);
-    EXPECT_EQ(0, world.libraryReferences);
-    EXPECT_EQ(0, world.combaseCallsOnTestThread);
-}
-
 // Every procedure that may write has a longest output, and every figure names one.
 TEST(FaultMatrix, LongestOutputsCoverExactlyTheWriters) {
     for (const procedures::Procedure& row : procedures::all) {

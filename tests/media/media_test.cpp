@@ -48,16 +48,19 @@ protected:
         return world.clockMs - before;
     }
 
-    void TearDown() override {
-        // Once idle the worker ends and holds nothing; nothing of WinRT ever ran on the caller's thread.
-        sim::FinishThreads();
-        EXPECT_EQ(0, Media().liveObjects.load());
-        EXPECT_EQ(0, world.liveStrings);
-        EXPECT_EQ(0, world.apartmentsEntered);
-        EXPECT_EQ(0, world.combaseReferences);
-        EXPECT_EQ(0, world.libraryReferences);
-        EXPECT_EQ(0, world.combaseCallsOnTestThread);
+    // Spotify.exe's "Harbour Lights" by Marla Quinn from Tides: 245 s long, 61.5 s in as of now.
+    FakeSession& AddHarbourLights(std::int32_t status) {
+        FakeSession& player = AddSession(u"Spotify.exe", status);
+        player.title = u"Harbour Lights";
+        player.artist = u"Marla Quinn";
+        player.albumTitle = u"Tides";
+        player.endTicks = 245 * ticksPerSecond;
+        player.positionTicks = 61500 * ticksPerMs;
+        player.lastUpdatedFileTime = sim::NowFileTime();
+        return player;
     }
+
+    void TearDown() override { CheckMediaReleasedOnceIdle(); }
 };
 
 const Procedure textProcedures[] = {GetMediaApp,   GetMediaStatus,   GetMediaTitle,    GetMediaArtist,
@@ -66,13 +69,7 @@ const Procedure textProcedures[] = {GetMediaApp,   GetMediaStatus,   GetMediaTit
                                     MediaStop,     MediaNext,        MediaPrev,        MediaSeekTo};
 
 TEST_F(MediaSessions, TheChosenSessionsTextsStatusAndTimes) {
-    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPaused);
-    player.title = u"Harbour Lights";
-    player.artist = u"Marla Quinn";
-    player.albumTitle = u"Tides";
-    player.endTicks = 245 * ticksPerSecond;
-    player.positionTicks = 61500 * ticksPerMs;
-    player.lastUpdatedFileTime = sim::NowFileTime();
+    AddHarbourLights(mediaStatusPaused);
     EXPECT_EQ("Spotify.exe", Value(GetMediaApp));
     EXPECT_EQ("Paused", Value(GetMediaStatus));
     EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
@@ -83,16 +80,17 @@ TEST_F(MediaSessions, TheChosenSessionsTextsStatusAndTimes) {
 }
 
 TEST_F(MediaSessions, EveryStatusByItsName) {
-    const char* const names[] = {"Closed", "Opened", "Changing", "Stopped", "Playing", "Paused"};
+    // 6 is the first past the names; -1 and 9 are no status of the system's either.
+    const char* const names[] = {"", "Closed", "Opened", "Changing", "Stopped", "Playing", "Paused", "", "", "", ""};
     FakeSession& player = AddSession(u"Spotify.exe", 0);
-    for (std::int32_t status = 0; status < 6; ++status) {
+    for (std::int32_t status = -1; status <= 9; ++status) {
+        SCOPED_TRACE(status);
         player.status = status;
         ::Sleep(300);  // past the snapshot's freshness
-        EXPECT_EQ(names[status], Value(GetMediaStatus));
+        EXPECT_EQ(names[status + 1], Value(GetMediaStatus));
+        EXPECT_EQ(std::string("Spotify.exe: ") + (names[status + 1][0] != '\0' ? names[status + 1] : "?"),
+                  Value(GetMediaSessions));
     }
-    player.status = 9;  // no status of the system's
-    ::Sleep(300);
-    EXPECT_EQ("", Value(GetMediaStatus));
 }
 
 TEST_F(MediaSessions, TextsAreBlankedOfControlCharactersAndMissingOnesAreEmpty) {
@@ -267,6 +265,7 @@ TEST_F(MediaSessions, TheSessionsInTheSystemsOrderWholeEntriesOnly) {
     EXPECT_EQ("Spotify.exe: Playing | MSEdge: Paused | Line Break: Stopped", Value(GetMediaSessions));
     Media().sessions.clear();
     for (char16_t letter : {u'A', u'B', u'C', u'D'}) AddSession(std::u16string(250, letter).c_str(), mediaStatusPaused);
+    AddSession(u"E", mediaStatusPaused);  // would fit after the third: never shown after one left out
     ::Sleep(300);
     // 258 bytes each: the fourth would end at byte 1041 of a buffer of 900.
     std::string expected = std::string(250, 'A') + ": Paused | " + std::string(250, 'B') + ": Paused | " +
@@ -335,8 +334,8 @@ TEST_F(MediaSessions, OperationsThatCompleteLaterOrWithAnError) {
     player.title = u"Harbour Lights";
     Media().requestOperation.completion = FakeCompletion::AfterTime;
     Media().requestOperation.delayMs = 400;
-    player.propertiesOperation.completion = FakeCompletion::AfterPolls;
-    player.propertiesOperation.polls = 20;
+    player.propertiesOperation.completion = FakeCompletion::AfterTime;
+    player.propertiesOperation.delayMs = 200;
     player.controlOperation.completion = FakeCompletion::AfterTime;
     player.controlOperation.delayMs = 300;
     EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
@@ -510,7 +509,7 @@ TEST_F(MediaSessions, StoppingAWorkerInTheMiddleOfATask) {
     player.propertiesOperation.completion = FakeCompletion::Never;
     HANDLE thread = StartTitleReader();
     ASSERT_NE(nullptr, thread);
-    ::Sleep(100);  // the worker polls the title's operation meanwhile
+    ::Sleep(100);  // the worker waits on the title's operation meanwhile
     std::int64_t before = world.clockMs;
     StopMediaWorker();
     EXPECT_EQ(1, world.libraryEndedThreads);
@@ -539,18 +538,13 @@ TEST_F(MediaSessions, UnloadDllStopsTheWorkerAndKeepsTheLibraryWhileAMediaCallWa
 }
 
 TEST_F(MediaSessions, ReadChosenMediaSessionCopiesThePlainFacts) {
-    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    FakeSession& player = AddHarbourLights(mediaStatusPlaying);
     player.title = u"Harbour\r\nLights";
-    player.artist = u"Marla Quinn";
-    player.albumTitle = u"Tides";
-    player.endTicks = 245 * ticksPerSecond;
-    player.positionTicks = 60 * ticksPerSecond;
-    player.lastUpdatedFileTime = sim::NowFileTime();
     MediaFacts facts;
     ASSERT_TRUE(ReadChosenMediaSession(&facts));
     EXPECT_EQ(mediaStatusPlaying, facts.status);
     EXPECT_TRUE(facts.positionKnown);
-    EXPECT_EQ(60000, facts.positionMs);
+    EXPECT_EQ(61500, facts.positionMs);
     EXPECT_TRUE(facts.lengthKnown);
     EXPECT_EQ(245000, facts.lengthMs);
     EXPECT_EQ(u"Spotify.exe", std::u16string(facts.app));
@@ -583,6 +577,269 @@ TEST_F(MediaSessions, TwoCallersAtOnceEachGetTheirAnswer) {
     CloseHandle(thread);
     EXPECT_EQ("1", other);
     EXPECT_EQ(2u, Media().requests.size());
+}
+
+
+TEST_F(MediaSessions, APriorityListOfApps) {
+    struct Case {
+        const char* list;
+        std::vector<const char16_t*> apps;  // Spotify.exe paused, chrome playing, MSEdge playing, as named
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Spotify,*,-chrome", {u"Spotify.exe", u"chrome", u"MSEdge"}, "Spotify.exe"},
+        {"Spotify,*,-chrome", {u"chrome", u"MSEdge"}, "MSEdge"},
+        {"Spotify,*,-chrome", {u"chrome"}, ""},
+        {" spotify , * ", {u"chrome", u"Spotify.exe"}, "Spotify.exe"},
+        {"Tidal,MSEdge,Spotify", {u"Spotify.exe", u"chrome", u"MSEdge"}, "MSEdge"},
+        {"Spotify", {u"chrome", u"MSEdge"}, "chrome"},   // one name, no session of it: automatic
+        {"-chrome", {u"chrome", u"MSEdge"}, "MSEdge"},  // only left out: automatic among the rest
+        {"*,Spotify", {u"Spotify.exe", u"chrome"}, "chrome"},  // any comes first: the one that plays
+        {",,", {u"Spotify.exe", u"chrome"}, "chrome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Media().sessions.clear();
+        for (const char16_t* app : c.apps)
+            AddSession(app, app[0] == u'S' ? mediaStatusPaused : mediaStatusPlaying).title = app;
+        ::Sleep(300);
+        EXPECT_EQ(c.chosen, Value(SelectMediaApp, c.list));
+        EXPECT_EQ(c.chosen, Value(GetMediaTitle));
+    }
+}
+
+// The timeline counts from StartTime: the position, the length and a seek alike.
+TEST_F(MediaSessions, TheTimelineFromAStartThatIsNotZero) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPaused);
+    player.startTicks = 10 * ticksPerSecond;
+    player.endTicks = 250 * ticksPerSecond;
+    struct Case {
+        std::int64_t positionMs;
+        const char* fromStart;
+    };
+    for (const Case& c : {Case{70000, "60000"}, Case{10000, "0"}, Case{5000, "0"}, Case{300000, "240000"}}) {
+        SCOPED_TRACE(c.positionMs);
+        player.positionTicks = c.positionMs * ticksPerMs;
+        ::Sleep(300);
+        EXPECT_EQ(c.fromStart, Value(GetMediaPosMs));
+        EXPECT_EQ("240000", Value(GetMediaLengthMs));
+    }
+    player.positionTicks = 70 * ticksPerSecond;
+    ::Sleep(300);
+    MediaFacts facts;
+    ASSERT_TRUE(ReadChosenMediaSession(&facts));
+    EXPECT_EQ(60000, facts.positionMs);
+    EXPECT_EQ(240000, facts.lengthMs);
+}
+
+TEST_F(MediaSessions, SeekToCountsFromTheStartWithinTheSeekSpan) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.startTicks = 10 * ticksPerSecond;
+    player.endTicks = 250 * ticksPerSecond;
+    struct Case {
+        std::int64_t minSeekMs, maxSeekMs;
+        const char* askedMs;
+        std::int64_t targetMs;  // as the app's timeline counts
+    };
+    const Case cases[] = {
+        {0, 0, "60000", 70000},          // no span given: start plus the offset
+        {15000, 200000, "60000", 70000},
+        {15000, 200000, "1000", 15000},  // held at the span's ends
+        {15000, 200000, "-5000", 15000},
+        {15000, 200000, "500000", 200000},
+        {200000, 15000, "500000", 510000},  // a span that ends before it begins is none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.askedMs);
+        player.minSeekTicks = c.minSeekMs * ticksPerMs;
+        player.maxSeekTicks = c.maxSeekMs * ticksPerMs;
+        Media().requests.clear();
+        EXPECT_EQ("1", Value(MediaSeekTo, c.askedMs));
+        ASSERT_EQ(1u, Media().requests.size());
+        EXPECT_EQ(c.targetMs * ticksPerMs, Media().requests[0].value);
+    }
+}
+
+// A browser with many media tabs: 16 sessions are kept, the current one and the ones
+// that play among them, in the system's order.
+TEST_F(MediaSessions, BeyondSixteenSessionsTheCurrentAndThePlayingAreKept) {
+    for (int i = 0; i < 21; ++i) {
+        std::u16string app = u"Tab" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        AddSession(app.c_str(), i == 18 ? mediaStatusPlaying : mediaStatusPaused).title = app;
+    }
+    Media().currentSession = 20;
+    std::string expected;
+    for (int i = 0; i < 14; ++i) expected += std::string("Tab") + static_cast<char>('A' + i) + ": Paused | ";
+    expected += "TabS: Playing | TabU: Paused";
+    EXPECT_EQ(expected, Value(GetMediaSessions));
+    EXPECT_EQ("TabS", Value(GetMediaTitle));
+    Media().sessions[18].status = mediaStatusPaused;
+    ::Sleep(300);
+    EXPECT_EQ("TabU", Value(GetMediaTitle));  // none plays: the current one
+}
+
+// Every session's media properties are asked for before any is awaited, so that a
+// refresh of many costs what the slowest does, and none is left out for the time.
+TEST_F(MediaSessions, ARefreshWaitsForAllItsSessionsAtOnce) {
+    for (int i = 0; i < 16; ++i) {
+        std::u16string app = u"App" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        FakeSession& session = AddSession(app.c_str(), mediaStatusPaused);
+        session.title = app;
+        session.propertiesOperation.completion = FakeCompletion::AfterTime;
+        session.propertiesOperation.delayMs = 400;  // four of them in turn would take the worker's whole budget
+    }
+    EXPECT_EQ("AppA", Value(GetMediaTitle));
+    EXPECT_LT(MsTaken(SelectMediaApp, "AppP"), 2 * 400 + 1);
+    EXPECT_EQ("AppP", Value(GetMediaTitle));
+    EXPECT_EQ(0, Media().handlersNotAgile.load()) << "the system calls them on its own threads";
+}
+
+TEST_F(MediaSessions, AnOperationThatTimesOutIsCancelledAndEveryOneIsClosed) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.propertiesOperation.completion = FakeCompletion::Never;
+    EXPECT_EQ("", Value(GetMediaTitle));
+    player.controlOperation.completion = FakeCompletion::Never;
+    EXPECT_EQ("", Value(MediaPlay));
+    sim::FinishThreads();
+    EXPECT_EQ(3, Media().cancels);  // the title's twice (one read for the control), the control's
+    EXPECT_EQ(4, Media().closes);   // and the manager's, which completed
+}
+
+// A synchronous call that an app holds (GetPlaybackInfo for 10 s) keeps the worker past
+// its own budget; the call still answers within its 2 s, and leaves no wait counted.
+TEST_F(MediaSessions, AStalledAppCostsACallItsTwoSecondsAndNoMore) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).playbackInfoStallMs = 10000;
+    std::int64_t taken = MsTaken(GetMediaStatus);
+    EXPECT_EQ("", std::string(buffer.data()));
+    EXPECT_GE(taken, 1900);
+    EXPECT_LE(taken, 2000);
+    EXPECT_EQ(1, UnloadDll(1));  // no call waits any more
+}
+
+// An activation that doesn't return for 20 s: the first call waits its 2 s, the calls
+// while the worker still opens answer at once, and UnloadDll(2) waits its 2 s at most.
+TEST_F(MediaSessions, AnActivationThatHangsCostsOneCallItsTwoSeconds) {
+    AddSession(u"Spotify.exe", mediaStatusPlaying).title = u"Harbour Lights";
+    Media().activationStallMs = 20000;
+    EXPECT_EQ(2000, MsTaken(GetMediaTitle));
+    EXPECT_EQ("", std::string(buffer.data()));
+    for (Procedure procedure : {GetMediaTitle, GetMediaApp, MediaPlay}) {
+        EXPECT_EQ(0, MsTaken(procedure));
+        EXPECT_EQ("", std::string(buffer.data()));
+    }
+    std::int64_t before = world.clockMs;
+    EXPECT_EQ(1, UnloadDll(2));
+    EXPECT_LE(world.clockMs - before, 2000);
+    Media().activationStallMs = 0;
+    ::Sleep(20000);  // the stuck worker gets out and ends, as it was told to
+    EXPECT_EQ(0, world.threadsRunning);
+    EXPECT_EQ("Harbour Lights", Value(GetMediaTitle));
+    EXPECT_TRUE(Media().requests.empty());
+}
+
+// Callers on several threads at once, each asking for controls that complete on the
+// system's threads: every one gets its own answer (a wake-up lost to another waiting
+// call would leave one empty after its 2 s).
+TEST_F(MediaSessions, ManyCallersAtOnceEachGetTheirAnswer) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.controlOperation.completion = FakeCompletion::AfterTime;
+    player.controlOperation.delayMs = 10;
+    player.accepts[static_cast<int>(FakeControl::Pause)] = false;
+    constexpr int callers = 8, callsEach = 6;
+    struct Caller {
+        int index;
+        std::vector<std::string> answers;
+    } all[callers];
+    auto call = [](void* context) -> DWORD {
+        Caller* caller = static_cast<Caller*>(context);
+        for (int i = 0; i < callsEach; ++i) {
+            DataBuffer own;
+            Fill(own, "");
+            CallProcedure((caller->index + i) % 2 == 0 ? MediaNext : MediaPause, nullptr, own);
+            caller->answers.push_back(own.data());
+            if (i % 3 == 2) ::Sleep(300);  // now and then a pause, so that the calls meet in other orders
+        }
+        return 0;
+    };
+    HANDLE threads[callers];
+    for (int c = 0; c < callers; ++c) {
+        all[c].index = c;
+        DWORD ignored;
+        threads[c] = CreateThread(nullptr, 0, call, &all[c], 0, &ignored);
+        ASSERT_NE(nullptr, threads[c]);
+    }
+    for (HANDLE thread : threads) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, INFINITE));
+        CloseHandle(thread);
+    }
+    for (const Caller& caller : all)
+        for (int i = 0; i < callsEach; ++i)
+            EXPECT_EQ((caller.index + i) % 2 == 0 ? "1" : "0", caller.answers[i]) << caller.index << " call " << i;
+    EXPECT_EQ(static_cast<std::size_t>(callers * callsEach), Media().requests.size());
+}
+
+// The order that lost an answer: B's control is answered while A waits for its turn; A
+// runs first (it comes first after the worker), takes the turn and waits for its own
+// answer. B's answer must still reach B, and A's must not stand in for it.
+TEST_F(MediaSessions, AnAnswerReachesItsCallWhenAnotherTakesTheNextTurnFirst) {
+    FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
+    player.accepts[static_cast<int>(FakeControl::Pause)] = false;
+    EXPECT_EQ("Playing", Value(GetMediaStatus));  // the worker: the thread after the test's own
+    player.controlOperation.completion = FakeCompletion::AfterTime;
+    player.controlOperation.delayMs = 10;
+    struct Caller {
+        Procedure procedure;
+        DWORD delayMs;
+        std::string answer;
+    } first{MediaPause, 1, ""}, second{MediaNext, 0, ""};
+    auto call = [](void* context) -> DWORD {
+        Caller* caller = static_cast<Caller*>(context);
+        if (caller->delayMs > 0) ::Sleep(caller->delayMs);  // while the other's control runs
+        DataBuffer own;
+        Fill(own, "");
+        CallProcedure(caller->procedure, nullptr, own);
+        caller->answer = own.data();
+        return 0;
+    };
+    DWORD ignored;
+    HANDLE a = CreateThread(nullptr, 0, call, &first, 0, &ignored);
+    HANDLE b = CreateThread(nullptr, 0, call, &second, 0, &ignored);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(a, INFINITE));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(b, INFINITE));
+    CloseHandle(a);
+    CloseHandle(b);
+    EXPECT_EQ("0", first.answer);   // Pause, refused
+    EXPECT_EQ("1", second.answer);  // Next, accepted
+}
+
+TEST(SimulatedPlatform, GetModuleHandleExHonoursItsFlags) {
+    sim::Reset();
+    const sim::World& world = sim::TheWorld();
+    static int inTheLibrary;
+    const WCHAR* address = reinterpret_cast<const WCHAR*>(&inTheLibrary);
+    HMODULE module = nullptr;
+    EXPECT_FALSE(GetModuleHandleExW(0, nullptr, &module)) << "by name: no module of this world has one";
+    EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, nullptr, &module));
+    EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN |
+                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    address, &module));
+    EXPECT_EQ(nullptr, module);
+    EXPECT_EQ(0, world.libraryReferences);
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module));
+    EXPECT_EQ(sim::LibraryModule(), module);
+    EXPECT_EQ(1, world.libraryReferences);
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   address, &module));
+    EXPECT_EQ(1, world.libraryReferences);
+    EXPECT_FALSE(world.libraryPinned);
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN, address,
+                                   &module));
+    EXPECT_TRUE(world.libraryPinned);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(0, world.libraryReferences);
+    sim::Reset();
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ TEST_F(NowPlayingWithMedia, APositionBeforeZeroShowsAsTheStart) {
     sim::ClosePlayer();
     FakeSession& session = Session(u"Radio.exe", mediaStatusPaused);
     session.startTicks = -10000 * 10000LL;
-    session.positionTicks = -5000 * 10000LL;
+    session.positionTicks = -15000 * 10000LL;  // before the start, which is where the timeline counts from
     session.endTicks = 180000 * 10000LL;
     EXPECT_EQ("0:00/3:10 -3:10 0%", Line("{pos}/{len} -{remain} {percent}%"));
 }

@@ -121,6 +121,17 @@ void HostHandshake(unsigned major, unsigned minor, DWORD mBytes) {
     LoadDll(&info);
 }
 
+void CheckMediaReleasedOnceIdle() {
+    sim::FinishThreads();
+    const sim::World& world = sim::TheWorld();
+    EXPECT_EQ(0, sim::TheMedia().liveObjects.load());
+    EXPECT_EQ(0, world.liveStrings);
+    EXPECT_EQ(0, world.apartmentsEntered);
+    EXPECT_EQ(0, world.combaseReferences);
+    EXPECT_EQ(0, world.libraryReferences);
+    EXPECT_EQ(0, world.combaseCallsOnTestThread);
+}
+
 void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();

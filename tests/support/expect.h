@@ -101,6 +101,11 @@ HostResult CallProcedure(Procedure procedure, HWND owner, DataBuffer& buffer);
 // The load handshake of a host of version major.minor whose buffer is mBytes (read from 7.64 on).
 void HostHandshake(unsigned major, unsigned minor, DWORD mBytes = 0);
 
+// Once the media worker has ended (it stops after a minute without a call, which this
+// lets pass), it holds nothing: no object, string, apartment, combase.dll or reference
+// on the library; and nothing of WinRT ever ran on the caller's thread.
+void CheckMediaReleasedOnceIdle();
+
 // A fresh world, a library as just loaded, and an owner window distinct from every
 // simulated window.
 class Fixture : public ::testing::Test {

@@ -1,15 +1,31 @@
 // The fake media sessions through their binary interface alone, as the library and the
 // provider DLL's callers see them.
+#include "media/session_reader.h"
 #include "platform/simulated/fake_sessions.h"
 #include "tools/media-provider/fake_script.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
 // A string maker of our own: an HSTRING here is a heap copy of the text.
 HRESULT WINAPI CreateTestString(const WCHAR* text, std::uint32_t length, HSTRING* string) {
     *string = reinterpret_cast<HSTRING>(new FakeText(text, length));
+    return winrtOk;
+}
+
+const WCHAR* WINAPI TestRawBuffer(HSTRING string, std::uint32_t* length) {
+    static const WCHAR empty[1] = {0};
+    FakeText* text = reinterpret_cast<FakeText*>(string);
+    *length = text != nullptr ? static_cast<std::uint32_t>(text->size()) : 0;
+    return text != nullptr ? text->c_str() : empty;
+}
+
+HRESULT WINAPI TestDeleteString(HSTRING string) {
+    delete reinterpret_cast<FakeText*>(string);
     return winrtOk;
 }
 
@@ -40,6 +56,9 @@ struct FakeSessionsTest : ::testing::Test {
     FakeMediaWorld world;
 
     void SetUp() override {
+        // The library's reader takes our strings as the system's.
+        combase.WindowsGetStringRawBuffer = TestRawBuffer;
+        combase.WindowsDeleteString = TestDeleteString;
         world.createString = CreateTestString;
         world.nowMs = TestClock;
         clockMs = 1000;
@@ -72,21 +91,24 @@ struct FakeSessionsTest : ::testing::Test {
         return operation;
     }
 
+    // The manager and the sessions through the library's own reader.
     MediaSessionManager* Manager() {
-        WinrtAsyncObjectOperation* operation = RequestManager();
-        void* manager = nullptr;
-        EXPECT_EQ(winrtOk, operation->vtbl->GetResults(operation, &manager));
-        ReleaseOf(operation);
-        return static_cast<MediaSessionManager*>(manager);
+        MediaSessionManagerStatics* statics = nullptr;
+        EXPECT_EQ(winrtOk, FakeGetActivationFactory(&world, &iidMediaSessionManagerStatics,
+                                                    reinterpret_cast<void**>(&statics)));
+        MediaSessionManager* manager = nullptr;
+        EXPECT_EQ(winrtOk, RequestMediaManager(statics, GetTickCount() + 1000, &manager));
+        ReleaseOf(statics);
+        return manager;
     }
 
     MediaSession* SessionAt(MediaSessionManager* manager, std::uint32_t index) {
-        WinrtObjectVectorView* sessions = nullptr;
-        EXPECT_EQ(winrtOk, manager->vtbl->GetSessions(manager, &sessions));
-        void* session = nullptr;
-        EXPECT_EQ(winrtOk, sessions->vtbl->GetAt(sessions, index, &session));
-        ReleaseOf(sessions);
-        return static_cast<MediaSession*>(session);
+        KeptSessions kept;
+        EXPECT_TRUE(ListMediaSessions(manager, &kept));
+        MediaSession* session = nullptr;
+        if (index < kept.count) std::swap(session, kept.sessions[index]);
+        ReleaseKeptSessions(&kept);
+        return session;
     }
 };
 
@@ -231,13 +253,11 @@ struct CompletionCase {
 TEST_F(FakeSessionsTest, OperationsCompleteAsScripted) {
     const HRESULT refused = WinrtError(0x80070424u);
     const CompletionCase cases[] = {
-        {"at once", {FakeCompletion::AtOnce, 0, 0, 0}, 0, {asyncCompleted}, winrtOk},
-        {"after 3 polls", {FakeCompletion::AfterPolls, 3, 0, 0}, 0,
-         {asyncStarted, asyncStarted, asyncStarted, asyncCompleted, asyncCompleted}, winrtOk},
-        {"after 100 ms", {FakeCompletion::AfterTime, 0, 100, 0}, 40,
+        {"at once", {FakeCompletion::AtOnce, 0, 0}, 0, {asyncCompleted}, winrtOk},
+        {"after 100 ms, with no thread to complete it", {FakeCompletion::AfterTime, 100, 0}, 40,
          {asyncStarted, asyncStarted, asyncCompleted}, winrtOk},
-        {"with an error", {FakeCompletion::WithError, 0, 0, refused}, 0, {asyncError}, refused},
-        {"never", {FakeCompletion::Never, 0, 0, 0}, 1000, {asyncStarted, asyncStarted, asyncStarted},
+        {"with an error", {FakeCompletion::WithError, 0, refused}, 0, {asyncError}, refused},
+        {"never", {FakeCompletion::Never, 0, 0}, 1000, {asyncStarted, asyncStarted, asyncStarted},
          winrtIllegalMethodCall},
     };
     for (const CompletionCase& row : cases) {
@@ -322,8 +342,13 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
     EXPECT_EQ(0.75, world.requests[5].rate);
 }
 
-// A handler set on an operation that completes later runs once, when a poll sees it complete.
-TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationCompletes) {
+// Work that the fake hands to "another thread", run when the test says.
+std::vector<std::pair<void (*)(void*), void*>> laterWork;
+void KeepForLater(std::int64_t, void (*work)(void*), void* context) { laterWork.push_back({work, context}); }
+
+// The handler runs once, when the system's thread completes the operation or a cancel
+// ends it, and never for an operation that is over before it; Cancel and Close are counted.
+TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationEnds) {
     struct Handler {
         const WinrtCompletedHandlerVtbl* vtbl;
         int references;
@@ -331,7 +356,12 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationCompletes) {
         std::int32_t status;
     };
     static const WinrtCompletedHandlerVtbl handlerVtbl = {
-        [](void*, const GUID*, void** out) -> HRESULT { *out = nullptr; return winrtNoInterface; },
+        [](void* self, const GUID* iid, void** out) -> HRESULT {
+            const bool known = SameGuid(*iid, iidAgileObject) || SameGuid(*iid, iidCompletedHandlerOfBoolean);
+            *out = known ? self : nullptr;
+            if (known) ++static_cast<Handler*>(self)->references;
+            return known ? winrtOk : winrtNoInterface;
+        },
         [](void* self) -> ULONG { return static_cast<ULONG>(++static_cast<Handler*>(self)->references); },
         [](void* self) -> ULONG { return static_cast<ULONG>(--static_cast<Handler*>(self)->references); },
         [](void* self, void*, std::int32_t status) -> HRESULT {
@@ -340,25 +370,40 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationCompletes) {
             return winrtOk;
         },
     };
-    Handler handler{&handlerVtbl, 1, 0, -1};
-    world.sessions[0].controlOperation = {FakeCompletion::AfterPolls, 2, 0, 0};
+    world.runLater = KeepForLater;
+    world.sessions[0].controlOperation = {FakeCompletion::AfterTime, 50, 0};
     MediaSessionManager* manager = Manager();
     MediaSession* player = SessionAt(manager, 0);
-    WinrtAsyncBooleanOperation* operation = nullptr;
-    ASSERT_EQ(winrtOk, player->vtbl->TryPauseAsync(player, &operation));
-    auto* asHandler = reinterpret_cast<WinrtCompletedHandler*>(&handler);
-    ASSERT_EQ(winrtOk, operation->vtbl->put_Completed(operation, asHandler));
-    EXPECT_EQ(winrtIllegalMethodCall, operation->vtbl->put_Completed(operation, asHandler)) << "set only once";
-    WinrtAsyncInfo* info = nullptr;
-    ASSERT_EQ(winrtOk, operation->vtbl->inspectable.QueryInterface(operation, &iidAsyncInfo,
-                                                                   reinterpret_cast<void**>(&info)));
-    std::int32_t status;
-    for (int poll = 0; poll < 4; ++poll) info->vtbl->get_Status(info, &status);
-    EXPECT_EQ(1, handler.invoked);
-    EXPECT_EQ(asyncCompleted, handler.status);
-    ReleaseOf(info);
-    ReleaseOf(operation);
-    EXPECT_EQ(1, handler.references) << "the operation let its handler go";
+    const int closedBefore = world.closes;  // the manager's operation, which the reader closed
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "completed");
+        laterWork.clear();
+        Handler handler{&handlerVtbl, 1, 0, -1};
+        WinrtAsyncBooleanOperation* operation = nullptr;
+        ASSERT_EQ(winrtOk, player->vtbl->TryPauseAsync(player, &operation));
+        auto* asHandler = reinterpret_cast<WinrtCompletedHandler*>(&handler);
+        ASSERT_EQ(winrtOk, operation->vtbl->put_Completed(operation, asHandler));
+        EXPECT_EQ(winrtIllegalMethodCall, operation->vtbl->put_Completed(operation, asHandler)) << "set only once";
+        WinrtAsyncInfo* info = nullptr;
+        ASSERT_EQ(winrtOk, operation->vtbl->inspectable.QueryInterface(operation, &iidAsyncInfo,
+                                                                       reinterpret_cast<void**>(&info)));
+        EXPECT_EQ(0, handler.invoked) << "not before it ends";
+        if (cancelled) {
+            EXPECT_EQ(winrtOk, info->vtbl->Cancel(info));
+        }
+        ASSERT_EQ(1u, laterWork.size());
+        laterWork[0].first(laterWork[0].second);  // the system's thread: too late after a cancel
+        EXPECT_EQ(1, handler.invoked);
+        EXPECT_EQ(cancelled ? asyncCanceled : asyncCompleted, handler.status);
+        EXPECT_EQ(winrtOk, info->vtbl->Close(info));
+        EXPECT_EQ(winrtOk, info->vtbl->Close(info));
+        ReleaseOf(info);
+        ReleaseOf(operation);
+        EXPECT_EQ(1, handler.references) << "the operation let its handler go";
+    }
+    EXPECT_EQ(1, world.cancels);
+    EXPECT_EQ(closedBefore + 2, world.closes) << "each operation closed once";
+    EXPECT_EQ(0, world.handlersNotAgile.load());
     ReleaseOf(player);
     ReleaseOf(manager);
 }
@@ -367,7 +412,8 @@ TEST_F(FakeSessionsTest, ACompletionHandlerRunsOnceWhenTheOperationCompletes) {
 TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
     const std::string script =
         "# two sessions\n"
-        "request polls 3\r\n"
+        "request ms 30\r\n"
+        "activation-stall-ms 20000\n"
         "current 1\n"
         "log C:\\logs\\requests.log\n"
         "session Spotify.exe\n"
@@ -382,6 +428,7 @@ TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
         "  controls never\n"
         "session MSEdge\n"
         "  no-properties\n"
+        "  playback-info-stall-ms 9000\n"
         "  status 5\n"
         "  properties error 0x80070424\n";
     FakeMediaWorld world;
@@ -389,8 +436,9 @@ TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
     int badLine = 0;
     ASSERT_TRUE(ReadFakeScript(script, 1000000000, &world, &log, &badLine)) << "line " << badLine;
     EXPECT_EQ("C:\\logs\\requests.log", log);
-    EXPECT_EQ(FakeCompletion::AfterPolls, world.requestOperation.completion);
-    EXPECT_EQ(3, world.requestOperation.polls);
+    EXPECT_EQ(FakeCompletion::AfterTime, world.requestOperation.completion);
+    EXPECT_EQ(30, world.requestOperation.delayMs);
+    EXPECT_EQ(20000, world.activationStallMs);
     EXPECT_EQ(1, world.currentSession);
     ASSERT_EQ(2u, world.sessions.size());
     const FakeSession& player = world.sessions[0];
@@ -408,6 +456,7 @@ TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
     EXPECT_EQ(FakeCompletion::Never, player.controlOperation.completion);
     const FakeSession& browser = world.sessions[1];
     EXPECT_FALSE(browser.hasProperties);
+    EXPECT_EQ(9000, browser.playbackInfoStallMs);
     EXPECT_EQ(mediaStatusPaused, browser.status);
     EXPECT_EQ(FakeCompletion::WithError, browser.propertiesOperation.completion);
     EXPECT_EQ(WinrtError(0x80070424u), browser.propertiesOperation.error);

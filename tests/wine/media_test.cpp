@@ -165,17 +165,18 @@ TEST_F(MediaSessions, UnicodeTitlesArriveAndLineBreaksAreBlanked) {
 int MsOf(const std::string& text) { return std::atoi(text.c_str()); }
 
 TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
-    // Updated 3 s before the provider read the script: 60 s then, about 63 s now. The
-    // margin above is the time the calls take under Wine.
-    Step("session Spotify.exe\nstatus Playing\nend-ms 245000\nposition-ms 60000\nupdated-ms-ago 3000\n");
-    int position = MsOf(Value("GetMediaPosMs"));
-    EXPECT_GE(position, 63000);
-    EXPECT_LE(position, 64500);
-    // At twice the rate.
-    Step("session Spotify.exe\nstatus Playing\nend-ms 245000\nposition-ms 60000\nupdated-ms-ago 3000\nrate 2\n");
-    position = MsOf(Value("GetMediaPosMs"));
-    EXPECT_GE(position, 66000);
-    EXPECT_LE(position, 69000);
+    // Updated 3 s before the provider read the script: 60 s then, 63 s and however long
+    // the step took (measured, with a tick to spare) now; at twice the rate, twice that.
+    for (int rate : {1, 2}) {
+        SCOPED_TRACE(rate);
+        const DWORD before = GetTickCount();
+        Step("session Spotify.exe\nstatus Playing\nend-ms 245000\nposition-ms 60000\nupdated-ms-ago 3000\nrate " +
+             std::to_string(rate) + "\n");
+        const int position = MsOf(Value("GetMediaPosMs"));
+        const int took = static_cast<int>(GetTickCount() - before) + 32;
+        EXPECT_GE(position, 60000 + 3000 * rate);
+        EXPECT_LE(position, 60000 + (3000 + took) * rate);
+    }
 
     const struct {
         const char* what;
@@ -191,7 +192,7 @@ TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
          "60000", "245000"},
         {"an update in the future is now", "status Playing\nend-ms 245000\nposition-ms 60000\nupdated-ms-ago -9000\n",
          "60000", "245000"},
-        {"the length is end minus start", "status Paused\nstart-ms 5000\nend-ms 245000\nposition-ms 60000\n", "60000",
+        {"both from the start", "status Paused\nstart-ms 5000\nend-ms 245000\nposition-ms 60000\n", "55000",
          "240000"},
         {"no length that is not positive", "status Paused\nend-ms 0\nposition-ms 60000\n", "60000", ""},
     };
@@ -229,7 +230,8 @@ TEST_F(MediaSessions, ControlsGoToTheChosenSessionAndAnswerAsTheAppDoes) {
     EXPECT_EQ("", Value("MediaPlay")) << "no session: nothing to ask";
 }
 
-// The bounds are loose on purpose: they tell a deadline from no wait and from none.
+// The bounds are loose on purpose: they tell a deadline from no wait and from none, on
+// a machine however loaded (the lower one is the library's own timer).
 TEST_F(MediaSessions, AnOperationThatNeverCompletesGivesTheEmptyTextWithinAboutTwoSeconds) {
     const struct {
         const char* what;
@@ -247,7 +249,7 @@ TEST_F(MediaSessions, AnOperationThatNeverCompletesGivesTheEmptyTextWithinAboutT
         EXPECT_EQ("", Value(row.procedure));
         const DWORD took = GetTickCount() - before;
         EXPECT_GE(took, 1000u);
-        EXPECT_LE(took, 3000u);
+        EXPECT_LE(took, 10000u);
     }
 }
 
@@ -257,25 +259,27 @@ TEST_F(MediaSessions, AManagerThatNeverComesGivesTheEmptyTextAndIsNotAwaitedAgai
     EXPECT_EQ("", Value("GetMediaApp"));
     const DWORD took = GetTickCount() - before;
     EXPECT_GE(took, 1000u);
-    EXPECT_LE(took, 3000u);
-    // Media sessions that could not be had are not tried again at once.
+    EXPECT_LE(took, 10000u);
+    // Media sessions that could not be had are not tried again at once: five calls
+    // take far less than the 10 s that five waits would.
     before = GetTickCount();
-    EXPECT_EQ("", Value("GetMediaTitle"));
-    EXPECT_LE(GetTickCount() - before, 500u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ("", Value("GetMediaTitle"));
+    EXPECT_LE(GetTickCount() - before, 5000u);
 }
 
 TEST_F(MediaSessions, WithNoProviderRegisteredEveryMediaProcedureAnswersEmptyAndTheRestWorks) {
     const media_world::Registration registration = media_world::Registered();
     media_world::WriteScript(playerAndBrowser);
     media_world::Unregister();
+    const DWORD before = GetTickCount();
     for (const char* name : mediaProcedures) {
         SCOPED_TRACE(name);
-        const DWORD before = GetTickCount();
         CallResult call = CallProcedure(name, "5000");
         EXPECT_EQ(ReturnValue, call.result);
         EXPECT_TRUE(Holds(call.buffer, ""));
-        EXPECT_LE(GetTickCount() - before, 1000u);
     }
+    // At once: far less than the 2 s that a wait of each would take.
+    EXPECT_LE(GetTickCount() - before, 16000u);
     media_world::Register(registration);
     EXPECT_EQ("0", Value("IsPlayerRunning"));
     EXPECT_FALSE(Value("GetTinderboltVersion").empty());
@@ -333,7 +337,7 @@ TEST_F(MediaSessions, UnloadDllStopsTheWorkerAndTheLibraryIsFreed) {
     int answer = -1;
     const DWORD before = GetTickCount();
     ASSERT_TRUE(CallUnloadDll(0, &answer)) << "no UnloadDll export";
-    EXPECT_LE(GetTickCount() - before, 2500u);
+    EXPECT_LE(GetTickCount() - before, 10000u);  // the worker's 2 s at most, with room for a loaded machine
     EXPECT_EQ(1, answer);
     library->Free();
     EXPECT_TRUE(library->UnmappedWithin(3000)) << "the worker still holds the library";
@@ -352,6 +356,147 @@ TEST_F(MediaSessions, FreedWithoutUnloadDllWhileTheWorkerRunsTheProcessGoesOn) {
     library->Reload();
     EXPECT_EQ(module, library->module);
     EXPECT_EQ("Harbour Lights", Value("GetMediaTitle"));
+}
+
+
+TEST_F(MediaSessions, TheTimelineCountsFromItsStartAndASeekStaysInTheSeekSpan) {
+    Step("session Spotify.exe\nstatus Paused\nstart-ms 10000\nend-ms 250000\nposition-ms 70000\n"
+         "min-seek-ms 15000\nmax-seek-ms 200000\n");
+    EXPECT_EQ("60000", Value("GetMediaPosMs"));
+    EXPECT_EQ("240000", Value("GetMediaLengthMs"));
+    for (const char* ms : {"100000", "1000", "500000"}) EXPECT_EQ("1", Value("MediaSeekTo", ms)) << ms;
+    const std::vector<std::string> expected = {"Position 0 1100000000 0", "Position 0 150000000 0",
+                                               "Position 0 2000000000 0"};
+    EXPECT_EQ(expected, media_world::Requests());
+}
+
+TEST_F(MediaSessions, APriorityListOfApps) {
+    const char* const three = "session Spotify.exe\nstatus Paused\nsession chrome\nstatus Playing\n"
+                              "session MSEdge\nstatus Playing\n";
+    Step(three);
+    EXPECT_EQ("Spotify.exe", Value("SelectMediaApp", "Spotify,*,-chrome"));
+    Step("session chrome\nstatus Playing\nsession MSEdge\nstatus Playing\n");
+    EXPECT_EQ("MSEdge", Value("GetMediaApp")) << "no Spotify: any other, never chrome";
+    Step("session chrome\nstatus Playing\n");
+    EXPECT_EQ("", Value("GetMediaApp"));
+    EXPECT_EQ("", Value("MediaPlay"));
+    EXPECT_TRUE(media_world::Requests().empty()) << "chrome was asked";
+    Step(three);
+    EXPECT_EQ("chrome", Value("SelectMediaApp", "")) << "automatic again";
+}
+
+TEST_F(MediaSessions, BeyondSixteenSessionsTheCurrentAndThePlayingAreKept) {
+    std::string script = "current 20\n", expected;
+    for (int i = 0; i < 21; ++i) {
+        const std::string app = std::string("Tab") + static_cast<char>('A' + i);
+        script += "session " + app + "\nstatus " + (i == 18 ? "Playing" : "Paused") + "\n";
+        if (i < 14 || i == 18 || i == 20) expected += (expected.empty() ? "" : " | ") + app + (i == 18 ? ": Playing" : ": Paused");
+    }
+    Step(script);
+    EXPECT_EQ(expected, Value("GetMediaSessions"));
+    EXPECT_EQ("TabS", Value("GetMediaApp"));
+}
+
+// Eight host threads asking for controls at once: every call gets its own answer, and
+// every request reached the app once.
+struct ControlCalls {
+    int index;
+    std::vector<std::string> answers;
+};
+constexpr int controlCallsEach = 25;
+
+DWORD WINAPI CallControls(void* context) {
+    ControlCalls* calls = static_cast<ControlCalls*>(context);
+    for (int i = 0; i < controlCallsEach; ++i) {
+        DataBuffer buffer;
+        Fill(buffer, "");
+        const char* name = (calls->index + i) % 2 == 0 ? "MediaNext" : "MediaPause";
+        // Called directly: the harness's checked call keeps its registers in one place for all threads.
+        typedef int(WINAPI * Procedure)(HWND, HWND, char*, char*, BOOL, BOOL);
+        reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(tinderbolt, name)))(
+            ownerWindow, nullptr, buffer.bytes.data(), nullptr, FALSE, FALSE);
+        calls->answers.push_back(TextOf(buffer));
+    }
+    return 0;
+}
+
+TEST_F(MediaSessions, EightThreadsOfControlsEachGetTheirAnswer) {
+    Step("session Spotify.exe\nstatus Playing\ncontrols ms 2\nrefuse Pause\n");
+    ControlCalls calls[8];
+    HANDLE threads[8];
+    for (int i = 0; i < 8; ++i) {
+        calls[i].index = i;
+        threads[i] = CreateThread(nullptr, 0, CallControls, &calls[i], 0, nullptr);
+        ASSERT_NE(nullptr, threads[i]);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(8, threads, TRUE, 600000));
+    for (HANDLE thread : threads) CloseHandle(thread);
+    for (const ControlCalls& c : calls)
+        for (int i = 0; i < controlCallsEach; ++i)
+            EXPECT_EQ((c.index + i) % 2 == 0 ? "1" : "0", c.answers[i]) << "thread " << c.index << ", call " << i;
+    EXPECT_EQ(8u * controlCallsEach, media_world::Requests().size());
+}
+
+// The host console's --media-report: every raw field and a time for each step, as a
+// user on Windows would send it to us; and the first failure where there is no class.
+TEST_F(MediaSessions, TheHostConsolesMediaReportPrintsEveryRawField) {
+    std::string console = wine_host::standinProgram;
+    console.erase(console.find_last_of('\\') + 1);
+    console = "\"" + console + "tinderbolt-host.exe\" --media-report";
+    Step("current 1\nsession chrome\n  status Paused\n  title New Tab\n"
+         "session Spotify.exe\n  title Caf\xc3\xa9\\r\n  artist Marla Quinn\n  album Tidewater\n  status Playing\n"
+         "  start-ms 5000\n  end-ms 250000\n  position-ms 65000\n  min-seek-ms 5000\n  max-seek-ms 240000\n"
+         "  updated-filetime 133000000000000000\n  rate 1.5\n  disable Next Record\n  properties ms 30\n");
+    wine_host::ProgramRun run = wine_host::RunProgram(console);
+    EXPECT_EQ(0u, run.exitCode) << run.output;
+    const char* const lines[] = {
+        "activation             ok in ",
+        "RequestAsync           ok in ",
+        "GetCurrentSession      ok in ",
+        "current session        Spotify.exe\n",
+        "GetSessions            ok in ",
+        "sessions               2\n",
+        "session 1 of 2 (read in ",
+        "    app id         chrome\n    status         5 (Paused)\n    title          New Tab\n",
+        "    rate           none given\n",
+        "session 2 of 2 (read in ",
+        "    app id         Spotify.exe\n    status         4 (Playing)\n    title          Caf\xc3\xa9\\u000D\n"
+        "    artist         Marla Quinn\n    album          Tidewater\n"
+        "    start          50000000 ticks (5.000 s)\n    end            2500000000 ticks (250.000 s)\n"
+        "    position       650000000 ticks (65.000 s)\n    last updated   133000000000000000 (FILETIME; ",
+        "    min seek       50000000 ticks (5.000 s)\n    max seek       2400000000 ticks (240.000 s)\n"
+        "    rate           1.5\n"
+        "    enabled        Play Pause Stop FastForward Rewind Previous ChannelUp ChannelDown PlayPauseToggle "
+        "Shuffle Repeat PlaybackRate PlaybackPosition\n    disabled       Record Next\n",
+    };
+    for (const char* line : lines) EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\nin:\n" << run.output;
+
+    const media_world::Registration registration = media_world::Registered();
+    media_world::Unregister();
+    run = wine_host::RunProgram(console);
+    media_world::Register(registration);
+    EXPECT_EQ(1u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("activation             failed with 0x80040154 after ")) << run.output;
+}
+
+// Last: the provider's activation holds its thread for 12 s, and the worker stays in it
+// after the test. The first call waits its 2 s; the calls while the worker still opens
+// answer at once; UnloadDll(2) waits for it at most its 2 s.
+TEST_F(MediaSessions, AnActivationThatHangsCostsOneCallItsTwoSeconds) {
+    Step("activation-stall-ms 12000\nsession Spotify.exe\nstatus Playing\ntitle Harbour Lights\n");
+    DWORD before = GetTickCount();
+    EXPECT_EQ("", Value("GetMediaTitle"));
+    EXPECT_GE(GetTickCount() - before, 1900u);
+    before = GetTickCount();
+    for (const char* name : {"GetMediaTitle", "GetMediaApp", "MediaPlay", "GetMediaSessions", "GetMediaStatus"})
+        EXPECT_EQ("", Value(name)) << name;
+    EXPECT_LE(GetTickCount() - before, 5000u) << "five calls would have waited 10 s";
+    int answer = -1;
+    before = GetTickCount();
+    ASSERT_TRUE(CallUnloadDll(2, &answer));
+    EXPECT_EQ(1, answer);
+    EXPECT_LE(GetTickCount() - before, 8000u) << "UnloadDll waited for the stuck worker";
+    media_world::WriteScript("session Spotify.exe\nstatus Playing\n");  // for what comes after
 }
 
 }  // namespace

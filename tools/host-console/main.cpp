@@ -14,6 +14,8 @@
 // the ANSI bytes as they are.
 #include <windows.h>
 
+#include "tools/host-console/media_report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -119,7 +121,8 @@ std::string DllBesideProgram() {
 
 const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
                         "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
-                        "                       (PROCEDURE [DATA] | --calls FILE)\n";
+                        "                       (PROCEDURE [DATA] | --calls FILE)\n"
+                        "       tinderbolt-host --media-report\n";
 
 const char helpText[] =
     "Calls one procedure of Tinderbolt.dll as a chat client's script engine does, and\n"
@@ -154,6 +157,8 @@ const char helpText[] =
     "                       space the DATA, up to the line's end; blank lines are\n"
     "                       passed over. So SelectMediaApp and then GetMediaApp, or\n"
     "                       FindTrack and then PlayTrack, see what the first one did\n"
+    "  --media-report       print every media session's raw fields as Windows gives\n"
+    "                       them, and how long each step took, for a bug report\n"
     "  --help               this text\n"
     "\n"
     "The arguments may be in any language: DATA goes to the DLL in UTF-8 for a host of\n"
@@ -509,6 +514,8 @@ int main() {
             std::fputs("\n", stdout);
             std::fputs(helpText, stdout);
             return 0;
+        } else if (option == "--media-report") {
+            return PrintMediaReport();
         } else if (option == "--auto-ok") {
             options.autoOk = true;
         } else if (option == "--nopause") {

@@ -33,7 +33,6 @@ bool ReadCompletion(const std::string& text, FakeOperationScript* script) {
     *script = FakeOperationScript();
     if (kind == "at-once") script->completion = FakeCompletion::AtOnce;
     else if (kind == "never") script->completion = FakeCompletion::Never;
-    else if (kind == "polls" && hasNumber) script->completion = FakeCompletion::AfterPolls, script->polls = static_cast<int>(number);
     else if (kind == "ms" && hasNumber) script->completion = FakeCompletion::AfterTime, script->delayMs = number;
     else if (kind == "error" && ReadHresult(argument, &script->error)) script->completion = FakeCompletion::WithError;
     else return false;
@@ -106,6 +105,7 @@ bool ReadControls(const std::string& text, bool (&flags)[fakeControlCount], bool
 }
 
 struct Script {
+    std::int64_t activationStallMs = 0;
     HRESULT requestResult = winrtOk;
     FakeOperationScript requestOperation;
     int currentSession = -1;
@@ -137,6 +137,7 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
     for (const TicksField& time : times)
         if (word == time.word) return hasNumber && (session->*time.field = number * 10000, true);
     if (word == "no-properties") return session->hasProperties = false, rest.empty();
+    if (word == "playback-info-stall-ms") return hasNumber && (session->playbackInfoStallMs = number, true);
     if (word == "properties") return ReadCompletion(rest, &session->propertiesOperation);
     if (word == "controls") return ReadCompletion(rest, &session->controlOperation);
     if (word == "status") return ReadStatus(rest, &session->status);
@@ -160,6 +161,10 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
 bool ReadLine(const std::string& word, const std::string& rest, std::int64_t nowFileTime, Script* script) {
     if (word == "request") return ReadCompletion(rest, &script->requestOperation);
     if (word == "request-result") return ReadHresult(rest, &script->requestResult);
+    if (word == "activation-stall-ms") {
+        std::int64_t number;
+        return ReadNumber(rest, &number) && (script->activationStallMs = number, true);
+    }
     if (word == "log") return script->logPath = rest, true;
     if (word == "current") {
         std::int64_t number;
@@ -192,6 +197,7 @@ bool ReadFakeScript(const std::string& text, std::int64_t nowFileTime, FakeMedia
             return false;
         }
     }
+    world->activationStallMs = script.activationStallMs;
     world->requestResult = script.requestResult;
     world->requestOperation = script.requestOperation;
     world->currentSessionResult = winrtOk;

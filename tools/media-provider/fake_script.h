@@ -2,13 +2,15 @@
 // suites and the demonstration write and change between steps.
 //
 //   # a comment
-//   request polls 3             RequestAsync: at-once | polls N | ms N | error 0xHHHHHHHH | never
+//   request ms 30               RequestAsync: at-once | ms N (on another thread) | error 0xHHHHHHHH | never
 //   request-result 0x80070424   RequestAsync itself fails so
+//   activation-stall-ms 20000   the activation factory is handed out only after so long
 //   current 1                   GetCurrentSession: the session at that position (from 0), or none
 //   log C:\path\requests.log    every Try* request is appended there, a line each
 //   session Spotify.exe         a new session with that app id; the lines below describe it
 //   title Harbour Lights        also subtitle, artist, album, album-artist; \r \n \t \\ \uHHHH escapes
 //   no-properties               TryGetMediaPropertiesAsync completes with null
+//   playback-info-stall-ms 9000 GetPlaybackInfo, a synchronous call, answers only after so long
 //   properties never            how TryGetMediaPropertiesAsync completes (as request)
 //   status Playing              Closed, Opened, Changing, Stopped, Playing, Paused or a number
 //   start-ms 0 / end-ms 245000 / position-ms 60000

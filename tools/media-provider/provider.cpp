@@ -18,6 +18,30 @@ DWORD scriptBytes = 0xFFFFFFFFu;
 
 std::int64_t TickMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
+// Operations complete on threads of their own, as the system's do.
+struct LaterWork {
+    std::int64_t delayMs;
+    void (*work)(void*);
+    void* context;
+};
+
+DWORD WINAPI RunLaterWork(void* parameter) {
+    LaterWork later = *static_cast<LaterWork*>(parameter);
+    delete static_cast<LaterWork*>(parameter);
+    if (later.delayMs > 0) Sleep(static_cast<DWORD>(later.delayMs));
+    later.work(later.context);
+    return 0;
+}
+
+void RunLater(std::int64_t delayMs, void (*work)(void*), void* context) {
+    LaterWork* later = new LaterWork{delayMs, work, context};
+    HANDLE thread = CreateThread(nullptr, 0, RunLaterWork, later, 0, nullptr);
+    if (thread != nullptr) CloseHandle(thread);
+    else RunLaterWork(later);
+}
+
+void Stall(std::int64_t ms) { Sleep(static_cast<DWORD>(ms)); }
+
 std::int64_t NowFileTime() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -81,6 +105,8 @@ bool Prepared() {
     world.createString =
         reinterpret_cast<WindowsCreateStringFunction>(reinterpret_cast<void*>(GetProcAddress(combase, "WindowsCreateString")));
     world.nowMs = TickMs;
+    world.runLater = RunLater;
+    world.stall = Stall;
     world.beforeRead = ReloadScript;
     world.afterRequest = LogRequest;
     return world.createString != nullptr;

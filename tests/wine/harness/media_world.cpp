@@ -54,19 +54,6 @@ void SetDllPathIn(REGSAM view, const std::string& path) {
     RegCloseKey(key);
 }
 
-template <typename Function>
-Function Find(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-std::wstring TextOf(const Combase& combase, HSTRING string) {
-    std::uint32_t length = 0;
-    const WCHAR* text = combase.WindowsGetStringRawBuffer(string, &length);
-    std::wstring copy(text, length);
-    combase.WindowsDeleteString(string);
-    return copy;
-}
-
 }  // namespace
 
 void WriteScript(const std::string& script) {
@@ -99,80 +86,27 @@ void Register(const Registration& registration) {
     SetDllPathIn(KEY_WOW64_32KEY, registration.path32);
 }
 
-bool LoadCombase(Combase* combase) {
-    combase->module = LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (combase->module == nullptr) return false;
-    combase->RoInitialize = Find<RoInitializeFunction>(combase->module, "RoInitialize");
-    combase->RoUninitialize = Find<RoUninitializeFunction>(combase->module, "RoUninitialize");
-    combase->RoGetActivationFactory = Find<RoGetActivationFactoryFunction>(combase->module, "RoGetActivationFactory");
-    combase->WindowsCreateStringReference =
-        Find<WindowsCreateStringReferenceFunction>(combase->module, "WindowsCreateStringReference");
-    combase->WindowsDeleteString = Find<WindowsDeleteStringFunction>(combase->module, "WindowsDeleteString");
-    combase->WindowsGetStringRawBuffer =
-        Find<WindowsGetStringRawBufferFunction>(combase->module, "WindowsGetStringRawBuffer");
-    return combase->RoInitialize && combase->RoUninitialize && combase->RoGetActivationFactory &&
-           combase->WindowsCreateStringReference && combase->WindowsDeleteString && combase->WindowsGetStringRawBuffer;
-}
-
-std::int32_t AwaitOperation(void* operation, DWORD timeoutMs) {
-    WinrtAsyncInfo* info = nullptr;
-    if (!WinrtSucceeded(static_cast<WinrtInspectable*>(operation)->vtbl->QueryInterface(
-            operation, &iidAsyncInfo, reinterpret_cast<void**>(&info))))
-        return asyncError;
-    const DWORD start = GetTickCount();
-    std::int32_t status = asyncStarted;
-    while (info->vtbl->get_Status(info, &status) == winrtOk && status == asyncStarted &&
-           GetTickCount() - start < timeoutMs)
-        Sleep(1);
-    ReleaseObject(info);
-    return status;
-}
-
-MediaSessionManager* RequestManager(const Combase& combase, HRESULT* failure) {
+MediaSessionManager* RequestManager(HRESULT* failure) {
     HRESULT ignored;
     if (failure == nullptr) failure = &ignored;
-    WinrtStringHeader header;
-    HSTRING className = nullptr;
-    *failure = combase.WindowsCreateStringReference(mediaSessionManagerClassNameWide.text,
-                                                    mediaSessionManagerClassNameLength, &header, &className);
-    if (!WinrtSucceeded(*failure)) return nullptr;
-    MediaSessionManagerStatics* statics = nullptr;
-    *failure = combase.RoGetActivationFactory(className, &iidMediaSessionManagerStatics, reinterpret_cast<void**>(&statics));
-    if (!WinrtSucceeded(*failure)) return nullptr;
-    WinrtAsyncObjectOperation* operation = nullptr;
-    *failure = statics->vtbl->RequestAsync(statics, &operation);
-    ReleaseObject(statics);
-    if (!WinrtSucceeded(*failure)) return nullptr;
-    void* manager = nullptr;
-    if (AwaitOperation(operation, 2000) == asyncCompleted) *failure = operation->vtbl->GetResults(operation, &manager);
-    else *failure = winrtIllegalMethodCall;
-    ReleaseObject(operation);
-    return static_cast<MediaSessionManager*>(manager);
+    WinrtReference<MediaSessionManagerStatics> statics;
+    MediaSessionManager* manager = nullptr;
+    *failure = ActivateMediaManagerStatics(statics.Put());
+    if (WinrtSucceeded(*failure)) *failure = RequestMediaManager(statics.Get(), GetTickCount() + 2000, &manager);
+    return manager;
 }
 
-bool ReadCurrentSession(const Combase& combase, MediaSessionManager* manager, SessionTexts* texts) {
-    MediaSession* session = nullptr;
-    if (manager->vtbl->GetCurrentSession(manager, &session) != winrtOk || session == nullptr) return false;
-    HSTRING appId = nullptr;
-    bool read = session->vtbl->get_SourceAppUserModelId(session, &appId) == winrtOk;
-    texts->appId = TextOf(combase, appId);
-    WinrtAsyncObjectOperation* operation = nullptr;
-    read = read && session->vtbl->TryGetMediaPropertiesAsync(session, &operation) == winrtOk;
-    MediaProperties* properties = nullptr;
-    read = read && AwaitOperation(operation, 2000) == asyncCompleted &&
-           operation->vtbl->GetResults(operation, reinterpret_cast<void**>(&properties)) == winrtOk &&
-           properties != nullptr;
-    ReleaseObject(operation);
-    if (read) {
-        HSTRING title = nullptr, artist = nullptr;
-        read = properties->vtbl->get_Title(properties, &title) == winrtOk &&
-               properties->vtbl->get_Artist(properties, &artist) == winrtOk;
-        texts->title = TextOf(combase, title);
-        texts->artist = TextOf(combase, artist);
-    }
-    ReleaseObject(properties);
-    ReleaseObject(session);
-    return read;
+bool ReadCurrentSession(MediaSessionManager* manager, MediaSessionCopy* fields) {
+    KeptSessions kept;
+    if (!ListMediaSessions(manager, &kept)) return false;
+    static MediaSessionCopy read[mostMediaSessions];
+    const std::size_t count = kept.count;
+    ReadMediaSessionFields(kept.sessions, count, read, GetTickCount() + 2000);
+    ReleaseKeptSessions(&kept);
+    const int current = IndexOfApp(read, count, kept.currentApp);
+    if (current < 0) return false;
+    *fields = read[current];
+    return true;
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // The fake media-session provider as the Wine programs drive it: its script and request
-// log (tools/media-provider/fake_script.h), its registration in the prefix, and the bare
-// WinRT calls through combase that a media app's reader makes.
+// log (tools/media-provider/fake_script.h), its registration in the prefix, and the
+// sessions read through it by the library's own reader.
 #pragma once
 
-#include "platform/winrt_abi.h"
+#include "media/session_reader.h"
 
 #include <string>
 #include <vector>
@@ -32,31 +32,13 @@ Registration Registered();
 void Unregister();
 void Register(const Registration& registration);
 
-// combase's functions, found as the library finds them.
-struct Combase {
-    HMODULE module = nullptr;
-    RoInitializeFunction RoInitialize = nullptr;
-    RoUninitializeFunction RoUninitialize = nullptr;
-    RoGetActivationFactoryFunction RoGetActivationFactory = nullptr;
-    WindowsCreateStringReferenceFunction WindowsCreateStringReference = nullptr;
-    WindowsDeleteStringFunction WindowsDeleteString = nullptr;
-    WindowsGetStringRawBufferFunction WindowsGetStringRawBuffer = nullptr;
-};
-bool LoadCombase(Combase* combase);
-
-// Polls get_Status every millisecond until the operation is over or timeoutMs passed;
-// the final status (asyncStarted on a time-out).
-std::int32_t AwaitOperation(void* operation, DWORD timeoutMs);
-
-// The manager through the class's activation factory and RequestAsync, on the calling
-// thread (which must be in the multithreaded apartment). Null where it can't be had.
-MediaSessionManager* RequestManager(const Combase& combase, HRESULT* failure = nullptr);
-// The current session's title, artist and app id as the system hands them out: the
-// media properties, read with get_Title and get_Artist.
-struct SessionTexts {
-    std::wstring appId, title, artist;
-};
-bool ReadCurrentSession(const Combase& combase, MediaSessionManager* manager, SessionTexts* texts);
+// The library's own reader (media/session_reader.h) on the calling thread, which must
+// be in the multithreaded apartment: combase is loaded first (LoadCombase).
+// The manager through the class's activation factory and RequestAsync; null where it
+// can't be had, *failure then the first failure.
+MediaSessionManager* RequestManager(HRESULT* failure = nullptr);
+// The current session's fields as the library reads them; false without one.
+bool ReadCurrentSession(MediaSessionManager* manager, MediaSessionCopy* fields);
 
 // Runs work on a thread of its own that is in the given apartment (COINIT_ values) for
 // its whole life, and waits for it.
@@ -64,7 +46,7 @@ void RunInApartment(DWORD apartment, void (*work)(void* context), void* context)
 
 template <typename Interface>
 void ReleaseObject(Interface* object) {
-    if (object != nullptr) reinterpret_cast<WinrtInspectable*>(object)->vtbl->Release(object);
+    ReleaseWinrtObject(object);
 }
 
 }  // namespace media_world

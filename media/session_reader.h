@@ -1,0 +1,140 @@
+// The one reader of the system's media sessions through WinRT, for every program that
+// reads them: the library's worker, the host console's media report and the Wine
+// harness. combase.dll is loaded at run time; every asynchronous operation is awaited
+// through its Completed handler, never by polling. Plain procedures over the two
+// holders below; a thread that calls them must be in the multithreaded apartment.
+#pragma once
+
+#include "media/media_snapshot.h"
+#include "platform/winrt_abi.h"
+
+// combase.dll's functions, found by LoadCombase (null until then and after FreeCombase).
+struct CombaseFunctions {
+    HMODULE module;
+    RoInitializeFunction RoInitialize;
+    RoUninitializeFunction RoUninitialize;
+    RoGetActivationFactoryFunction RoGetActivationFactory;
+    WindowsCreateStringReferenceFunction WindowsCreateStringReference;
+    WindowsDeleteStringFunction WindowsDeleteString;
+    WindowsGetStringRawBufferFunction WindowsGetStringRawBuffer;
+};
+extern CombaseFunctions combase;
+
+// From the system folder only; false (and nothing held) where it or a function is missing.
+bool LoadCombase();
+void FreeCombase();
+
+void ReleaseWinrtObject(void* object);
+
+// Holds one reference on a WinRT object and releases it when it goes.
+template <typename Interface>
+class WinrtReference {
+public:
+    WinrtReference() = default;
+    explicit WinrtReference(Interface* taken) : object(taken) {}
+    ~WinrtReference() { ReleaseWinrtObject(object); }
+    WinrtReference(const WinrtReference&) = delete;
+    WinrtReference& operator=(const WinrtReference&) = delete;
+
+    Interface* Get() const { return object; }
+    Interface* operator->() const { return object; }
+    explicit operator bool() const { return object != nullptr; }
+    // For an out parameter: what was held is released first.
+    Interface** Put() {
+        ReleaseWinrtObject(object);
+        object = nullptr;
+        return &object;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+    Interface* Detach() {
+        Interface* taken = object;
+        object = nullptr;
+        return taken;
+    }
+
+private:
+    Interface* object = nullptr;
+};
+
+// Holds an HSTRING that the system handed out and deletes it when it goes.
+class WinrtString {
+public:
+    WinrtString() = default;
+    ~WinrtString() { Delete(); }
+    WinrtString(const WinrtString&) = delete;
+    WinrtString& operator=(const WinrtString&) = delete;
+    // For an out parameter: what was held is deleted first.
+    HSTRING* Put() {
+        Delete();
+        return &string;
+    }
+    // Into capacity units with a terminator, cut on a character boundary; null is "".
+    void CopyTo(WCHAR* into, std::size_t capacity) const;
+
+private:
+    void Delete() {
+        if (string != nullptr) combase.WindowsDeleteString(string);
+        string = nullptr;
+    }
+    HSTRING string = nullptr;
+};
+
+// An asynchronous operation being awaited: the operation and the handler that its
+// Completed calls (which sets the handler's event, on whatever thread completes it).
+struct WatchedOperation {
+    void* operation;
+    struct CompletionHandler* handler;
+};
+
+// Takes the reference on operation (an IAsyncOperation<T>, whose completion handler's
+// interface is handlerIid) and sets its Completed handler. False, with the operation
+// released, where that could not be done.
+bool WatchOperation(void* operation, const GUID& handlerIid, WatchedOperation* watched);
+// Waits for a watched operation until deadline (a GetTickCount value): true when it
+// completed. Either way EndOperation must follow.
+bool AwaitCompletion(WatchedOperation& watched, DWORD deadline);
+// Closes a finished operation; one still running is cancelled, and closed once the
+// cancel has ended it (Close while started is an illegal call). Releases everything.
+void EndOperation(WatchedOperation& watched);
+
+// Waits, takes the results of a completed operation, and ends it: true with *result set
+// (else emptied).
+template <typename Operation, typename Result>
+bool AwaitResults(WatchedOperation& watched, DWORD deadline, Result* result) {
+    bool taken = AwaitCompletion(watched, deadline) &&
+                 WinrtSucceeded(static_cast<Operation*>(watched.operation)
+                                    ->vtbl->GetResults(watched.operation, result));
+    if (!taken) *result = Result{};  // the out value of a failed call is not ours
+    EndOperation(watched);
+    return taken;
+}
+
+// The MTA; a thread already in another apartment stays there (*leave false: no
+// RoUninitialize is owed). False where the thread can be in no apartment.
+bool EnterMultithreadedApartment(bool* leave);
+
+// The manager's activation factory (the statics), and its RequestAsync awaited until
+// deadline. Each answers the first failure (a time-out is winrtIllegalMethodCall).
+HRESULT ActivateMediaManagerStatics(MediaSessionManagerStatics** statics);
+HRESULT RequestMediaManager(MediaSessionManagerStatics* statics, DWORD deadline, MediaSessionManager** manager);
+
+// The sessions that are kept of the manager's list: at most mostMediaSessions, in the
+// system's order. Where the list is longer, the system's current session and those
+// that play are kept before the others (of the first mostListedSessions).
+constexpr std::size_t mostListedSessions = 64;
+struct KeptSessions {
+    MediaSession* sessions[mostMediaSessions];
+    std::size_t count;
+    WCHAR currentApp[mediaAppUnits];  // the current session's app id, or empty
+};
+// False when the list itself can't be had; what it holds is released by ReleaseKeptSessions.
+bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept);
+void ReleaseKeptSessions(KeptSessions* kept);
+
+// Every session's fields: the synchronous ones at once, and the media properties of
+// all started before any is awaited, so that many sessions cost what the slowest does.
+// A part that fails, or doesn't complete before deadline, is left empty.
+void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, MediaSessionCopy* copies, DWORD deadline);
+
+// The index among copies whose app id is app, or -1.
+int IndexOfApp(const MediaSessionCopy* copies, std::size_t count, const WCHAR* app);
