@@ -354,6 +354,7 @@ NowPlayingSource ChooseSource(NowPlayingWork& work, unsigned fields) {
 }  // namespace
 
 bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key) {
+    CallBudget budget;
     line->length = 0;
     if (key != nullptr) key->length = 0;
     NowPlayingWork* work = static_cast<NowPlayingWork*>(HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork)));

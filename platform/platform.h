@@ -204,6 +204,7 @@ void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
 void Sleep(DWORD ms);
 DWORD GetTickCount();
+DWORD GetCurrentThreadId();
 void GetSystemTimeAsFileTime(FILETIME* now);
 // Modules.
 HMODULE LoadLibraryExW(const WCHAR* name, HANDLE reserved, DWORD flags);

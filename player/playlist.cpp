@@ -17,10 +17,9 @@ struct Search {
     WCHAR words[longestSearchWords];
 };
 
-// The time left of the search that started at startMs, or 0 when it is up.
-UINT MsLeft(DWORD startMs) {
-    DWORD spent = GetTickCount() - startMs;  // wraps with the clock
-    return spent >= playlistSearchMs ? 0 : static_cast<UINT>(playlistSearchMs - spent);
+// The time left of the search's budget, or 0 when it is up.
+UINT MsLeft() {
+    return TimeLeftOfCall(playlistSearchMs);
 }
 
 // An entry's title read from process into search.text.wide (its units), -1 for none;
@@ -43,14 +42,14 @@ long EntryTitle(HANDLE process, Search& search, std::int32_t entry, bool eightBi
 // The entry (from 0) after position, wrapping, whose title holds the words; -1 for none,
 // for a player that stops answering, or once the time is up.
 std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, std::int32_t count,
-                       std::int32_t position, DWORD startMs) {
+                       std::int32_t position) {
     if (position < 0 || position >= count) position = -1;
     bool eightBit = false;
     for (std::int32_t step = 1; step <= count; ++step) {
         // position + step lies in 0 .. 2 * count - 1, which 32 unsigned bits hold.
         auto entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
                                                static_cast<std::uint32_t>(count));
-        UINT left = MsLeft(startMs);
+        UINT left = MsLeft();
         bool answered;
         long units = left == 0 ? -1 : EntryTitle(process, search, entry, eightBit, left, &answered);
         if (left == 0 || !answered) return -1;
@@ -58,9 +57,9 @@ std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, st
             // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's,
             // which give the current entry's title whatever the index.
             std::int32_t emulator;
-            if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, MsLeft(startMs), &emulator) || emulator == 1) return -1;
+            if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, MsLeft(), &emulator) || emulator == 1) return -1;
             eightBit = true;
-            units = EntryTitle(process, search, entry, eightBit, MsLeft(startMs), &answered);
+            units = EntryTitle(process, search, entry, eightBit, MsLeft(), &answered);
             if (!answered) return -1;
         }
         if (units <= 0) continue;
@@ -112,13 +111,13 @@ int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
     if (search == nullptr) return EmptyValue(dataBuffer);
     std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
     FoldText(search->words, wordUnits);
-    DWORD startMs = GetTickCount();
+    CallBudget budget(playlistSearchMs);
     std::int32_t count = 0, position = 0, found = -1;
-    if (wordUnits > 0 && PlayerFoundQuietly() && AskPlayerWithin(RequestPlaylistLength, 0, MsLeft(startMs), &count) &&
-        count > 0 && AskPlayerWithin(RequestPlaylistPosition, 0, MsLeft(startMs), &position)) {
+    if (wordUnits > 0 && PlayerFoundQuietly() && AskPlayerWithin(RequestPlaylistLength, 0, MsLeft(), &count) &&
+        count > 0 && AskPlayerWithin(RequestPlaylistPosition, 0, MsLeft(), &position)) {
         HANDLE process = OpenPlayerForReading();
         if (process != nullptr) {
-            found = FindEntry(process, *search, wordUnits, count, position, startMs);
+            found = FindEntry(process, *search, wordUnits, count, position);
             CloseHandle(process);
         }
     }
@@ -129,6 +128,7 @@ int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
+    CallBudget budget;
     std::int32_t version, next, count;
     if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
         !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
@@ -143,6 +143,7 @@ int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataB
 int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
+    CallBudget budget;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     WCHAR path[MAX_PATH];
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
@@ -182,6 +183,7 @@ int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                      BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
+    CallBudget budget;
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
     if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
     if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);

@@ -58,6 +58,7 @@
     X(LeaveCriticalSection, "LeaveCriticalSection", Never, "")                                        \
     X(Sleep, "Sleep", Never, "")                                                                      \
     X(GetTickCount, "GetTickCount", Never, "")                                                        \
+    X(GetCurrentThreadId, "GetCurrentThreadId", Never, "")                                            \
     X(GetSystemTimeAsFileTime, "GetSystemTimeAsFileTime", Never, "")                                  \
     X(LoadLibraryEx, "LoadLibraryExW", Fails, "null, as where the DLL is missing")                    \
     X(GetProcAddress, "GetProcAddress", Fails, "null, as where the function is missing")              \

@@ -808,12 +808,13 @@ LONG RegCloseKey(HKEY) {
 LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
-    world.clockMs += world.msPerTimedSend;
+    bool late = world.msPerTimedSend > timeoutMs;
+    world.clockMs += late ? timeoutMs : world.msPerTimedSend;
     if (Faulted(Call::SendMessageTimeout)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
     Log(Call::SendMessageTimeout, message, wParam, LoggedLParam(message, lParam));
-    if (world.playerHangs) return 0;  // the time ran out with no answer
+    if (world.playerHangs || late) return 0;  // the time ran out with no answer
     *result = static_cast<DWORD_PTR>(PlayerHandles(*window, message, wParam, lParam));
     return 1;
 }

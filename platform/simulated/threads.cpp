@@ -275,6 +275,12 @@ DWORD GetTickCount() {
     return static_cast<DWORD>(TheWorld().clockMs);
 }
 
+// The test's own thread is the host's, whose windows' thread is 0x77 unless a test says otherwise.
+DWORD GetCurrentThreadId() {
+    Faulted(Call::GetCurrentThreadId);
+    return self == 0 ? TheWorld().currentThreadId : static_cast<DWORD>(0x7000 + self);
+}
+
 void GetSystemTimeAsFileTime(FILETIME* now) {
     Faulted(Call::GetSystemTimeAsFileTime);
     std::uint64_t ticks = static_cast<std::uint64_t>(NowFileTime());
