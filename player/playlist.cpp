@@ -69,11 +69,68 @@ std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, st
     return -1;
 }
 
-// A drive letter, a colon and a backslash: a local full path. Not a share (\\server\...),
-// whose lookup alone would reach out to the network, nor a device path (\\?\, \\.\).
-bool IsLocalFullPath(const WCHAR* path) {
-    bool driveLetter = (path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z');
-    return driveLetter && path[1] == u':' && path[2] == u'\\';
+bool IsSeparator(WCHAR unit) {
+    return unit == u'\\' || unit == u'/';
+}
+
+WCHAR AsciiUpper(WCHAR unit) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<WCHAR>(unit - 32) : unit;
+}
+
+// A device's name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9) as a part of a path, with
+// or without an extension: the system opens the device, whatever folder it stands in.
+bool IsDeviceName(const WCHAR* part, std::size_t units) {
+    std::size_t base = 0;
+    while (base < units && part[base] != u'.') ++base;
+    static const char threeLetterNames[][4] = {"CON", "NUL", "AUX", "PRN"};
+    static const char numberedNames[][4] = {"COM", "LPT"};
+    auto same = [part](const char* name) {
+        for (int i = 0; i < 3; ++i)
+            if (AsciiUpper(part[i]) != static_cast<WCHAR>(name[i])) return false;
+        return true;
+    };
+    if (base == 3)
+        for (const char* name : threeLetterNames)
+            if (same(name)) return true;
+    if (base == 4 && part[3] >= u'1' && part[3] <= u'9')
+        for (const char* name : numberedNames)
+            if (same(name)) return true;
+    return false;
+}
+
+// A full path on a drive letter whose every part names a file or folder of its own: not
+// a share (\\server\...), a device path (\\?\, \\.\) or a relative one (C:Music); no
+// "." or "..", no empty part, no device name, no second ':' (a file's stream), and no
+// part that ends in a dot or a blank, which the system drops to find another name.
+// Decided on the text alone, before anything touches the file system.
+bool IsPlainFullPath(const WCHAR* path, std::size_t units) {
+    WCHAR drive = AsciiUpper(path[0]);
+    if (units < 4 || drive < u'A' || drive > u'Z' || path[1] != u':' || !IsSeparator(path[2])) return false;
+    for (std::size_t start = 3; start <= units;) {
+        std::size_t end = start;
+        while (end < units && !IsSeparator(path[end])) {
+            if (path[end] == u':') return false;
+            ++end;
+        }
+        std::size_t length = end - start;
+        if (length == 0 || path[end - 1] == u'.' || path[end - 1] == u' ' || IsDeviceName(path + start, length))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A drive that holds its files here: fixed, removable or CD, not a network drive.
+bool IsLocalDrive(WCHAR letter) {
+    char root[] = {static_cast<char>(AsciiUpper(letter)), ':', '\\', '\0'};
+    UINT type = GetDriveTypeA(root);
+    return type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
+// An existing file that is neither a folder (which the player would add whole) nor a device.
+bool IsExistingRegularFile(const WCHAR* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 // Sends the path as WM_COPYDATA of kind; false when the player did not take it in time.
@@ -138,8 +195,9 @@ int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataB
     return NumberValue(dataBuffer, std::int64_t{next} + 1);
 }
 
-// Only an existing local file or folder: a chat user's URL or share would have the
-// player reach out wherever it points.
+// Only an existing file on a local drive, by its plain full path: a chat user's URL,
+// share or network drive would have the player reach out wherever it points, a folder
+// would add all that it holds, and a device name would open the device.
 int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
@@ -149,7 +207,7 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
     if (units == 0) return SentOrRefused(dataBuffer, false);
     path[units] = 0;
-    if (!IsLocalFullPath(path) || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+    if (!IsPlainFullPath(path, units) || !IsLocalDrive(path[0]) || !IsExistingRegularFile(path))
         return SentOrRefused(dataBuffer, false);
     std::int32_t version;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);

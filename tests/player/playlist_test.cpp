@@ -27,6 +27,9 @@ protected:
             {u"\u00C9COLE DES \u00C0\u00C9\u00CE - \u03A3\u039F\u03A6\u038A\u0391", u"C:\\Music\\Ecole.mp3"},
             {u"\uFF34\uFF2F\uFF2B\uFF39\uFF2F Harbour Two", u"C:\\Music\\Tokyo.mp3"},
         };
+        world.drives = {{"C:\\", DRIVE_FIXED, true, 0, 0, 0},
+                        {"E:\\", DRIVE_REMOVABLE, true, 0, 0, 0},
+                        {"F:\\", DRIVE_CDROM, true, 0, 0, 0}};
         HostHandshake(7, 85, 10240);
     }
 
@@ -156,8 +159,9 @@ TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
     EXPECT_TRUE(LogIs(asked));
 }
 
-TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
-    world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3"};
+TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
+    world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3", u"E:\\Stick\\a.mp3",
+                       u"F:\\Disc\\b.mp3"};
     const std::string japanese = sim::ToUtf8(u"C:\\Music\\\u590F.flac");
     const struct {
         std::int32_t version;
@@ -167,14 +171,13 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
         std::u16string sent;
     } cases[] = {
         {0x5092, japanese, "1", 1100, u"C:\\Music\\\u590F.flac"},
-        {0x5092, "C:\\Music", "1", 1100, u"C:\\Music"},  // a folder
-        {0x2095, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
-        {0x2095, japanese, "0", 0, u""},                 // not in the ANSI code page
-        {0x5092, "Music\\Bj\xC3\xB6rk.mp3", "0", 0, u""},
-        {0x5092, "http://radio.example/list.pls", "0", 0, u""},
+        {0x5000, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 1100, u"C:\\Music\\Bj\u00F6rk.mp3"},  // the first with UTF-16
+        {0x4FFF, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
+        {0x2095, "c:\\music\\bj\xC3\xB6rk.mp3", "1", 100, u"c:\\music\\bj\u00F6rk.mp3"},  // as the script wrote it
+        {0x2095, japanese, "0", 0, u""},  // not in the ANSI code page
+        {0x5092, "E:\\Stick\\a.mp3", "1", 1100, u"E:\\Stick\\a.mp3"},  // removable
+        {0x5092, "F:\\Disc\\b.mp3", "1", 1100, u"F:\\Disc\\b.mp3"},    // CD
         {0x5092, "C:\\Music\\missing.mp3", "0", 0, u""},
-        {0x5092, "\\\\server\\share\\Bj\xC3\xB6rk.mp3", "0", 0, u""},
-        {0x5092, "", "0", 0, u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -201,6 +204,75 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
         EXPECT_EQ(bytes, world.copies[0].bytes);
         EXPECT_EQ(entries + 1, world.playlist.size());
     }
+}
+
+// Each of these exists in the world (a file, or a folder of one), so that only the rule
+// can refuse it: with 0, no WM_COPYDATA, and, for all but the drive's type and the
+// folder, no look-up of the file or its drive at all.
+TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
+    const struct {
+        const char* path;
+        const char* why;
+        bool asksDrive;
+        bool looksUpFile;
+    } cases[] = {
+        {"\\\\server\\share\\a.mp3", "a share", false, false},
+        {"\\\\?\\C:\\Music\\a.mp3", "a device path", false, false},
+        {"\\\\.\\C:\\Music\\a.mp3", "a device path", false, false},
+        {"Music\\a.mp3", "relative", false, false},
+        {"\\Music\\a.mp3", "relative to the current drive", false, false},
+        {"C:Music\\a.mp3", "relative to the drive's current folder", false, false},
+        {"http://radio.example/a.mp3", "a URL", false, false},
+        {"file://C:/Music/a.mp3", "a URL", false, false},
+        {"C:\\", "a whole drive", false, false},
+        {"C:\\Music\\", "a folder's path", false, false},
+        {"C:\\Music\\..\\Music\\a.mp3", "..", false, false},
+        {"C:\\Music\\.\\a.mp3", ".", false, false},
+        {"C:/Music/../Music/a.mp3", ".. between slashes", false, false},
+        {"C:\\Music\\\\a.mp3", "an empty part", false, false},
+        {"C:\\Music\\a.mp3:hidden", "a second colon", false, false},
+        {"C:\\Music\\a.mp3.", "a trailing dot", false, false},
+        {"C:\\Music\\a.mp3 ", "a trailing blank", false, false},
+        {"C:\\Music. \\a.mp3", "a folder's trailing blank", false, false},
+        {"C:\\NUL", "a device", false, false},
+        {"C:\\Windows\\CON", "a device in a folder", false, false},
+        {"C:\\Music\\aux.mp3", "a device with an extension", false, false},
+        {"C:\\prn\\a.mp3", "a device as a folder", false, false},
+        {"C:\\Music\\COM1", "COM1", false, false},
+        {"C:\\Music\\com9.txt", "COM9", false, false},
+        {"C:\\Music\\LPT1.mp3", "LPT1", false, false},
+        {"C:\\Music\\Lpt9", "LPT9", false, false},
+        {"Z:\\Shared\\a.mp3", "a network drive", true, false},
+        {"R:\\Ram\\a.mp3", "a RAM disk", true, false},
+        {"Q:\\a.mp3", "no such drive", true, false},
+        {"C:\\Music", "a folder", true, true},
+    };
+    world.files = {"C:\\Music\\a.mp3", "C:\\NUL", "C:\\Windows\\CON", "C:\\Music\\aux.mp3", "C:\\prn\\a.mp3",
+                   "C:\\Music\\COM1", "C:\\Music\\com9.txt", "C:\\Music\\LPT1.mp3", "C:\\Music\\Lpt9",
+                   "C:\\Music\\a.mp3:hidden", "C:\\Music\\a.mp3.", "C:\\Music\\a.mp3 ", "C:\\Music. \\a.mp3",
+                   "C:\\Music\\\\a.mp3", "\\\\server\\share\\a.mp3", "\\\\?\\C:\\Music\\a.mp3",
+                   "\\\\.\\C:\\Music\\a.mp3", "Music\\a.mp3", "\\Music\\a.mp3", "C:Music\\a.mp3",
+                   "http://radio.example/a.mp3", "file://C:/Music/a.mp3", "Z:\\Shared\\a.mp3", "R:\\Ram\\a.mp3",
+                   "Q:\\a.mp3"};
+    world.drives.push_back({"Z:\\", DRIVE_REMOTE, true, 0, 0, 0});
+    world.drives.push_back({"R:\\", DRIVE_RAMDISK, true, 0, 0, 0});
+    sim::Answer(0, 0, 0x5092);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " (" + c.why + ")");
+        world.calls.clear();
+        world.copies.clear();
+        EXPECT_EQ("0", ReturnedText(EnqueueFile, c.path));
+        EXPECT_TRUE(world.copies.empty());
+        std::size_t driveTypes = 0, fileLookUps = 0;
+        for (sim::Call call : world.calls) {
+            driveTypes += call == sim::Call::GetDriveType;
+            fileLookUps += call == sim::Call::GetFileAttributes || call == sim::Call::GetFileAttributesW;
+        }
+        EXPECT_EQ(c.asksDrive ? 1u : 0u, driveTypes);
+        EXPECT_EQ(c.looksUpFile ? 1u : 0u, fileLookUps);
+    }
+    // The same file by its plain path is taken.
+    EXPECT_EQ("1", ReturnedText(EnqueueFile, "C:\\Music\\a.mp3"));
 }
 
 TEST_F(Playlist, TheRatingIsReadAndSetWithin0To5) {

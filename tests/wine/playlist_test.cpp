@@ -96,7 +96,7 @@ TEST_F(Playlist, FindTrackSearchesTenThousandEntries) {
     EXPECT_EQ("C:\\Music\\Filler\\09999.mp3", Value("GetPlaylistFile", "9999"));
 }
 
-TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingLocalPath) {
+TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingFileByItsPlainFullPath) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     std::string unicodePath = MadeFile("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3");
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
@@ -109,13 +109,25 @@ TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingLocalPath) {
     EXPECT_EQ("8", Value("GetNumTracks"));
     EXPECT_EQ("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8", Value("GetPlaylistTitle", "8"));
     EXPECT_EQ(unicodePath, Value("GetPlaylistFile", "8"));
-    for (const std::string& refused : {std::string("Music\\Harbour Lights.mp3"), std::string("http://example.com/a.pls"),
-                                       unicodePath + ".missing", std::string("\\\\server\\share\\a.mp3")}) {
+    // Each but the missing file names, to the system, a file or folder that exists (or a
+    // device): only the rule refuses them.
+    std::string plain = MadeFile("Plain Song.mp3");
+    std::size_t slash = plain.rfind('\\');
+    std::string folder = plain.substr(0, slash), name = plain.substr(slash + 1);
+    std::string folderName = folder.substr(folder.rfind('\\') + 1);
+    ASSERT_EQ(DWORD{0}, GetFileAttributesA(plain.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    const std::string refused[] = {
+        "Music\\Harbour Lights.mp3", "http://example.com/a.pls", unicodePath + ".missing", "\\\\server\\share\\a.mp3",
+        "\\\\?\\" + plain, folder, folder + "\\", folder + "\\..\\" + folderName + "\\" + name,
+        folder + "\\.\\" + name, plain + ".", plain + " ", plain + ":stream", plain.substr(0, 2) + plain.substr(3),
+        "C:\\NUL", "C:\\windows\\CON", "C:\\windows\\aux.mp3", folder + "\\COM1", folder + "\\lpt9.txt", "C:\\"};
+    for (const std::string& path : refused) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-        EXPECT_EQ("0", Value("EnqueueFile", refused)) << refused;
-        EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(standin))) << refused;
+        EXPECT_EQ("0", Value("EnqueueFile", path)) << path;
+        EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(standin))) << path;
     }
     EXPECT_EQ("8", Value("GetNumTracks"));
+    EXPECT_EQ("1", Value("EnqueueFile", plain));
 }
 
 // The emulator's 211 and 212 ignore their index: only the current entry can be read.
