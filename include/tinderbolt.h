@@ -83,14 +83,16 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  * "{title} [{pos}/{len}]") with each {field} filled in from the player or a media
  * session; procedures.md lists the fields.
  *
- * Ordinals 72 to 79: the playlist, quiet as 44 to 53. Entries count from 1.
+ * Ordinals 72 to 80: the playlist, quiet as 44 to 53. Entries count from 1.
  * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
  * FindTrack reads words and gives the first entry after the current one, wrapping,
- * whose title holds them (case folded); GetNextTrack gives the entry expected to play
- * next; EnqueueFile reads an existing local file's or folder's full path and adds it
- * to the end of the playlist ("1" sent, "0" refused, never a URL); GetRating gives the
- * current entry's rating 0-5 and SetRating sets it ("1" sent, "0" outside 0-5);
- * GetSampleRateHz gives the sample rate in Hz.
+ * whose title holds them (case folded): "" when none does, "0" when its time (about
+ * 2 s on the host's thread, 60 s off it) ran out first; FindTracks gives up to 10 such
+ * entries, separated by blanks; GetNextTrack gives the entry expected to play next;
+ * EnqueueFile reads the full path of an existing file on a local drive and adds it to
+ * the end of the playlist ("1" sent, "0" refused: never a URL, share, network drive,
+ * folder or device); GetRating gives the current entry's rating 0-5 and SetRating sets
+ * it ("1" sent, "0" outside 0-5); GetSampleRateHz gives the sample rate in Hz.
  */
 #define TINDERBOLT_EXPORTS(P, H)                                                           \
     P(1, About) P(2, OpenWinAmp) P(3, Play) P(4, Stop) P(5, Pause) P(6, Prev) P(7, Next)   \
@@ -113,7 +115,8 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)                                  \
     P(71, NowPlaying)                                                                     \
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
-    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)
+    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)         \
+    P(80, FindTracks)
 
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);
 #define TINDERBOLT_DECLARED_ABOVE(ordinal, name)

@@ -5,12 +5,14 @@
 #include "host/exports.h"
 #include "host/library_box.h"
 #include "media/media_worker.h"
+#include "player/playlist.h"
 
 namespace {
 
 // What the library runs on its own is stopped here, before the host unloads it.
 void StopLibraryWork() {
     StopMediaWorker();
+    ForgetPlaylistCache();
 }
 
 }  // namespace

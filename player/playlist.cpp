@@ -1,73 +1,254 @@
-// The playlist for song requests: an entry's title and file, a search by words, the
+// The playlist for song requests: an entry's title and file, searches by words, the
 // entry that plays next, adding a file, and the current entry's rating. All quiet.
 #include "host/host_buffer.h"
 #include "player/case_folding.h"
 #include "player/player_text.h"
+#include "player/playlist.h"
 
 namespace {
 
-// A search or a read of the playlist holds the host's thread no longer than this in all.
-constexpr DWORD playlistSearchMs = 2000;
+// A search holds the host's own thread no longer than this in all; a search on a thread
+// of its own (the host's asynchronous call) may take the longer time.
+constexpr DWORD searchOnHostThreadMs = 2000;
+constexpr DWORD searchOffHostThreadMs = 60000;
 // Words beyond this many units are more than any title read holds.
 constexpr std::size_t longestSearchWords = longestPlayerText;
+// FindTracks gives at most this many entries.
+constexpr int mostEntriesFound = 10;
+
+// The titles that searches read, folded, kept from one search to the next while the
+// player (its process), the playlist's length and this much time stay the same. One
+// block from the heap: this, titles[count], then pool[poolUnits].
+constexpr DWORD cachedTitlesLastMs = 60000;
+constexpr std::int32_t mostCachedEntries = 200000;
+constexpr std::uint32_t poolUnitsPerEntry = 64;
+constexpr std::uint32_t mostPoolUnits = 1u << 20;  // 2 MiB
+
+struct CachedTitle {
+    std::uint32_t offset;  // in pool
+    std::uint16_t units;
+    bool known;
+};
+
+struct PlaylistCache {
+    DWORD playerProcessId;
+    std::int32_t count;
+    DWORD madeMs;
+    std::uint32_t poolUsed;
+    std::uint32_t poolUnits;
+    CachedTitle* titles;
+    WCHAR* pool;
+};
+
+// Whoever holds the claim (an interlocked 0 to 1) owns playlistCache; a search that
+// can't have it searches without it.
+PlaylistCache* playlistCache = nullptr;
+volatile LONG playlistCacheClaimed = 0;
+
+void FreeCache() {
+    if (playlistCache != nullptr) HeapFree(GetProcessHeap(), 0, playlistCache);
+    playlistCache = nullptr;
+}
+
+// The cache for this player's playlist of count entries, claimed; null, unclaimed,
+// when another search holds it or none can be had.
+PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
+    if (InterlockedCompareExchange(&playlistCacheClaimed, 1, 0) != 0) return nullptr;
+    PlaylistCache* cache = playlistCache;
+    if (cache != nullptr && cache->playerProcessId == playerProcessId && cache->count == count &&
+        GetTickCount() - cache->madeMs < cachedTitlesLastMs)
+        return cache;
+    FreeCache();
+    std::uint32_t poolUnits = static_cast<std::uint32_t>(count) * poolUnitsPerEntry;
+    if (count > mostCachedEntries || poolUnits > mostPoolUnits) poolUnits = mostPoolUnits;
+    std::size_t titlesBytes = sizeof(CachedTitle) * static_cast<std::size_t>(count);
+    cache = count > mostCachedEntries ? nullptr
+                                      : static_cast<PlaylistCache*>(HeapAlloc(
+                                            GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + 2 * poolUnits));
+    if (cache == nullptr) {
+        InterlockedExchange(&playlistCacheClaimed, 0);
+        return nullptr;
+    }
+    cache->playerProcessId = playerProcessId;
+    cache->count = count;
+    cache->madeMs = GetTickCount();
+    cache->poolUsed = 0;
+    cache->poolUnits = poolUnits;
+    cache->titles = reinterpret_cast<CachedTitle*>(cache + 1);
+    cache->pool = reinterpret_cast<WCHAR*>(reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes);
+    for (std::int32_t i = 0; i < count; ++i) cache->titles[i].known = false;
+    playlistCache = cache;
+    return cache;
+}
+
+void ReleaseCache(PlaylistCache* cache) {
+    if (cache != nullptr) InterlockedExchange(&playlistCacheClaimed, 0);
+}
+
+// Keeps a title just read: in its old place when it fits there, else at the pool's end
+// when there is room, else not at all.
+void RememberTitle(PlaylistCache* cache, std::int32_t entry, const WCHAR* title, std::size_t units) {
+    if (cache == nullptr) return;
+    CachedTitle& kept = cache->titles[entry];
+    bool inPlace = kept.known && units <= kept.units;
+    if (!inPlace && (units > 0xFFFF || cache->poolUnits - cache->poolUsed < units)) {
+        kept.known = false;
+        return;
+    }
+    if (!inPlace) {
+        kept.offset = cache->poolUsed;
+        cache->poolUsed += static_cast<std::uint32_t>(units);
+    }
+    for (std::size_t i = 0; i < units; ++i) cache->pool[kept.offset + i] = title[i];
+    kept.units = static_cast<std::uint16_t>(units);
+    kept.known = true;
+}
 
 // What a search needs besides the player text: the folded words, from the heap with it.
 struct Search {
     PlayerText text;
     WCHAR words[longestSearchWords];
+    std::size_t wordUnits;
+    HANDLE process;
+    bool eightBit;  // the player has 8-bit titles only
+    PlaylistCache* cache;
 };
-
-// The time left of the search's budget, or 0 when it is up.
-UINT MsLeft() {
-    return TimeLeftOfCall(playlistSearchMs);
-}
 
 // An entry's title read from process into search.text.wide (its units), -1 for none;
 // eightBit asks for the 8-bit title of a player that has no UTF-16 ones.
-long EntryTitle(HANDLE process, Search& search, std::int32_t entry, bool eightBit, UINT timeoutMs,
-                bool* answered) {
+long EntryTitle(Search& search, std::int32_t entry, bool* answered) {
     std::int32_t answer;
-    *answered = AskPlayerWithin(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), timeoutMs,
-                               &answer);
+    bool eightBit = search.eightBit;
+    *answered = AskPlayerWithin(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), answerTimeoutMs,
+                                &answer);
     TextForm form = eightBit ? TextForm::EightBit : TextForm::Utf16;
     if (!*answered || !IsTextAddress(answer, form)) return -1;
     std::uint32_t address = static_cast<std::uint32_t>(answer);
-    if (!eightBit) return ReadPlayerText(process, address, reinterpret_cast<unsigned char*>(search.text.wide), 2);
-    long bytes = ReadPlayerText(process, address, search.text.bytes, 1);
+    if (!eightBit)
+        return ReadPlayerText(search.process, address, reinterpret_cast<unsigned char*>(search.text.wide), 2);
+    long bytes = ReadPlayerText(search.process, address, search.text.bytes, 1);
     if (bytes <= 0) return bytes;
     return MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(search.text.bytes), static_cast<int>(bytes),
                                search.text.wide, static_cast<int>(longestPlayerText));
 }
 
-// The entry (from 0) after position, wrapping, whose title holds the words; -1 for none,
-// for a player that stops answering, or once the time is up.
-std::int32_t FindEntry(HANDLE process, Search& search, std::size_t wordUnits, std::int32_t count,
-                       std::int32_t position) {
+// How a search ended: every entry searched (or enough found), the time up first, or a
+// player that stopped answering or whose titles can't be read by index.
+enum class SearchEnd { Searched, TimeUp, NoAnswer };
+
+SearchEnd Unanswered() {
+    return TimeLeftOfCall(1) == 0 ? SearchEnd::TimeUp : SearchEnd::NoAnswer;
+}
+
+// The entry's title, read afresh and folded, into search.text.wide, and kept; *units is
+// its length (0 for an entry without one).
+bool ReadFoldedTitle(Search& search, std::int32_t entry, std::size_t* units, SearchEnd* end) {
+    bool answered;
+    long read = EntryTitle(search, entry, &answered);
+    if (answered && read < 0 && !search.eightBit) {
+        // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's, which
+        // give the current entry's title whatever the index.
+        std::int32_t emulator;
+        if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, answerTimeoutMs, &emulator)) {
+            *end = Unanswered();
+            return false;
+        }
+        if (emulator == 1) {
+            *end = SearchEnd::NoAnswer;
+            return false;
+        }
+        search.eightBit = true;
+        read = EntryTitle(search, entry, &answered);
+    }
+    if (!answered) {
+        *end = Unanswered();
+        return false;
+    }
+    *units = read > 0 ? static_cast<std::size_t>(read) : 0;
+    FoldText(search.text.wide, *units);
+    RememberTitle(search.cache, entry, search.text.wide, *units);
+    return true;
+}
+
+// The entries (from 0) after position, wrapping, whose titles hold the words, at most
+// most of them, into found (*foundCount). A title kept from an earlier search that does
+// not hold them is passed over unasked; one that does is read again first.
+SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t position, std::int32_t* found, int most,
+                         int* foundCount) {
     if (position < 0 || position >= count) position = -1;
-    bool eightBit = false;
-    for (std::int32_t step = 1; step <= count; ++step) {
+    *foundCount = 0;
+    for (std::int32_t step = 1; step <= count && *foundCount < most; ++step) {
         // position + step lies in 0 .. 2 * count - 1, which 32 unsigned bits hold.
         auto entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
                                                static_cast<std::uint32_t>(count));
-        UINT left = MsLeft();
-        bool answered;
-        long units = left == 0 ? -1 : EntryTitle(process, search, entry, eightBit, left, &answered);
-        if (left == 0 || !answered) return -1;
-        if (units < 0 && !eightBit) {
-            // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's,
-            // which give the current entry's title whatever the index.
-            std::int32_t emulator;
-            if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, MsLeft(), &emulator) || emulator == 1) return -1;
-            eightBit = true;
-            units = EntryTitle(process, search, entry, eightBit, MsLeft(), &answered);
-            if (!answered) return -1;
+        if (search.cache != nullptr) {
+            const CachedTitle& kept = search.cache->titles[entry];
+            if (kept.known && !HoldsText(search.cache->pool + kept.offset, kept.units, search.words, search.wordUnits))
+                continue;
         }
-        if (units <= 0) continue;
-        FoldText(search.text.wide, static_cast<std::size_t>(units));
-        if (HoldsText(search.text.wide, static_cast<std::size_t>(units), search.words, wordUnits)) return entry;
+        std::size_t units;
+        SearchEnd end;
+        if (!ReadFoldedTitle(search, entry, &units, &end)) return end;
+        if (HoldsText(search.text.wide, units, search.words, search.wordUnits)) found[(*foundCount)++] = entry;
     }
-    return -1;
+    return SearchEnd::Searched;
 }
+
+// On the host's own thread, the window's thread is the caller's; a window that can't be
+// asked counts as the host's thread, which has the shorter time.
+bool OnHostsOwnThread(HWND ownerWindow) {
+    DWORD windowThread = GetWindowThreadProcessId(ownerWindow, nullptr);
+    return windowThread == 0 || windowThread == GetCurrentThreadId();
+}
+
+// FindTrack and FindTracks: up to most entry numbers (from 1) separated by blanks; the
+// empty text for no match (or no player), 0 when the time was up before every entry
+// was searched.
+HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
+    if (dataBuffer == nullptr) return Continue;
+    CallBudget budget(OnHostsOwnThread(ownerWindow) ? searchOnHostThreadMs : searchOffHostThreadMs);
+    Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
+    if (search == nullptr) return EmptyValue(dataBuffer);
+    search->wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
+    FoldText(search->words, search->wordUnits);
+    search->eightBit = false;
+    std::int32_t count = 0, position = 0, found[mostEntriesFound];
+    int foundCount = 0;
+    DWORD playerProcessId = 0;
+    SearchEnd end = SearchEnd::NoAnswer;
+    if (search->wordUnits > 0 && PlayerFoundQuietly() &&
+        AskPlayerWithin(RequestPlaylistLength, 0, answerTimeoutMs, &count) && count > 0 &&
+        AskPlayerWithin(RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
+        GetWindowThreadProcessId(playerWindow, &playerProcessId) != 0) {
+        search->process = OpenPlayerForReading();
+        if (search->process != nullptr) {
+            search->cache = ClaimCache(playerProcessId, count);
+            end = SearchPlaylist(*search, count, position, found, most, &foundCount);
+            ReleaseCache(search->cache);
+            CloseHandle(search->process);
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, search);
+    if (end == SearchEnd::TimeUp) return NumberValue(dataBuffer, 0);
+    if (end == SearchEnd::NoAnswer || foundCount == 0) return EmptyValue(dataBuffer);
+    NumberValue(dataBuffer, std::int64_t{found[0]} + 1);
+    for (int i = 1; i < foundCount; ++i) FormatIntoBuffer(dataBuffer, "%s %i", dataBuffer, found[i] + 1);
+    return ReturnValue;
+}
+
+}  // namespace
+
+bool PlaylistTitlesAreKept() {
+    return playlistCache != nullptr;
+}
+
+void ForgetPlaylistCache() {
+    if (InterlockedCompareExchange(&playlistCacheClaimed, 1, 0) != 0) return;
+    FreeCache();
+    InterlockedExchange(&playlistCacheClaimed, 0);
+}
+
+namespace {
 
 bool IsSeparator(WCHAR unit) {
     return unit == u'\\' || unit == u'/';
@@ -161,25 +342,15 @@ int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* da
 }
 
 // From the entry after the current one, so that asking again walks through the matches.
-int WINAPI FindTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
-    if (dataBuffer == nullptr) return Continue;
-    Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
-    if (search == nullptr) return EmptyValue(dataBuffer);
-    std::size_t wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
-    FoldText(search->words, wordUnits);
-    CallBudget budget(playlistSearchMs);
-    std::int32_t count = 0, position = 0, found = -1;
-    if (wordUnits > 0 && PlayerFoundQuietly() && AskPlayerWithin(RequestPlaylistLength, 0, MsLeft(), &count) &&
-        count > 0 && AskPlayerWithin(RequestPlaylistPosition, 0, MsLeft(), &position)) {
-        HANDLE process = OpenPlayerForReading();
-        if (process != nullptr) {
-            found = FindEntry(process, *search, wordUnits, count, position);
-            CloseHandle(process);
-        }
-    }
-    HeapFree(GetProcessHeap(), 0, search);
-    return found < 0 ? EmptyValue(dataBuffer) : NumberValue(dataBuffer, std::int64_t{found} + 1);
+int WINAPI FindTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
+    return FoundEntries(ownerWindow, dataBuffer, 1);
+}
+
+// The same search, for a script that offers a choice.
+int WINAPI FindTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                      BOOL /*nopause*/) {
+    return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound);
 }
 
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

@@ -503,6 +503,7 @@ void* HeapAlloc(HANDLE, DWORD flags, std::size_t bytes) {
     // Fresh memory holds no text: a marker shows any byte read before it was written.
     std::memset(memory, (flags & HEAP_ZERO_MEMORY) ? 0 : 0xA5, bytes);
     ++world.liveAllocations;
+    world.heapBlocks.insert(memory);
     return memory;
 }
 
@@ -510,7 +511,7 @@ BOOL HeapFree(HANDLE, DWORD, void* memory) {
     Faulted(Call::HeapFree);
     if (memory == nullptr) return TRUE;
     std::free(memory);
-    --world.liveAllocations;
+    if (world.heapBlocks.erase(memory) != 0) --world.liveAllocations;
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,7 +179,10 @@ struct World {
     int startupCalls = 0;
     int cleanupCalls = 0;
 
+    // Blocks of this world's HeapAlloc not yet freed: one kept from an earlier world
+    // (the library keeps some from call to call) counts in neither when it is freed.
     long liveAllocations = 0;
+    std::set<const void*> heapBlocks;
 
     UINT ansiCodePage = westernCodePage;
 

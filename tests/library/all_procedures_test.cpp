@@ -26,6 +26,7 @@ void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
     playerWindow = nullptr;
     ForgetMediaState();
+    ForgetPlaylistCache();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};
@@ -67,7 +68,7 @@ TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
         EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_EQ(79u, procedures::count);  // the last, GetSampleRateHz, is 79
+    EXPECT_EQ(80u, procedures::count);  // the last, FindTracks, is 80
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
@@ -84,7 +85,7 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
             else
                 EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));  // nothing past the output's end
             for (const sim::MessageBoxRecord& box : sim::TheWorld().boxes) EXPECT_EQ(owner, box.owner);
-            EXPECT_EQ(0, sim::TheWorld().liveAllocations);
+            EXPECT_EQ(0, HeapBlocksLeft());
         }
     }
 }
@@ -123,7 +124,8 @@ std::vector<sim::LogRow> WithoutPause(const std::vector<sim::LogRow>& log) {
 }
 
 // With nopause (any non-zero sixth argument) every procedure shows no box and leaves the
-// buffer as it would without, and nothing it sends waits on the player beyond the time-out.
+// buffer as it would without, and nothing it sends waits on the player beyond the time-out
+// (a later request of a call, what is left of the call's 2 s: with this quick player, nearly all).
 TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     DataBuffer paused, unpaused;
@@ -147,7 +149,8 @@ TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
             }
             for (const sim::World::TimedSend& sent : sim::TheWorld().timedSends) {
                 EXPECT_EQ(SMTO_BLOCK | SMTO_ABORTIFHUNG, sent.flags);
-                EXPECT_EQ(2000u, sent.timeoutMs);
+                EXPECT_LE(sent.timeoutMs, 2000u);
+                EXPECT_GE(sent.timeoutMs, 1990u);
             }
         }
     }
