@@ -325,31 +325,51 @@ void FindTrackBareCalls() {
     CloseHandle(process);
 }
 
+// Each round starts a stand-in of its own, whose playlist no search has kept yet: a first
+// search of it, the same search again over the unchanged playlist (what the library kept
+// of the titles serves it), and the bare calls of a whole first search.
 void TimeFindTrack(Procedure findTrack, int calls) {
-    wine_host::StandinOptions options;
-    options.mode = "realistic";
-    options.logsMessages = false;
-    wine_host::Standin standin;
-    if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
-        std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
-        return;
-    }
     std::vector<char> buffer(10240, '\0');
-    std::vector<double> procedureTimes, bareTimes;
+    std::vector<double> firstTimes, secondTimes, bareTimes;
+    int stoppedAtLimit = 0;
     for (int call = 0; call < calls; ++call) {
-        std::strcpy(buffer.data(), "no title holds these words");
+        wine_host::StandinOptions options;
+        options.mode = "realistic";
+        options.logsMessages = false;
+        wine_host::Standin standin;
+        if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
+            std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
+            return;
+        }
+        for (std::vector<double>* times : {&firstTimes, &secondTimes}) {
+            std::strcpy(buffer.data(), "no title holds these words");
+            double start = Seconds();
+            findTrack(nullptr, 0, buffer.data(), 0, 0, 0);
+            times->push_back((Seconds() - start) * 1e3);
+            // 0: the search stopped at its limit before it had read every entry.
+            if (times == &firstTimes && std::strcmp(buffer.data(), "0") == 0) ++stoppedAtLimit;
+        }
         double start = Seconds();
-        findTrack(nullptr, 0, buffer.data(), 0, 0, 0);
-        procedureTimes.push_back((Seconds() - start) * 1e3);
-        start = Seconds();
         FindTrackBareCalls();
         bareTimes.push_back((Seconds() - start) * 1e3);
+        wine_host::StopStandin(standin);
     }
-    wine_host::StopStandin(standin);
-    double procedureMs = Median(procedureTimes), bareMs = Median(bareTimes);
-    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each): %.1f ms; "
-                "its bare calls %.1f ms; ratio %.3f (goal at most 1.05: %s).\n",
-                calls, procedureMs, bareMs, procedureMs / bareMs, procedureMs / bareMs <= 1.05 ? "met" : "missed");
+    double firstMs = Median(firstTimes), secondMs = Median(secondTimes), bareMs = Median(bareTimes);
+    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each, on the host's "
+                "thread):\n  first search %.1f ms; its bare calls %.1f ms; ",
+                calls, firstMs, bareMs);
+    if (stoppedAtLimit == 0)
+        std::printf("ratio %.3f (goal at most 1.05: %s).\n", firstMs / bareMs, firstMs / bareMs <= 1.05 ? "met" : "missed");
+    else
+        std::printf("not compared: in %d of %d calls the library stopped at its 2 s limit (answer 0) while the bare "
+                    "calls read all 10,000 entries, so the two did different work.\n",
+                    stoppedAtLimit, calls);
+    std::printf("  the same search again over the unchanged playlist: %.2f ms, %.2f%% of the first ", secondMs,
+                100 * secondMs / firstMs);
+    if (stoppedAtLimit == 0)
+        std::printf("(goal at most 5%%: %s).\n", secondMs <= 0.05 * firstMs ? "met" : "missed");
+    else
+        std::printf("(not compared: after a first search that stopped at its limit, the second reads on from there).\n");
 }
 
 int Fail(const std::string& text) {
