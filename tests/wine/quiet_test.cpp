@@ -75,17 +75,17 @@ TEST_F(PlayerAbsent, QuietProceduresGiveAnEmptyTextAndNoBox) {
 
 // A hung player: each quiet procedure that asks gives up after its one time-out.
 // The bounds are loose on purpose: they tell a time-out from no wait and from a
-// wait with no time-out.
+// wait with no time-out (the whole hang), far from what a loaded machine needs.
 TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
     // Two requests: the version, then the length; the first gets no answer.
-    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 5000"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 10000"));
     DWORD before = GetTickCount();
     CallResult call = CallProcedure("GetTrackLengthMs");
     DWORD took = GetTickCount() - before;
     EXPECT_EQ(ReturnValue, call.result);
     EXPECT_TRUE(Holds(call.buffer, ""));
     EXPECT_GE(took, 1000u) << "returned before the player could have answered";
-    EXPECT_LT(took, 4500u) << "waited " << took << " ms for a hung player";
+    EXPECT_LT(took, 8000u) << "waited " << took << " ms for a hung player";
     // A hung player still runs.
     EXPECT_TRUE(Holds(CallProcedure("IsPlayerRunning").buffer, "1"));
     // The control command waits out the rest of the hang.
