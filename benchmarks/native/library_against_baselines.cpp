@@ -434,7 +434,7 @@ std::vector<Pair> MakePairs() {
     // player's answers and texts (benchmarks/wine).
     const char* const measuredUnderWine[] = {"NowPlaying", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
                                              "GetNextTrack", "EnqueueFile",     "GetRating",       "SetRating",
-                                             "GetSampleRateHz"};
+                                             "GetSampleRateHz", "FindTracks"};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;

@@ -44,7 +44,7 @@ enum StepKind {
 // call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
 // scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
 // FoundRequest and FoundTitleRead: a TimedRequest and a PlayingTitleRead to the window of
-// the last lookup, for the procedures of one lookup (NowPlaying, FindTrack).
+// the last lookup, for the procedures of one lookup (NowPlaying).
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -78,6 +78,9 @@ std::vector<Case> MakeCases() {
     std::vector<Case> cases;
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer) continue;
+        // A search called again and again here would read the titles it kept, not ask the
+        // player as its bare calls do: TimeFindTrack times a first search and a second apart.
+        if (std::strcmp(row.name, "FindTrack") == 0 || std::strcmp(row.name, "FindTracks") == 0) continue;
         Case c{row.name, row.readsBuffer ? dataText : "", {}};
         for (const procedures::PlayerMessage& sent : row.sends) {
             if (sent.kind == procedures::Message::None) break;
@@ -100,15 +103,8 @@ std::vector<Case> MakeCases() {
         else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
             c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
-        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own;
-        // FindTrack asks for the 42 titles from the one after entry 6 (none in UTF-16, then
-        // in 8 bits), each to the window its one lookup found.
+        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own.
         if (std::strcmp(row.name, "SetRating") == 0) c.steps.push_back({TimedRequest, dataNumber, 639});
-        if (std::strcmp(row.name, "FindTrack") == 0) {
-            c.steps = {{LookupAlone, 0, 0}, {FoundRequest, 0, 124}, {FoundRequest, 0, 125}, {FoundRequest, 7, 213},
-                       {FoundRequest, 0, 0xF00B}};
-            for (WPARAM step = 1; step <= 42; ++step) c.steps.push_back({FoundRequest, (6 + step) % 42, 212});
-        }
         cases.push_back(c);
     }
     // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the position (which
