@@ -510,8 +510,8 @@ void* HeapAlloc(HANDLE, DWORD flags, std::size_t bytes) {
 BOOL HeapFree(HANDLE, DWORD, void* memory) {
     Faulted(Call::HeapFree);
     if (memory == nullptr) return TRUE;
-    std::free(memory);
     if (world.heapBlocks.erase(memory) != 0) --world.liveAllocations;
+    std::free(memory);
     return TRUE;
 }
 
