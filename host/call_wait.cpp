@@ -16,8 +16,7 @@ struct BudgetSlot {
 constexpr int budgetSlots = 16;
 BudgetSlot budgets[budgetSlots];
 
-int SlotOfThisThread() {
-    LONG me = static_cast<LONG>(GetCurrentThreadId());
+int SlotOfThread(LONG me) {
     for (int i = 0; i < budgetSlots; ++i)
         if (InterlockedCompareExchange(&budgets[i].threadId, 0, 0) == me) return i;
     return -1;
@@ -38,8 +37,8 @@ bool CallsAreWaiting() {
 }
 
 CallBudget::CallBudget(DWORD budgetMs) : slot(-1) {
-    if (SlotOfThisThread() >= 0) return;  // inside a call that has one
     LONG me = static_cast<LONG>(GetCurrentThreadId());
+    if (SlotOfThread(me) >= 0) return;  // inside a call that has one
     for (int i = 0; i < budgetSlots; ++i) {
         if (InterlockedCompareExchange(&budgets[i].threadId, me, 0) != 0) continue;
         budgets[i].startMs = GetTickCount();
@@ -54,7 +53,7 @@ CallBudget::~CallBudget() {
 }
 
 DWORD TimeLeftOfCall(DWORD timeoutMs) {
-    int i = SlotOfThisThread();
+    int i = SlotOfThread(static_cast<LONG>(GetCurrentThreadId()));
     if (i < 0) return timeoutMs;
     DWORD spent = GetTickCount() - budgets[i].startMs;  // wraps with the clock
     DWORD left = spent >= budgets[i].budgetMs ? 0 : budgets[i].budgetMs - spent;
