@@ -321,13 +321,32 @@ void FindTrackBareCalls() {
     CloseHandle(process);
 }
 
+// A search made as the host's asynchronous call makes it: on a thread other than the
+// owner window's, so that it has 60 s rather than 2 (a first search of 10,000 entries
+// under Wine, on a loaded machine, can take longer than 2 s).
+struct TimedSearch {
+    Procedure findTrack;
+    HWND owner;
+    char* buffer;
+    double ms;
+    static DWORD WINAPI Run(void* search) {
+        TimedSearch& s = *static_cast<TimedSearch*>(search);
+        double start = Seconds();
+        s.findTrack(s.owner, 0, s.buffer, 0, 0, 0);
+        s.ms = (Seconds() - start) * 1e3;
+        return 0;
+    }
+};
+
 // Each round starts a stand-in of its own, whose playlist no search has kept yet: a first
-// search of it, the same search again over the unchanged playlist (what the library kept
-// of the titles serves it), and the bare calls of a whole first search.
+// search of it off the host's thread, the same search again on the host's thread over the
+// unchanged playlist (what the library kept of the titles serves it), and the bare calls
+// of a whole first search.
 void TimeFindTrack(Procedure findTrack, int calls) {
     std::vector<char> buffer(10240, '\0');
     std::vector<double> firstTimes, secondTimes, bareTimes;
-    int stoppedAtLimit = 0;
+    int stoppedAtLimit = 0, secondStopped = 0;
+    HWND owner = CreateWindowExA(0, "STATIC", "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     for (int call = 0; call < calls; ++call) {
         wine_host::StandinOptions options;
         options.mode = "realistic";
@@ -337,35 +356,43 @@ void TimeFindTrack(Procedure findTrack, int calls) {
             std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
             return;
         }
-        for (std::vector<double>* times : {&firstTimes, &secondTimes}) {
-            std::strcpy(buffer.data(), "no title holds these words");
-            double start = Seconds();
-            findTrack(nullptr, 0, buffer.data(), 0, 0, 0);
-            times->push_back((Seconds() - start) * 1e3);
-            // 0: the search stopped at its limit before it had read every entry.
-            if (times == &firstTimes && std::strcmp(buffer.data(), "0") == 0) ++stoppedAtLimit;
-        }
+        std::strcpy(buffer.data(), "no title holds these words");
+        TimedSearch first{findTrack, owner, buffer.data(), 0};
+        HANDLE thread = CreateThread(nullptr, 0, TimedSearch::Run, &first, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        firstTimes.push_back(first.ms);
+        // 0: the search stopped at its limit before it had read every entry.
+        if (std::strcmp(buffer.data(), "0") == 0) ++stoppedAtLimit;
+        std::strcpy(buffer.data(), "no title holds these words");
         double start = Seconds();
+        findTrack(owner, 0, buffer.data(), 0, 0, 0);
+        secondTimes.push_back((Seconds() - start) * 1e3);
+        if (std::strcmp(buffer.data(), "0") == 0) ++secondStopped;
+        start = Seconds();
         FindTrackBareCalls();
         bareTimes.push_back((Seconds() - start) * 1e3);
         wine_host::StopStandin(standin);
     }
+    DestroyWindow(owner);
     double firstMs = Median(firstTimes), secondMs = Median(secondTimes), bareMs = Median(bareTimes);
-    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each, on the host's "
-                "thread):\n  first search %.1f ms; its bare calls %.1f ms; ",
+    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each):\n"
+                "  a first search off the host's thread (60 s) %.1f ms; its bare calls %.1f ms; ",
                 calls, firstMs, bareMs);
     if (stoppedAtLimit == 0)
         std::printf("ratio %.3f (goal at most 1.05: %s).\n", firstMs / bareMs, firstMs / bareMs <= 1.05 ? "met" : "missed");
     else
-        std::printf("not compared: in %d of %d calls the library stopped at its 2 s limit (answer 0) while the bare "
+        std::printf("not compared: in %d of %d calls the library stopped at its limit (answer 0) while the bare "
                     "calls read all 10,000 entries, so the two did different work.\n",
                     stoppedAtLimit, calls);
-    std::printf("  the same search again over the unchanged playlist: %.2f ms, %.2f%% of the first ", secondMs,
-                100 * secondMs / firstMs);
-    if (stoppedAtLimit == 0)
+    std::printf("  the same search again over the unchanged playlist, on the host's thread: %.2f ms, %.2f%% of the "
+                "first ", secondMs, 100 * secondMs / firstMs);
+    if (stoppedAtLimit == 0 && secondStopped == 0)
         std::printf("(goal at most 5%%: %s).\n", secondMs <= 0.05 * firstMs ? "met" : "missed");
     else
-        std::printf("(not compared: after a first search that stopped at its limit, the second reads on from there).\n");
+        std::printf("(not compared: a search stopped at its limit, so the second read on rather than use what was kept).\n");
+    if (firstMs > 2000)
+        std::printf("  On the host's own thread a first search would have stopped at its 2 s limit and answered 0.\n");
 }
 
 int Fail(const std::string& text) {
