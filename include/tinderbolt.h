@@ -105,14 +105,16 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  * "{title} [{pos}/{len}]") with each {field} filled in from the player or a media
  * session; procedures.md lists the fields.
  *
- * Ordinals 72 to 79: the playlist, quiet as 44 to 53. Entries count from 1.
+ * Ordinals 72 to 80: the playlist, quiet as 44 to 53. Entries count from 1.
  * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
  * FindTrack reads words and gives the first entry after the current one, wrapping,
- * whose title holds them (case folded); GetNextTrack gives the entry expected to play
- * next; EnqueueFile reads an existing local file's or folder's full path and adds it
- * to the end of the playlist ("1" sent, "0" refused, never a URL); GetRating gives the
- * current entry's rating 0-5 and SetRating sets it ("1" sent, "0" outside 0-5);
- * GetSampleRateHz gives the sample rate in Hz.
+ * whose title holds them (case folded): "" when none does, "0" when its time (about
+ * 2 s on the host's thread, 60 s off it) ran out first; FindTracks gives up to 10 such
+ * entries, separated by blanks; GetNextTrack gives the entry expected to play next;
+ * EnqueueFile reads the full path of an existing file on a local drive and adds it to
+ * the end of the playlist ("1" sent, "0" refused: never a URL, share, network drive,
+ * folder or device); GetRating gives the current entry's rating 0-5 and SetRating sets
+ * it ("1" sent, "0" outside 0-5); GetSampleRateHz gives the sample rate in Hz.
  *
  * Ordinals 81 to 83: the line when it changes. NowPlayingIfChanged is NowPlaying's
  * line when it differs from the last call's for the same template, leaving out
@@ -145,8 +147,8 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(68, MediaNext) P(69, MediaPrev) P(70, MediaSeekTo)                                  \
     P(71, NowPlaying)                                                                     \
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
-    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)          \
-    P(81, NowPlayingIfChanged) P(82, WaitForChange) P(83, StopWaiting)
+    P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)           \
+    P(80, FindTracks) P(81, NowPlayingIfChanged) P(82, WaitForChange) P(83, StopWaiting)
 
 #ifndef TINDERBOLT_NO_PROTOTYPES
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);

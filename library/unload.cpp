@@ -6,6 +6,7 @@
 #include "host/library_box.h"
 #include "media/media_worker.h"
 #include "now_playing/change.h"
+#include "player/playlist.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ namespace {
 void StopLibraryWork() {
     EndEveryWait();  // first: a wait may be reading the media sessions
     StopMediaWorker();
+    ForgetPlaylistCache();
 }
 
 }  // namespace

@@ -617,6 +617,7 @@ void ChooseSource(NowPlayingWork& work) {
 }  // namespace
 
 bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key) {
+    CallBudget budget;
     line->length = 0;
     if (key != nullptr) key->length = 0;
     std::size_t units = 0;

@@ -13,6 +13,7 @@ HostResult SendCommandRepeatedly(HWND ownerWindow, BOOL nopause, WPARAM commandI
 
 // Settings are one player request each; the answer is not looked at.
 HostResult SendSetting(HWND ownerWindow, BOOL nopause, LPARAM requestCode, WPARAM argument) {
+    CallBudget budget;
     std::int32_t answer;
     if (LocatePlayer(ownerWindow, nopause)) AskPlayer(requestCode, argument, nopause, &answer);
     return Continue;
@@ -20,6 +21,7 @@ HostResult SendSetting(HWND ownerWindow, BOOL nopause, LPARAM requestCode, WPARA
 
 // Same, with the argument read from the script's text after the player was found.
 HostResult SendSettingFromText(HWND ownerWindow, BOOL nopause, const char* dataBuffer, LPARAM requestCode) {
+    CallBudget budget;
     std::int32_t answer;
     if (LocatePlayer(ownerWindow, nopause) && dataBuffer != nullptr)
         AskPlayer(requestCode, AsWParam(ParseIntegerArgument(dataBuffer)), nopause, &answer);
@@ -149,6 +151,7 @@ int WINAPI SetPanning(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer,
 // second, independent attempt with a lookup of its own.
 int WINAPI PlayTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                      BOOL nopause) {
+    CallBudget budget;
     if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr) return Continue;
     std::uint32_t entry = static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u;  // wraps
     std::int32_t answer;

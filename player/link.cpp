@@ -29,10 +29,13 @@ LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+// Within what is left of the call's budget: once it is spent, nothing more is sent.
 bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer) {
+    UINT allowedMs = TimeLeftOfCall(timeoutMs);
+    if (allowedMs == 0) return false;
     BeginCallWait();
     LRESULT answered =
-        SendMessageTimeoutA(playerWindow, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, answer);
+        SendMessageTimeoutA(playerWindow, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, allowedMs, answer);
     EndCallWait();
     return answered != 0;
 }

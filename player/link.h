@@ -2,6 +2,7 @@
 // before every message, and the two kinds of message that it answers.
 #pragma once
 
+#include "host/call_wait.h"
 #include "host/frame.h"
 
 // WM_COMMAND wParam values that the player acts on.
@@ -70,19 +71,24 @@ inline WPARAM AsWParam(std::int32_t value) {
     return static_cast<WPARAM>(static_cast<std::uint32_t>(value));
 }
 
+// Every procedure that asks the player in time holds a CallBudget for its whole call
+// (in its own body, or in the helper that is its body): each timed request below waits
+// at most what is left of it, and none is sent once it is spent.
+
 // Sends a request to playerWindow, which the caller has just located, and gives the
 // answer; false only when a nopause call got none in time.
 bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer);
 
-// The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG); false when no
-// answer came in time (a hung player is given up on at once).
+// The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG), within the
+// call's budget; false when no answer came in time (a hung player is given up on at once).
 bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
 // The same within timeoutMs, for a call that shares about 2 s among many requests.
 bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
 
-// About 2 s for any one answer of a timed request; the host's thread is held no longer.
+// About 2 s for any one answer of a timed request.
 constexpr UINT answerTimeoutMs = 2000;
-// Any message to playerWindow with that time-out, counted as a wait as every send is.
+// Any message to playerWindow with that time-out, within the call's budget, counted as a
+// wait as every send is.
 bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer);
 
 // ShowWindow on playerWindow, which the caller has just located; ShowWindowAsync for nopause.

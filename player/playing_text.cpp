@@ -78,6 +78,7 @@ HostResult WrittenOrEmpty(char* dataBuffer, PlayerText* text, TextOutcome outcom
 HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             bool windowTitleLast) {
     if (dataBuffer == nullptr) return Continue;
+    CallBudget budget;
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
@@ -178,6 +179,7 @@ void WriteReadText(char* dataBuffer, const ReadText& read) {
 // The emulator's 8-bit requests give the current entry's text whatever their index (and
 // it knows no UTF-16 ones), so there only the current entry's text is taken.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit) {
+    CallBudget budget;
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};

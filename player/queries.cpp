@@ -13,6 +13,7 @@ namespace {
 // buffer untouched, when the player is not running.
 HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM requestCode, WPARAM argument,
                        const char* format, std::uint32_t addend) {
+    CallBudget budget;
     std::int32_t answer;
     if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(requestCode, argument, nopause, &answer))
         return Continue;
@@ -24,6 +25,7 @@ HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM 
 // -1 is the player's "no time". Quotients truncate toward zero, so each non-zero
 // field of a negative time carries its own sign.
 HostResult QueryTime(HWND ownerWindow, BOOL nopause, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
+    CallBudget budget;
     std::int32_t answer;
     if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestTrackTime, argument, nopause, &answer))
         return Continue;
@@ -81,6 +83,7 @@ int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, cha
 
 int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                          BOOL /*show*/, BOOL nopause) {
+    CallBudget budget;
     std::int32_t status;
     if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestPlayStatus, 0, nopause, &status))
         return Continue;

@@ -6,6 +6,7 @@
 namespace {
 
 HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
+    CallBudget budget;
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, 0, &answer)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, answer != 0 ? 1 : 0);
@@ -18,6 +19,7 @@ bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer)
 }
 
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
+    CallBudget budget;
     std::int32_t answer;
     if (!AskPlayerQuietly(requestCode, argument, &answer)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, answer);
@@ -52,6 +54,7 @@ int WINAPI GetRepeat(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
 // -1 is the player's "no position".
 int WINAPI GetTrackPosMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                          BOOL /*show*/, BOOL /*nopause*/) {
+    CallBudget budget;
     std::int32_t position;
     if (!AskPlayerQuietly(RequestTrackTime, 0, &position) || position == -1) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, position);
@@ -61,6 +64,7 @@ int WINAPI GetTrackPosMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* data
 // (a stream: -1000 from players that give ms, -1 from those that give seconds).
 int WINAPI GetTrackLengthMs(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                             BOOL /*show*/, BOOL /*nopause*/) {
+    CallBudget budget;
     std::int32_t version, length;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
     bool inMs = version >= firstVersionWithLengthInMs;
@@ -79,6 +83,7 @@ int WINAPI SeekTo(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer,
 int WINAPI GetSampleRateHz(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
+    CallBudget budget;
     std::int32_t version, rate;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return EmptyValue(dataBuffer);
     bool inHz = version >= firstVersionWithRateInHz;

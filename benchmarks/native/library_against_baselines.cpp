@@ -322,6 +322,8 @@ struct Pair {
     bool readsTitle = false;
     bool quiet = false;            // sends with a time-out
     bool readsPlayerText = false;  // then the text at the last answer, from the player's memory
+    // Holds the call's time budget: its thread and the clock once, and again before each timed send.
+    bool callBudget = false;
 };
 
 // A media read served from the worker's snapshot, as a timer script makes it: the clock,
@@ -363,15 +365,18 @@ const char* CallProcedure(const Pair& pair, char* out, std::size_t) {
 }
 
 // The procedure's platform calls made directly: a lookup before each message, and
-// for the title FindWindowA, HeapAlloc, GetWindowTextA and HeapFree.
+// for the title FindWindowA, HeapAlloc, GetWindowTextA and HeapFree; the call's budget
+// (GetCurrentThreadId and GetTickCount) once, and before each timed message.
 const char* BareCalls(const Pair& pair, char*, std::size_t) {
     sim::TheWorld().log.clear();
     void* text = pair.readsPlayerText ? HeapAlloc(GetProcessHeap(), 0, 3 * 2049) : nullptr;
     HWND player = nullptr;
     DWORD_PTR answer = 0;
+    if (pair.callBudget) benchmark::DoNotOptimize(GetCurrentThreadId() + GetTickCount());
     for (const BareMessage& message : pair.messages) {
         player = FindWindowA("WinAmp v1.x", nullptr);
         if (pair.quiet) {
+            benchmark::DoNotOptimize(GetCurrentThreadId() + GetTickCount());
             benchmark::DoNotOptimize(SendMessageTimeoutA(player, message.message, message.wParam, message.lParam,
                                                          SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer));
             benchmark::DoNotOptimize(answer);
@@ -434,7 +439,7 @@ std::vector<Pair> MakePairs() {
     // player's answers and texts (benchmarks/wine).
     const char* const measuredUnderWine[] = {"NowPlaying", "NowPlayingIfChanged", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
                                              "GetNextTrack", "EnqueueFile",     "GetRating",       "SetRating",
-                                             "GetSampleRateHz"};
+                                             "GetSampleRateHz", "FindTracks"};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;
@@ -455,6 +460,7 @@ std::vector<Pair> MakePairs() {
         }
         pair.readsTitle = row.window == procedures::WindowCall::ReadTitle;
         pair.quiet = procedures::IsQuiet(row);
+        pair.callBudget = !pair.messages.empty();
         for (const PlayingTextRequests& playing : playingTextRequests) {
             if (std::strcmp(playing.name, row.name) != 0) continue;
             pair.prepareWorld = PreparePlayerHoldingItsTexts;

@@ -45,7 +45,7 @@ enum StepKind {
 // call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
 // scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
 // FoundRequest and FoundTitleRead: a TimedRequest and a PlayingTitleRead to the window of
-// the last lookup, for the procedures of one lookup (NowPlaying, FindTrack).
+// the last lookup, for the procedures of one lookup (NowPlaying).
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -79,6 +79,9 @@ std::vector<Case> MakeCases() {
     std::vector<Case> cases;
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer) continue;
+        // A search called again and again here would read the titles it kept, not ask the
+        // player as its bare calls do: TimeFindTrack times a first search and a second apart.
+        if (std::strcmp(row.name, "FindTrack") == 0 || std::strcmp(row.name, "FindTracks") == 0) continue;
         Case c{row.name, row.readsBuffer ? dataText : "", {}};
         for (const procedures::PlayerMessage& sent : row.sends) {
             if (sent.kind == procedures::Message::None) break;
@@ -101,15 +104,8 @@ std::vector<Case> MakeCases() {
         else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
             c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
-        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own;
-        // FindTrack asks for the 42 titles from the one after entry 6 (none in UTF-16, then
-        // in 8 bits), each to the window its one lookup found.
+        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own.
         if (std::strcmp(row.name, "SetRating") == 0) c.steps.push_back({TimedRequest, dataNumber, 639});
-        if (std::strcmp(row.name, "FindTrack") == 0) {
-            c.steps = {{LookupAlone, 0, 0}, {FoundRequest, 0, 124}, {FoundRequest, 0, 125}, {FoundRequest, 7, 213},
-                       {FoundRequest, 0, 0xF00B}};
-            for (WPARAM step = 1; step <= 42; ++step) c.steps.push_back({FoundRequest, (6 + step) % 42, 212});
-        }
         cases.push_back(c);
     }
     // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the play status
@@ -402,31 +398,78 @@ void FindTrackBareCalls() {
     CloseHandle(process);
 }
 
-void TimeFindTrack(Procedure findTrack, int calls) {
-    wine_host::StandinOptions options;
-    options.mode = "realistic";
-    options.logsMessages = false;
-    wine_host::Standin standin;
-    if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
-        std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
-        return;
+// A search made as the host's asynchronous call makes it: on a thread other than the
+// owner window's, so that it has 60 s rather than 2 (a first search of 10,000 entries
+// under Wine, on a loaded machine, can take longer than 2 s).
+struct TimedSearch {
+    Procedure findTrack;
+    HWND owner;
+    char* buffer;
+    double ms;
+    static DWORD WINAPI Run(void* search) {
+        TimedSearch& s = *static_cast<TimedSearch*>(search);
+        double start = Seconds();
+        s.findTrack(s.owner, 0, s.buffer, 0, 0, 0);
+        s.ms = (Seconds() - start) * 1e3;
+        return 0;
     }
+};
+
+// Each round starts a stand-in of its own, whose playlist no search has kept yet: a first
+// search of it off the host's thread, the same search again on the host's thread over the
+// unchanged playlist (what the library kept of the titles serves it), and the bare calls
+// of a whole first search.
+void TimeFindTrack(Procedure findTrack, int calls) {
     std::vector<char> buffer(10240, '\0');
-    std::vector<double> procedureTimes, bareTimes;
+    std::vector<double> firstTimes, secondTimes, bareTimes;
+    int stoppedAtLimit = 0, secondStopped = 0;
+    HWND owner = CreateWindowExA(0, "STATIC", "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     for (int call = 0; call < calls; ++call) {
+        wine_host::StandinOptions options;
+        options.mode = "realistic";
+        options.logsMessages = false;
+        wine_host::Standin standin;
+        if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
+            std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
+            return;
+        }
+        std::strcpy(buffer.data(), "no title holds these words");
+        TimedSearch first{findTrack, owner, buffer.data(), 0};
+        HANDLE thread = CreateThread(nullptr, 0, TimedSearch::Run, &first, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        firstTimes.push_back(first.ms);
+        // 0: the search stopped at its limit before it had read every entry.
+        if (std::strcmp(buffer.data(), "0") == 0) ++stoppedAtLimit;
         std::strcpy(buffer.data(), "no title holds these words");
         double start = Seconds();
-        findTrack(nullptr, 0, buffer.data(), 0, 0, 0);
-        procedureTimes.push_back((Seconds() - start) * 1e3);
+        findTrack(owner, 0, buffer.data(), 0, 0, 0);
+        secondTimes.push_back((Seconds() - start) * 1e3);
+        if (std::strcmp(buffer.data(), "0") == 0) ++secondStopped;
         start = Seconds();
         FindTrackBareCalls();
         bareTimes.push_back((Seconds() - start) * 1e3);
+        wine_host::StopStandin(standin);
     }
-    wine_host::StopStandin(standin);
-    double procedureMs = Median(procedureTimes), bareMs = Median(bareTimes);
-    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each): %.1f ms; "
-                "its bare calls %.1f ms; ratio %.3f (goal at most 1.05: %s).\n",
-                calls, procedureMs, bareMs, procedureMs / bareMs, procedureMs / bareMs <= 1.05 ? "met" : "missed");
+    DestroyWindow(owner);
+    double firstMs = Median(firstTimes), secondMs = Median(secondTimes), bareMs = Median(bareTimes);
+    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each):\n"
+                "  a first search off the host's thread (60 s) %.1f ms; its bare calls %.1f ms; ",
+                calls, firstMs, bareMs);
+    if (stoppedAtLimit == 0)
+        std::printf("ratio %.3f (goal at most 1.05: %s).\n", firstMs / bareMs, firstMs / bareMs <= 1.05 ? "met" : "missed");
+    else
+        std::printf("not compared: in %d of %d calls the library stopped at its limit (answer 0) while the bare "
+                    "calls read all 10,000 entries, so the two did different work.\n",
+                    stoppedAtLimit, calls);
+    std::printf("  the same search again over the unchanged playlist, on the host's thread: %.2f ms, %.2f%% of the "
+                "first ", secondMs, 100 * secondMs / firstMs);
+    if (stoppedAtLimit == 0 && secondStopped == 0)
+        std::printf("(goal at most 5%%: %s).\n", secondMs <= 0.05 * firstMs ? "met" : "missed");
+    else
+        std::printf("(not compared: a search stopped at its limit, so the second read on rather than use what was kept).\n");
+    if (firstMs > 2000)
+        std::printf("  On the host's own thread a first search would have stopped at its 2 s limit and answered 0.\n");
 }
 
 int Fail(const std::string& text) {

@@ -503,14 +503,15 @@ void* HeapAlloc(HANDLE, DWORD flags, std::size_t bytes) {
     // Fresh memory holds no text: a marker shows any byte read before it was written.
     std::memset(memory, (flags & HEAP_ZERO_MEMORY) ? 0 : 0xA5, bytes);
     ++world.liveAllocations;
+    world.heapBlocks.insert(memory);
     return memory;
 }
 
 BOOL HeapFree(HANDLE, DWORD, void* memory) {
     Faulted(Call::HeapFree);
     if (memory == nullptr) return TRUE;
+    if (world.heapBlocks.erase(memory) != 0) --world.liveAllocations;
     std::free(memory);
-    --world.liveAllocations;
     return TRUE;
 }
 
@@ -808,12 +809,13 @@ LONG RegCloseKey(HKEY) {
 LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
-    world.clockMs += world.msPerTimedSend;
+    bool late = world.msPerTimedSend > timeoutMs;
+    world.clockMs += late ? timeoutMs : world.msPerTimedSend;
     if (Faulted(Call::SendMessageTimeout)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
     Log(Call::SendMessageTimeout, message, wParam, LoggedLParam(message, lParam));
-    if (world.playerHangs) return 0;  // the time ran out with no answer
+    if (world.playerHangs || late) return 0;  // the time ran out with no answer
     *result = static_cast<DWORD_PTR>(PlayerHandles(*window, message, wParam, lParam));
     return 1;
 }

@@ -283,15 +283,15 @@ void Sleep(DWORD ms) {
     WaitUntil([] { return false; }, ms);
 }
 
-// The test's own thread made every window: its id is the one GetWindowThreadProcessId gives.
-DWORD GetCurrentThreadId() {
-    Faulted(Call::GetCurrentThreadId);
-    return self == 0 ? testThreadId : static_cast<DWORD>(0x7000 + self);
-}
-
 DWORD GetTickCount() {
     Faulted(Call::GetTickCount);
     return static_cast<DWORD>(TheWorld().clockMs);
+}
+
+// The test's own thread is the host's, whose windows' thread is 0x77 unless a test says otherwise.
+DWORD GetCurrentThreadId() {
+    Faulted(Call::GetCurrentThreadId);
+    return self == 0 ? TheWorld().currentThreadId : static_cast<DWORD>(0x7000 + self);
 }
 
 void GetSystemTimeAsFileTime(FILETIME* now) {

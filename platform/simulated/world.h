@@ -12,6 +12,7 @@
 #include <functional>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,7 +146,9 @@ struct World {
     std::int32_t playlistPosition = 0;
     std::vector<CopiedData> copies;  // every WM_COPYDATA, in order
     LRESULT copyDataAnswer = 1;
-    // Each SendMessageTimeoutA moves the clock (clockMs) on this much.
+    // Each SendMessageTimeoutA moves the clock (clockMs) on this much: the player's time to
+    // answer. One longer than the send's time-out moves it by the time-out, and the send
+    // gets no answer (the player received it, but nothing it does is seen).
     DWORD msPerTimedSend = 1;
     // Existing files by full path, beyond files, that the ANSI code page may lack.
     std::vector<std::u16string> wideFiles;
@@ -176,7 +179,10 @@ struct World {
     int startupCalls = 0;
     int cleanupCalls = 0;
 
+    // Blocks of this world's HeapAlloc not yet freed: one kept from an earlier world
+    // (the library keeps some from call to call) counts in neither when it is freed.
     long liveAllocations = 0;
+    std::set<const void*> heapBlocks;
 
     UINT ansiCodePage = westernCodePage;
 
@@ -236,6 +242,9 @@ struct World {
     // Threads, events and the clock (platform/simulated/threads.cpp). Only one thread
     // runs at a time; when all wait, the virtual clock jumps to the earliest time-out.
     std::int64_t clockMs = 0;              // since the world began
+    // GetCurrentThreadId on the test's own thread; GetWindowThreadProcessId gives 0x77 for
+    // every window, so there the test's thread is the host's own.
+    DWORD currentThreadId = 0x77;
     long liveThreadHandles = 0;            // threads and events not yet closed
     long liveEventHandles = 0;
     long threadsStarted = 0;

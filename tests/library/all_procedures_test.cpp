@@ -27,6 +27,7 @@ void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     playerWindow = nullptr;
     ForgetMediaState();
     ForgetChangeState();
+    ForgetPlaylistCache();
     sim::World& world = sim::TheWorld();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 200, 100}};
     world.addresses = {{127, 0, 0, 1}};
@@ -62,14 +63,13 @@ TEST(Exports, AreTheTablesProceduresAtTheirOrdinals) {
     }
 }
 
-// 80 is FindTracks's, of the playlist procedures.
 TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
     std::set<std::string> names;
     for (std::size_t i = 0; i < procedures::count; ++i) {
-        EXPECT_EQ(static_cast<int>(i < 79 ? i + 1 : i + 2), procedures::all[i].ordinal) << procedures::all[i].name;
+        EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_EQ(82u, procedures::count);  // the last, StopWaiting, is 83
+    EXPECT_EQ(83u, procedures::count);  // the last, StopWaiting, is 83
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
@@ -86,7 +86,7 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
             else
                 EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));  // nothing past the output's end
             for (const sim::MessageBoxRecord& box : sim::TheWorld().boxes) EXPECT_EQ(owner, box.owner);
-            EXPECT_EQ(0, sim::TheWorld().liveAllocations);
+            EXPECT_EQ(0, HeapBlocksLeft());
         }
     }
 }
@@ -125,7 +125,8 @@ std::vector<sim::LogRow> WithoutPause(const std::vector<sim::LogRow>& log) {
 }
 
 // With nopause (any non-zero sixth argument) every procedure shows no box and leaves the
-// buffer as it would without, and nothing it sends waits on the player beyond the time-out.
+// buffer as it would without, and nothing it sends waits on the player beyond the time-out
+// (a later request of a call, what is left of the call's 2 s: with this quick player, nearly all).
 TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     DataBuffer paused, unpaused;
@@ -149,7 +150,8 @@ TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
             }
             for (const sim::World::TimedSend& sent : sim::TheWorld().timedSends) {
                 EXPECT_EQ(SMTO_BLOCK | SMTO_ABORTIFHUNG, sent.flags);
-                EXPECT_EQ(2000u, sent.timeoutMs);
+                EXPECT_LE(sent.timeoutMs, 2000u);
+                EXPECT_GE(sent.timeoutMs, 1990u);
             }
         }
     }

@@ -79,6 +79,7 @@ const LongestOutput longestOutputs[] = {
     {"GetPlaylistTitle", 899},
     {"GetPlaylistFile", 899},
     {"FindTrack", 10},
+    {"FindTracks", 109},         // ten entry numbers and the blanks between them
     {"GetNextTrack", 10},        // 2147483648 for the answer 2147483647
     {"EnqueueFile", 1},
     {"GetRating", 11},
@@ -118,6 +119,7 @@ void WorkingMachine(sim::World& world) {
     playerWindow = nullptr;  // as just loaded
     ForgetMediaState();
     ForgetChangeState();
+    ForgetPlaylistCache();
     world.drives = {{"C:\\", DRIVE_FIXED, true, 1, 10737418240ull, 4294967296ull},
                     {"D:\\", DRIVE_CDROM, false, 0, 0, 0}};
     world.addresses = {{192, 0, 2, 7}, {198, 51, 100, 9}};
@@ -352,7 +354,7 @@ void CheckContract(const Export& e, HostResult result, const DataBuffer& buffer)
         EXPECT_LE(std::strlen(output), contract.longestOutput);
         EXPECT_TRUE(PrintableText(output));  // no scratch, canary or uninitialised byte leaked
     }
-    EXPECT_EQ(0, world.liveAllocations);
+    EXPECT_EQ(0, HeapBlocksLeft());
     EXPECT_TRUE(world.openProcessHandles.empty()) << world.openProcessHandles.size() << " process handles left open";
     if (procedures::IsQuiet(*contract.row)) {
         EXPECT_TRUE(world.boxes.empty()) << "a quiet procedure showed \"" << world.boxes[0].text << "\"";

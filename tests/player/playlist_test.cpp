@@ -1,8 +1,10 @@
 // The playlist procedures against the simulated player's kept playlist: entry texts,
 // the search, the next entry, adding a file, the rating and the sample rate in Hz.
+#include "player/case_folding.h"
 #include "tests/support/expect.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,9 @@ protected:
             {u"\u00C9COLE DES \u00C0\u00C9\u00CE - \u03A3\u039F\u03A6\u038A\u0391", u"C:\\Music\\Ecole.mp3"},
             {u"\uFF34\uFF2F\uFF2B\uFF39\uFF2F Harbour Two", u"C:\\Music\\Tokyo.mp3"},
         };
+        world.drives = {{"C:\\", DRIVE_FIXED, true, 0, 0, 0},
+                        {"E:\\", DRIVE_REMOVABLE, true, 0, 0, 0},
+                        {"F:\\", DRIVE_CDROM, true, 0, 0, 0}};
         HostHandshake(7, 85, 10240);
     }
 
@@ -104,10 +109,15 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
         EXPECT_EQ(c.expected, ReturnedText(FindTrack, sim::ToUtf8(c.words)));
         EXPECT_EQ(1u, Lookups());
     }
-    // An ANSI host's words.
+    // An ANSI host's words, against UTF-16 titles and then an older player's ANSI ones.
     ForgetHostHandshake();
     world.playlistPosition = 0;
     EXPECT_EQ("4", ReturnedText(FindTrack, "\xE9" "cole"));
+    ForgetPlaylistCache();
+    world.defaultAnswer = 0;  // no 213 and not the emulator
+    sim::Answer(0xF00B, 0, 0);
+    for (std::int32_t i = 0; i < 5; ++i) sim::Answer(213, static_cast<WPARAM>(i), 0);
+    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE"));
 }
 
 TEST_F(Playlist, FindTrackWithoutWordsAsksNothing) {
@@ -115,26 +125,168 @@ TEST_F(Playlist, FindTrackWithoutWordsAsksNothing) {
     EXPECT_TRUE(world.log.empty());
 }
 
-// 10,000 entries: a quick player is searched through; a slow one is given up on after about 2 s in all.
-TEST_F(Playlist, FindTrackStopsAfterAbout2SecondsInAll) {
-    world.playlist.assign(10000, sim::PlaylistEntry{u"Filler - Song", u"C:\\Music\\Filler.mp3"});
-    world.playlist.back().title = u"The Last One";
-    world.msPerTimedSend = 0;
-    EXPECT_EQ("10000", ReturnedText(FindTrack, "last one"));
-    world.msPerTimedSend = 1;
-    world.timedSends.clear();
-    EXPECT_EQ("", ReturnedText(FindTrack, "last one"));
-    EXPECT_GE(world.timedSends.size(), 1900u);
-    EXPECT_LE(world.timedSends.size(), 2100u);
-    for (const sim::World::TimedSend& send : world.timedSends) EXPECT_LE(send.timeoutMs, 2000u);
+// The entries (from 0) whose titles the log shows asked for, in order.
+std::vector<WPARAM> TitlesAsked(const std::vector<sim::LogRow>& log) {
+    std::vector<WPARAM> asked;
+    for (const sim::LogRow& row : log)
+        if (row.call == sim::Call::SendMessageTimeout && row.message == WM_USER && row.lParam == 213)
+            asked.push_back(row.wParam);
+    return asked;
 }
 
-TEST_F(Playlist, FindTrackTakesAnOlderPlayersAnsiTitles) {
-    world.defaultAnswer = 0;  // no 213 and not the emulator
-    sim::Answer(0xF00B, 0, 0);
-    for (std::int32_t i = 0; i < 5; ++i) sim::Answer(213, static_cast<WPARAM>(i), 0);
-    ForgetHostHandshake();
-    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE"));
+// A playlist of count fillers whose last entry alone holds "last one", and a player
+// that takes msPerAnswer to answer each request.
+class PlaylistSearch : public Playlist {
+protected:
+    void FillPlaylist(std::size_t count, DWORD msPerAnswer) {
+        world.playlist.assign(count, sim::PlaylistEntry{u"Filler - Song", u"C:\\Music\\Filler.mp3"});
+        world.playlist.back().title = u"The Last One";
+        world.playlistPosition = 0;
+        world.msPerTimedSend = msPerAnswer;
+    }
+    // The host's window, whose thread GetWindowThreadProcessId gives as 0x77; the
+    // library's thread is the host's own while world.currentThreadId is that too.
+    void CallFromHostWindow(bool onItsThread) {
+        owner = sim::OpenWindow("mIRC", "mIRC", true);
+        world.currentThreadId = onItsThread ? 0x77 : 0x4321;
+    }
+};
+
+// On the host's thread a search has about 2 s in all; one that runs out answers 0 and
+// keeps what it read, so that the next goes on from there and asks no entry twice.
+TEST_F(PlaylistSearch, ASearchOutOfTimeAnswers0AndTheNextGoesOnFromThere) {
+    FillPlaylist(100, 50);  // 40 requests fit in 2 s
+    CallFromHostWindow(true);
+    std::vector<WPARAM> asked;
+    std::string answer;
+    int searches = 0;
+    do {
+        ClearLog();
+        std::int64_t start = world.clockMs;
+        answer = ReturnedText(FindTrack, "LAST ONE");
+        EXPECT_LE(world.clockMs - start, 2000);
+        // The request that ran out of time is asked again by the next search.
+        std::vector<WPARAM> now = TitlesAsked(world.log);
+        if (!asked.empty() && !now.empty() && asked.back() == now.front()) asked.pop_back();
+        asked.insert(asked.end(), now.begin(), now.end());
+        ++searches;
+    } while (answer == "0" && searches < 10);
+    EXPECT_EQ("100", answer);
+    EXPECT_GE(searches, 3);
+    // Every entry once, in order from the one after the current.
+    std::vector<WPARAM> expected;
+    for (WPARAM entry = 1; entry < 100; ++entry) expected.push_back(entry);
+    EXPECT_EQ(expected, asked);
+    // Not found after a whole search is the empty text.
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+}
+
+// Off the host's thread (its asynchronous call), 60 s: the same search in one call, and
+// a player too slow even for that gives 0 after 60 s, not 2.
+TEST_F(PlaylistSearch, OffTheHostsThreadASearchHas60Seconds) {
+    FillPlaylist(100, 50);
+    CallFromHostWindow(false);
+    EXPECT_EQ("100", ReturnedText(FindTrack, "last one"));
+    ForgetPlaylistCache();
+    FillPlaylist(100, 1000);
+    std::int64_t start = world.clockMs;
+    EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));
+    EXPECT_GT(world.clockMs - start, 50000);
+    EXPECT_LE(world.clockMs - start, 60000);
+    // The host's own thread, with the same player: about 2 s.
+    ForgetPlaylistCache();
+    CallFromHostWindow(true);
+    start = world.clockMs;
+    EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));
+    EXPECT_LE(world.clockMs - start, 2000);
+}
+
+TEST_F(PlaylistSearch, TitlesAreKeptWhileThePlaylistsLengthStaysAndForAtMost60Seconds) {
+    FillPlaylist(50, 1);
+    EXPECT_EQ("50", ReturnedText(FindTrack, "last one"));
+    // The same playlist: only the match is asked again, before it is given.
+    ClearLog();
+    EXPECT_EQ("50", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(std::vector<WPARAM>{49}, TitlesAsked(world.log));
+    // The entry before the match, the current one, had not been read yet: only it now.
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_EQ(std::vector<WPARAM>{0}, TitlesAsked(world.log));
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_TRUE(TitlesAsked(world.log).empty());
+    // A kept title that no longer holds the words is read again and passed over; one
+    // that changed to hold them is not seen while its old title is kept.
+    world.playlist[49].title = u"Filler - Tune";
+    world.playlist[10].title = u"The Last One Again";
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(std::vector<WPARAM>{49}, TitlesAsked(world.log));
+    // An entry added or removed: the length changed, and the entries are read again.
+    for (int change : {+1, -1}) {
+        SCOPED_TRACE(change);
+        if (change > 0) world.playlist.push_back({u"Filler - Song", u"C:\\Music\\Filler.mp3"});
+        else world.playlist.pop_back();
+        ClearLog();
+        EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+        EXPECT_EQ(10u, TitlesAsked(world.log).size());  // entries 2 to 11
+    }
+    // 60 s after the titles were first kept, they are read again.
+    ClearLog();
+    EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(std::vector<WPARAM>{10}, TitlesAsked(world.log));
+    world.clockMs += 60000;
+    ClearLog();
+    EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(10u, TitlesAsked(world.log).size());
+    // A new player (another process) is another playlist.
+    world.playerProcessId = 0x5B8;
+    ClearLog();
+    EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(10u, TitlesAsked(world.log).size());
+}
+
+// While one search holds the kept titles (here: a call made on the same thread while
+// the player handles a request), another searches without them, and both answer right.
+TEST_F(PlaylistSearch, ASearchThatCantHaveTheKeptTitlesSearchesWithoutThem) {
+    FillPlaylist(20, 1);
+    world.playlist[4].title = u"The Last One Too";
+    DataBuffer inner;
+    std::string innerAnswer;
+    int handled = 0;
+    world.whilePlayerHandles = [&] {
+        if (++handled != 5) return;  // while the outer search reads the third entry's title
+        Fill(inner, "last one");
+        EXPECT_EQ(ReturnValue, CallProcedure(FindTracks, owner, inner));
+        innerAnswer = inner.bytes.data();
+    };
+    EXPECT_EQ("5", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ("5 20", innerAnswer);
+    world.whilePlayerHandles = nullptr;
+    // The outer search kept what it read (entries 2 to 5); the inner one kept nothing.
+    ClearLog();
+    EXPECT_EQ("5 20", ReturnedText(FindTracks, "last one"));
+    std::vector<WPARAM> expected = {4};
+    for (WPARAM entry = 5; entry < 20; ++entry) expected.push_back(entry);
+    expected.push_back(0);
+    EXPECT_EQ(expected, TitlesAsked(world.log));
+}
+
+// Up to ten entries, from the one after the current, wrapping; the same 0 and empty text.
+TEST_F(PlaylistSearch, FindTracksGivesUpToTenMatchesFromTheNextEntryOn) {
+    FillPlaylist(15, 1);
+    for (int i : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
+        world.playlist[static_cast<std::size_t>(i)].title = u"Song " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    world.playlist[3].title = u"Other D";
+    world.playlist[4].title = u"Other E";
+    world.playlistPosition = 7;  // entry 8 plays
+    EXPECT_EQ("9 10 11 12 13 14 15 1 2 3", ReturnedText(FindTracks, "song"));
+    EXPECT_EQ("4 5", ReturnedText(FindTracks, "OTHER"));
+    EXPECT_EQ("8", ReturnedText(FindTracks, "song h"));  // the current entry, last
+    EXPECT_EQ("", ReturnedText(FindTracks, "nowhere"));
+    ForgetPlaylistCache();
+    FillPlaylist(100, 50);
+    EXPECT_EQ("0", ReturnedText(FindTracks, "last one"));
 }
 
 TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
@@ -156,8 +308,9 @@ TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
     EXPECT_TRUE(LogIs(asked));
 }
 
-TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
-    world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3"};
+TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
+    world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3", u"E:\\Stick\\a.mp3",
+                       u"F:\\Disc\\b.mp3"};
     const std::string japanese = sim::ToUtf8(u"C:\\Music\\\u590F.flac");
     const struct {
         std::int32_t version;
@@ -167,14 +320,13 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
         std::u16string sent;
     } cases[] = {
         {0x5092, japanese, "1", 1100, u"C:\\Music\\\u590F.flac"},
-        {0x5092, "C:\\Music", "1", 1100, u"C:\\Music"},  // a folder
-        {0x2095, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
-        {0x2095, japanese, "0", 0, u""},                 // not in the ANSI code page
-        {0x5092, "Music\\Bj\xC3\xB6rk.mp3", "0", 0, u""},
-        {0x5092, "http://radio.example/list.pls", "0", 0, u""},
+        {0x5000, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 1100, u"C:\\Music\\Bj\u00F6rk.mp3"},  // the first with UTF-16
+        {0x4FFF, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
+        {0x2095, "c:\\music\\bj\xC3\xB6rk.mp3", "1", 100, u"c:\\music\\bj\u00F6rk.mp3"},  // as the script wrote it
+        {0x2095, japanese, "0", 0, u""},  // not in the ANSI code page
+        {0x5092, "E:\\Stick\\a.mp3", "1", 1100, u"E:\\Stick\\a.mp3"},  // removable
+        {0x5092, "F:\\Disc\\b.mp3", "1", 1100, u"F:\\Disc\\b.mp3"},    // CD
         {0x5092, "C:\\Music\\missing.mp3", "0", 0, u""},
-        {0x5092, "\\\\server\\share\\Bj\xC3\xB6rk.mp3", "0", 0, u""},
-        {0x5092, "", "0", 0, u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -201,6 +353,75 @@ TEST_F(Playlist, EnqueueFileSendsOnlyAnExistingLocalPath) {
         EXPECT_EQ(bytes, world.copies[0].bytes);
         EXPECT_EQ(entries + 1, world.playlist.size());
     }
+}
+
+// Each of these exists in the world (a file, or a folder of one), so that only the rule
+// can refuse it: with 0, no WM_COPYDATA, and, for all but the drive's type and the
+// folder, no look-up of the file or its drive at all.
+TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
+    const struct {
+        const char* path;
+        const char* why;
+        bool asksDrive;
+        bool looksUpFile;
+    } cases[] = {
+        {"\\\\server\\share\\a.mp3", "a share", false, false},
+        {"\\\\?\\C:\\Music\\a.mp3", "a device path", false, false},
+        {"\\\\.\\C:\\Music\\a.mp3", "a device path", false, false},
+        {"Music\\a.mp3", "relative", false, false},
+        {"\\Music\\a.mp3", "relative to the current drive", false, false},
+        {"C:Music\\a.mp3", "relative to the drive's current folder", false, false},
+        {"http://radio.example/a.mp3", "a URL", false, false},
+        {"file://C:/Music/a.mp3", "a URL", false, false},
+        {"C:\\", "a whole drive", false, false},
+        {"C:\\Music\\", "a folder's path", false, false},
+        {"C:\\Music\\..\\Music\\a.mp3", "..", false, false},
+        {"C:\\Music\\.\\a.mp3", ".", false, false},
+        {"C:/Music/../Music/a.mp3", ".. between slashes", false, false},
+        {"C:\\Music\\\\a.mp3", "an empty part", false, false},
+        {"C:\\Music\\a.mp3:hidden", "a second colon", false, false},
+        {"C:\\Music\\a.mp3.", "a trailing dot", false, false},
+        {"C:\\Music\\a.mp3 ", "a trailing blank", false, false},
+        {"C:\\Music. \\a.mp3", "a folder's trailing blank", false, false},
+        {"C:\\NUL", "a device", false, false},
+        {"C:\\Windows\\CON", "a device in a folder", false, false},
+        {"C:\\Music\\aux.mp3", "a device with an extension", false, false},
+        {"C:\\prn\\a.mp3", "a device as a folder", false, false},
+        {"C:\\Music\\COM1", "COM1", false, false},
+        {"C:\\Music\\com9.txt", "COM9", false, false},
+        {"C:\\Music\\LPT1.mp3", "LPT1", false, false},
+        {"C:\\Music\\Lpt9", "LPT9", false, false},
+        {"Z:\\Shared\\a.mp3", "a network drive", true, false},
+        {"R:\\Ram\\a.mp3", "a RAM disk", true, false},
+        {"Q:\\a.mp3", "no such drive", true, false},
+        {"C:\\Music", "a folder", true, true},
+    };
+    world.files = {"C:\\Music\\a.mp3", "C:\\NUL", "C:\\Windows\\CON", "C:\\Music\\aux.mp3", "C:\\prn\\a.mp3",
+                   "C:\\Music\\COM1", "C:\\Music\\com9.txt", "C:\\Music\\LPT1.mp3", "C:\\Music\\Lpt9",
+                   "C:\\Music\\a.mp3:hidden", "C:\\Music\\a.mp3.", "C:\\Music\\a.mp3 ", "C:\\Music. \\a.mp3",
+                   "C:\\Music\\\\a.mp3", "\\\\server\\share\\a.mp3", "\\\\?\\C:\\Music\\a.mp3",
+                   "\\\\.\\C:\\Music\\a.mp3", "Music\\a.mp3", "\\Music\\a.mp3", "C:Music\\a.mp3",
+                   "http://radio.example/a.mp3", "file://C:/Music/a.mp3", "Z:\\Shared\\a.mp3", "R:\\Ram\\a.mp3",
+                   "Q:\\a.mp3"};
+    world.drives.push_back({"Z:\\", DRIVE_REMOTE, true, 0, 0, 0});
+    world.drives.push_back({"R:\\", DRIVE_RAMDISK, true, 0, 0, 0});
+    sim::Answer(0, 0, 0x5092);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " (" + c.why + ")");
+        world.calls.clear();
+        world.copies.clear();
+        EXPECT_EQ("0", ReturnedText(EnqueueFile, c.path));
+        EXPECT_TRUE(world.copies.empty());
+        std::size_t driveTypes = 0, fileLookUps = 0;
+        for (sim::Call call : world.calls) {
+            driveTypes += call == sim::Call::GetDriveType;
+            fileLookUps += call == sim::Call::GetFileAttributes || call == sim::Call::GetFileAttributesW;
+        }
+        EXPECT_EQ(c.asksDrive ? 1u : 0u, driveTypes);
+        EXPECT_EQ(c.looksUpFile ? 1u : 0u, fileLookUps);
+    }
+    // The same file by its plain path is taken.
+    EXPECT_EQ("1", ReturnedText(EnqueueFile, "C:\\Music\\a.mp3"));
 }
 
 TEST_F(Playlist, TheRatingIsReadAndSetWithin0To5) {
@@ -237,6 +458,62 @@ TEST_F(Playlist, WithoutAPlayerEveryOneIsEmpty) {
         EXPECT_EQ("", ReturnedText(procedure, "C:\\Music\\a.mp3"));
         EXPECT_TRUE(world.copies.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each run of capitals that FindTrack folds, by its first and last capital, with the
+// small letters that Unicode's simple case folding gives them; and letters just beside
+// the runs, which fold to themselves.
+TEST(CaseFolding, EachRunsFirstAndLastCapitalFoldsAsUnicodeSays) {
+    const struct {
+        char16_t capital, small;
+    } folds[] = {
+        {u'A', u'a'},       {u'Z', u'z'},                                    // Basic Latin
+        {0x00C0, 0x00E0},   {0x00D6, 0x00F6}, {0x00D8, 0x00F8}, {0x00DE, 0x00FE},  // À Ö Ø Þ
+        {0x0100, 0x0101},   {0x012E, 0x012F},                                // Ā Į
+        {0x0132, 0x0133},   {0x0136, 0x0137},                                // Ĳ Ķ
+        {0x0139, 0x013A},   {0x0147, 0x0148},                                // Ĺ Ň
+        {0x014A, 0x014B},   {0x0176, 0x0177},                                // Ŋ Ŷ
+        {0x0178, 0x00FF},                                                    // Ÿ
+        {0x0179, 0x017A},   {0x017D, 0x017E},                                // Ź Ž
+        {0x017F, u's'},                                                      // long s
+        {0x01CD, 0x01CE},   {0x01DB, 0x01DC},                                // Ǎ Ǜ
+        {0x01DE, 0x01DF},   {0x01EE, 0x01EF},                                // Ǟ Ǯ
+        {0x01F8, 0x01F9},   {0x021E, 0x021F},                                // Ǹ Ȟ
+        {0x0222, 0x0223},   {0x0232, 0x0233},                                // Ȣ Ȳ
+        {0x0246, 0x0247},   {0x024E, 0x024F},                                // Ɇ Ɏ
+        {0x0386, 0x03AC},                                                    // Ά
+        {0x0388, 0x03AD},   {0x038A, 0x03AF},                                // Έ Ί
+        {0x038C, 0x03CC},                                                    // Ό
+        {0x038E, 0x03CD},   {0x038F, 0x03CE},                                // Ύ Ώ
+        {0x0391, 0x03B1},   {0x03A1, 0x03C1},                                // Α Ρ
+        {0x03A3, 0x03C3},   {0x03AB, 0x03CB},                                // Σ Ϋ
+        {0x03C2, 0x03C3},                                                    // final sigma
+        {0x03D8, 0x03D9},   {0x03EE, 0x03EF},                                // Ϙ Ϯ
+        {0x0400, 0x0450},   {0x040F, 0x045F},                                // Ѐ Џ
+        {0x0410, 0x0430},   {0x042F, 0x044F},                                // А Я
+        {0x0460, 0x0461},   {0x0480, 0x0481},                                // Ѡ Ҁ
+        {0x048A, 0x048B},   {0x04BE, 0x04BF},                                // Ҋ Ҿ
+        {0x04C0, 0x04CF},                                                    // Ӏ
+        {0x04C1, 0x04C2},   {0x04CD, 0x04CE},                                // Ӂ Ӎ
+        {0x04D0, 0x04D1},   {0x052E, 0x052F},                                // Ӑ Ԯ
+        {0x0531, 0x0561},   {0x0556, 0x0586},                                // Ա Ֆ
+        {0x1E00, 0x1E01},   {0x1E94, 0x1E95},                                // Ḁ Ẕ
+        {0x1E9E, 0x00DF},                                                    // capital sharp s
+        {0x1EA0, 0x1EA1},   {0x1EFE, 0x1EFF},                                // Ạ Ỿ
+        {0xFF21, 0xFF41},   {0xFF3A, 0xFF5A},                                // Ａ Ｚ
+    };
+    for (const auto& fold : folds) {
+        SCOPED_TRACE(static_cast<unsigned>(fold.capital));
+        EXPECT_EQ(fold.small, FoldCase(fold.capital));
+        EXPECT_EQ(fold.small, FoldCase(fold.small));
+    }
+    const char16_t unchanged[] = {u'@', u'[', u'`', u'{', 0x00D7, 0x00F7, 0x00DF, 0x0138,
+                                  0x0387, 0x03A2, 0x0530, 0x0557, 0xFF20, 0xFF3B, 0x3042, 0xD83C};
+    for (char16_t unit : unchanged) EXPECT_EQ(unit, FoldCase(unit)) << static_cast<unsigned>(unit);
 }
 
 }  // namespace

@@ -132,12 +132,17 @@ void CheckMediaReleasedOnceIdle() {
     EXPECT_EQ(0, world.combaseCallsOnTestThread);
 }
 
+long HeapBlocksLeft() {
+    return sim::TheWorld().liveAllocations - (PlaylistTitlesAreKept() ? 1 : 0);
+}
+
 void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();
     playerWindow = nullptr;
     ForgetMediaState();
     ForgetChangeState();
+    ForgetPlaylistCache();
     Fill(buffer, "script text");
 }
 
@@ -147,7 +152,7 @@ std::string Fixture::ReturnedText(Procedure procedure, const std::string& text) 
     EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));
     EXPECT_TRUE(world.boxes.empty());
     EXPECT_TRUE(world.openProcessHandles.empty()) << "a process handle was left open";
-    EXPECT_EQ(0, world.liveAllocations);
+    EXPECT_EQ(0, HeapBlocksLeft());
     return buffer.bytes.data();
 }
 

@@ -7,6 +7,7 @@
 #include "media/media_worker.h"
 #include "now_playing/change.h"
 #include "player/link.h"
+#include "player/playlist.h"
 #include "platform/simulated/world.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/data_buffer.h"
@@ -94,6 +95,9 @@ using data_buffer::Holds;
 using data_buffer::Printable;
 using data_buffer::TextOf;
 using data_buffer::Unchanged;
+
+// Blocks of the heap that the library holds and is not keeping from call to call.
+long HeapBlocksLeft();
 
 // Calls procedure with the owner, the buffer and zero in the unused arguments.
 HostResult CallProcedure(Procedure procedure, HWND owner, DataBuffer& buffer);

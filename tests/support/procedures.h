@@ -228,6 +228,7 @@ inline constexpr Procedure all[] = {
     {77, "GetRating",            true,  {RequestSent(640, 0)},                                  NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
     {78, "SetRating",            true,  {Nothing},                                              NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue},
     {79, "GetSampleRateHz",      true,  {RequestSent(0, 0), RequestSent(126, 0)},               NoWindowCall,          0,     false, true,  ReturnValue, ReturnValue},
+    {80, "FindTracks",           true,  {RequestSent(124, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
     // NowPlaying's line when it changed: the same lookup and play status as NowPlaying.
     {81, "NowPlayingIfChanged",  true,  {RequestSent(104, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
     // A wait runs only on a thread other than the owner window's, with parameters, and with

@@ -298,4 +298,31 @@ TEST_F(PlayerAbsent, PlayerClosedWhileABoxIsOpenIsMissedByTheNextLookup) {
     wine_host::StopStandin(standin);
 }
 
+// A player that answers every message after 1.9 s, each within one message's 2 s:
+// a call that asks it many things still returns after about 2 s in all, where one
+// time-out per message made the whole line take 20 s and the default line 7.6 s. The
+// bound is far from what a loaded machine needs and far below those sums.
+class SlowPlayer : public StandinForUtf8Host {};
+
+TEST_F(SlowPlayer, ACallOfManyRequestsReturnsWithinOneBudget) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    Control("PlayTrack", "3");
+    const char* const templates[] = {
+        "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|{count}|{len}|"
+        "{pos}|{remain}|{percent}",
+        "",  // the default line
+    };
+    for (const char* format : templates) {
+        SCOPED_TRACE(format);
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 1900"));
+        DWORD start = GetTickCount();
+        CallProcedure("NowPlaying", format);
+        DWORD tookMs = GetTickCount() - start;
+        EXPECT_LT(tookMs, 5000u);
+        // The player catches up with what it was still handling, then answers at once again.
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 0"));
+    }
+    EXPECT_EQ("Dr. Octavia - Slow Tide", Value("GetPlayingTitle"));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
         media_world::WriteScript("");  // no media session but where a test makes one
         StandinForUtf8Host::Start(mode);
     }
+    std::vector<wine_host::PlayerMessage> Log() const { return wine_host::ReadPlayerLog(standin); }
 };
 
 TEST_F(Playlist, TheRealisticPlayerGivesAnyEntrysTitleAndFile) {
@@ -85,18 +87,81 @@ TEST_F(Playlist, FindTrackFoldsUnicodeCaseAndWalksThroughTheMatches) {
     EXPECT_EQ("3", Value("FindTrack", " - "));
 }
 
-// The stand-in fills 10,000 entries; the last one is the only match.
-TEST_F(Playlist, FindTrackSearchesTenThousandEntries) {
+// The entries (from 0) whose UTF-16 titles the stand-in was asked for, in order.
+std::vector<std::uint32_t> TitlesAsked(const std::vector<wine_host::PlayerMessage>& log) {
+    std::vector<std::uint32_t> asked;
+    for (const wine_host::PlayerMessage& message : log)
+        if (message.message == WM_USER && message.lParam == 213) asked.push_back(message.wParam);
+    return asked;
+}
+
+TEST_F(Playlist, FindTrackKeepsTheTitlesItReadWhileThePlaylistsLengthStays) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    const char summerRain[] = "\xE5\xA4\x8F\xE3\x81\xAE";  // 夏の
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ("7", Value("FindTrack", summerRain));
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}), TitlesAsked(Log()));
+    // Again: the match alone is read again, before it is given.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ("7", Value("FindTrack", summerRain));
+    EXPECT_EQ(std::vector<std::uint32_t>{6}, TitlesAsked(Log()));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ("", Value("FindTrack", "no such words"));  // every entry searched, none holds them
+    EXPECT_EQ(std::vector<std::uint32_t>{0}, TitlesAsked(Log()));  // the only one not yet read
+    // An entry added: the playlist is another, read anew.
+    EXPECT_EQ("1", Value("EnqueueFile", MadeFile("Plain Song.mp3")));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ("7", Value("FindTrack", summerRain));
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}), TitlesAsked(Log()));
+    // Every entry that holds the words, from the one after the current, the current last.
+    EXPECT_EQ("2 3 5 6 7 1", Value("FindTracks", " - "));
+    Control("PlayTrack", "6");
+    EXPECT_EQ("7 1 2 3 5 6", Value("FindTracks", " - "));
+    EXPECT_EQ("8", Value("FindTracks", "plain song"));
+    EXPECT_EQ("", Value("FindTracks", "no such words"));
+}
+
+// A player that takes 300 ms for each message: on the host's thread a search of the
+// seven entries can't end within its 2 s and answers 0, and the next goes on from
+// there; off it (the host's asynchronous call: another thread), 60 s is time enough.
+TEST_F(Playlist, FindTrackOutOfTimeAnswers0AndGoesOnFromThereOrTakesLongerOffTheHostsThread) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 300"));
+    const char summerRain[] = "\xE5\xA4\x8F\xE3\x81\xAE";
+    std::string answer = Value("FindTrack", summerRain);
+    EXPECT_EQ("0", answer);
+    for (int search = 0; search < 10 && answer == "0"; ++search) answer = Value("FindTrack", summerRain);
+    EXPECT_EQ("7", answer);
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 0"));
+    EXPECT_EQ("1", Value("EnqueueFile", MadeFile("Plain Song.mp3")));  // a new playlist, nothing kept
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 300"));
+    struct Search {
+        std::string answer;
+        static DWORD WINAPI Run(void* search) {
+            static_cast<Search*>(search)->answer = Value("FindTrack", "\xE5\xA4\x8F\xE3\x81\xAE");
+            return 0;
+        }
+    } offTheHostsThread;
+    HANDLE thread = CreateThread(nullptr, 0, Search::Run, &offTheHostsThread, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 120000));
+    CloseHandle(thread);
+    EXPECT_EQ("7", offTheHostsThread.answer);
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 0"));
+}
+
+// The stand-in fills 10,000 entries, the last titled as asked. (How long a search of
+// them takes is measured by scripts/benchmark.)
+TEST_F(Playlist, TheStandinsLongPlaylistHasItsEntriesTitles) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("playlist 10000 ") + japaneseTitle + " " + cyrillicTitle));
     EXPECT_EQ("10000", Value("GetNumTracks"));
-    // Found: the search reached the last entry before its 2 s were up (it would give "" then).
-    EXPECT_EQ("10000", Value("FindTrack", "\xD0\xBD\xD0\x9E\xD0\xA7\xD0\x98"));  // нОЧИ
+    EXPECT_EQ(std::string(japaneseTitle) + " " + cyrillicTitle, Value("GetPlaylistTitle", "10000"));
     EXPECT_EQ("Entry 05000 - Filler", Value("GetPlaylistTitle", "5000"));
     EXPECT_EQ("C:\\Music\\Filler\\09999.mp3", Value("GetPlaylistFile", "9999"));
 }
 
-TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingLocalPath) {
+TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingFileByItsPlainFullPath) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     std::string unicodePath = MadeFile("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3");
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
@@ -109,13 +174,25 @@ TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingLocalPath) {
     EXPECT_EQ("8", Value("GetNumTracks"));
     EXPECT_EQ("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8", Value("GetPlaylistTitle", "8"));
     EXPECT_EQ(unicodePath, Value("GetPlaylistFile", "8"));
-    for (const std::string& refused : {std::string("Music\\Harbour Lights.mp3"), std::string("http://example.com/a.pls"),
-                                       unicodePath + ".missing", std::string("\\\\server\\share\\a.mp3")}) {
+    // Each but the missing file names, to the system, a file or folder that exists (or a
+    // device): only the rule refuses them.
+    std::string plain = MadeFile("Plain Song.mp3");
+    std::size_t slash = plain.rfind('\\');
+    std::string folder = plain.substr(0, slash), name = plain.substr(slash + 1);
+    std::string folderName = folder.substr(folder.rfind('\\') + 1);
+    ASSERT_EQ(DWORD{0}, GetFileAttributesA(plain.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    const std::string refused[] = {
+        "Music\\Harbour Lights.mp3", "http://example.com/a.pls", unicodePath + ".missing", "\\\\server\\share\\a.mp3",
+        "\\\\?\\" + plain, folder, folder + "\\", folder + "\\..\\" + folderName + "\\" + name,
+        folder + "\\.\\" + name, plain + ".", plain + " ", plain + ":stream", plain.substr(0, 2) + plain.substr(3),
+        "C:\\NUL", "C:\\windows\\CON", "C:\\windows\\aux.mp3", folder + "\\COM1", folder + "\\lpt9.txt", "C:\\"};
+    for (const std::string& path : refused) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-        EXPECT_EQ("0", Value("EnqueueFile", refused)) << refused;
-        EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(standin))) << refused;
+        EXPECT_EQ("0", Value("EnqueueFile", path)) << path;
+        EXPECT_TRUE(LogIs({}, wine_host::ReadPlayerLog(standin))) << path;
     }
     EXPECT_EQ("8", Value("GetNumTracks"));
+    EXPECT_EQ("1", Value("EnqueueFile", plain));
 }
 
 // The emulator's 211 and 212 ignore their index: only the current entry can be read.

@@ -75,7 +75,7 @@ TEST_F(PlayerAbsent, QuietProceduresGiveAnEmptyTextAndNoBox) {
 
 // A hung player: each quiet procedure that asks gives up after its one time-out.
 // The bounds are loose on purpose: they tell a time-out from no wait and from a
-// wait with no time-out.
+// wait with no time-out (the whole hang), far from what a loaded machine needs.
 TEST_F(PlayerPresent, AHungPlayerGivesTheEmptyTextWithinAboutTwoSeconds) {
     // Two requests: the version, then the length; the first gets no answer.
     // The hang outlasts the call's 2 s by far, so that a loaded machine's delays can't

@@ -53,8 +53,14 @@ const KnownSends knownSends[] = {
 };
 
 // The playlist procedures read the round's number as an entry, a rating, words or a
-// template. FindTrack asks for the 42 titles from the one after entry 6, the first in
-// UTF-16, then (none, and not the emulator) all in 8 bits; SetRating sends only 0 to 5.
+// template. A search (FindTrack, FindTracks) asks for the 42 titles from the one after
+// entry 6, the first in UTF-16, then (none, and not the emulator) all in 8 bits; or,
+// while the library keeps those titles (none of which holds the words), only 124 and
+// 125. SetRating sends only 0 to 5.
+bool IsSearch(const std::string& name) {
+    return name == "FindTrack" || name == "FindTracks";
+}
+
 std::vector<PlayerMessage> FindTrackSends() {
     std::vector<PlayerMessage> sends = {Request(124, 0), Request(125, 0), Request(213, 7), Request(0xF00B, 0)};
     for (std::uint32_t step = 1; step <= 42; ++step) sends.push_back(Request(212, (6 + step) % 42));
@@ -64,7 +70,7 @@ std::vector<PlayerMessage> FindTrackSends() {
 std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std::int32_t number) {
     for (const KnownSends& known : knownSends)
         if (std::strcmp(known.name, row.name) == 0) return known.sends;
-    if (std::strcmp(row.name, "FindTrack") == 0) return FindTrackSends();
+    if (IsSearch(row.name)) return FindTrackSends();
     if (std::strcmp(row.name, "SetRating") == 0) {
         if (number < 0 || number > 5) return {};
         return {Request(639, static_cast<std::uint32_t>(number))};
@@ -262,7 +268,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"SelectMediaApp", "Spotify.exe"}, {"MediaPlay", "1"}, {"MediaPause", "1"}, {"MediaPlayPause", "1"},
         {"MediaStop", "1"}, {"MediaNext", "0"}, {"MediaPrev", "1"}, {"MediaSeekTo", "1"},
         {"NowPlaying", "the number"}, {"NowPlayingIfChanged", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
-        {"FindTrack", ""},            {"GetNextTrack", ""},         {"EnqueueFile", "0"},
+        {"FindTrack", ""},            {"FindTracks", ""},           {"GetNextTrack", ""},         {"EnqueueFile", "0"},
         {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
     };
     std::string address;
@@ -320,6 +326,14 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             const std::string name = row.name;
             std::string where = std::string(row.name) + " in round " + std::to_string(round) + ": ";
             const std::int32_t number = NumberOf(round);
+            // A search's messages are checked on their own: which of its two logs it gives
+            // depends on the library's clock (what it keeps lasts 60 s).
+            if (IsSearch(name)) {
+                ::testing::AssertionResult before = LogIs(expectedLog, Log());
+                if (!before) fault("the player's log before " + where + before.message());
+                if (!wine_host::ControlStandin(standin, "clear")) fault("the stand-in's log could not be cleared");
+                expectedLog.clear();
+            }
             DataBuffer buffer;
             Fill(buffer, row.readsBuffer ? std::to_string(number) : entryText);
             wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
@@ -327,7 +341,15 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
                 fault(where + "broke the calling convention (stack off by " + std::to_string(outcome.stackOffset) + ")");
             std::vector<PlayerMessage> sends = SoakExpectedLog(row, number);
-            expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
+            if (IsSearch(name)) {
+                std::vector<PlayerMessage> log = Log();
+                if (!LogIs(sends, log) && !LogIs({Request(124, 0), Request(125, 0)}, log))
+                    fault(where + "sent neither a whole search's messages nor those of one over kept titles: " +
+                          LogIs(sends, log).message());
+                if (!wine_host::ControlStandin(standin, "clear")) fault("the stand-in's log could not be cleared");
+            } else {
+                expectedLog.insert(expectedLog.end(), sends.begin(), sends.end());
+            }
 
             const std::int32_t expectedResult = static_cast<std::int32_t>(row.withPlayer);
             if (outcome.result != expectedResult)

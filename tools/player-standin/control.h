@@ -12,6 +12,8 @@
 //   hang MS                  answer this command, then answer nothing at all (player
 //                            messages, control commands) for MS milliseconds, as a hung
 //                            player does
+//   slow MS                  handle each player message (not control commands) only after
+//                            MS milliseconds, as a slow player that answers late; 0 ends it
 //   answer CODE ARG VALUE    answer player request CODE with wParam ARG by VALUE
 //   default VALUE            answer every request not in the table by VALUE (starts at 0)
 //   forget                   empty the answer table (the default stays)

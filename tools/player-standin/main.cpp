@@ -98,6 +98,13 @@ bool RunControlCommand(HWND window, const std::string& command) {
         Hang(milliseconds);
         return true;
     }
+    if (verb == "slow") {
+        bool ok;
+        std::uint32_t milliseconds = ParseNumber(rest, ok);
+        if (!ok || rest[0] == '-') return false;
+        state.answerDelayMs = milliseconds;
+        return true;
+    }
     if (verb == "answer") {
         std::vector<std::string> numbers = SplitWords(rest, 3);
         if (numbers.size() != 3) return false;
@@ -167,11 +174,13 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_COMMAND:
         LogMessage("WM_COMMAND", wParam, lParam);
+        Sleep(state.answerDelayMs);
         behaviour->handleCommand(state, window, wParam);
         CloseWhenCountReached(window);
         return 0;
     case WM_USER: {
         LogMessage("WM_USER", wParam, lParam);
+        Sleep(state.answerDelayMs);
         LRESULT answer = behaviour->answerRequest(state, window, wParam, lParam);
         CloseWhenCountReached(window);
         return answer;
@@ -182,6 +191,7 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
         if (data->dwData != standinControlTag) {
             // Logged as the data's kind and size; a mode that takes it answers for it.
             LogMessage("WM_COPYDATA", static_cast<WPARAM>(data->dwData), static_cast<LPARAM>(data->cbData));
+            Sleep(state.answerDelayMs);
             LRESULT answer = behaviour->copyData == nullptr ? 0 : behaviour->copyData(state, window, data);
             CloseWhenCountReached(window);
             return answer;

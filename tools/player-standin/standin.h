@@ -18,6 +18,7 @@ struct StandinState {
     std::vector<RequestAnswer> answers;
     std::int32_t defaultAnswer = 0;
     std::uint32_t closeAfterMessages = 0;  // 0: stays open
+    std::uint32_t answerDelayMs = 0;       // each player message waits this long first
     // Set before the window is destroyed when a new one is to come up this long
     // after, as on the player's restart; 0: the program ends with its window.
     std::uint32_t reopenAfterMs = 0;
