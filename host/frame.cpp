@@ -98,6 +98,11 @@ void FormatIntoBuffer(char* buffer, const char* format, ...) {
     va_end(values);
 }
 
+bool OnHostsOwnThread(HWND ownerWindow) {
+    DWORD windowThread = GetWindowThreadProcessId(ownerWindow, nullptr);
+    return windowThread == 0 || windowThread == GetCurrentThreadId();
+}
+
 // The DLL's entry point itself, with no C runtime start-up before it: the library has
 // nothing of its own to set up or release.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, void*) {

@@ -31,3 +31,9 @@ std::uint32_t DivideInPlace(std::uint64_t* value, std::uint32_t divisor);
 
 // value / divisor (1 to 65535) rounded toward zero, as C++ divides, without a 64-bit division.
 std::int64_t DivideTowardZero(std::int64_t value, std::uint32_t divisor);
+
+// Whether a call runs on the host's own thread, that of its main window (ownerWindow),
+// which it holds for as long as it runs; off it, the call is a host's asynchronous call
+// on a thread of its own. A window that can't be asked counts as the host's own thread,
+// the side that waits less.
+bool OnHostsOwnThread(HWND ownerWindow);

@@ -11,7 +11,6 @@
 
 namespace {
 
-const char defaultTemplate[] = "{title} [{pos}/{len}]";  // NowPlaying's, for an empty template
 
 constexpr DWORD pollEveryMs = 200;           // the player 5 times a second, media sessions through their snapshot
 constexpr DWORD holdForMs = 1000;            // a state that lasts less is a flicker between tracks
@@ -111,12 +110,7 @@ bool BeginLineWork(LineWork& work, const char* dataBuffer, std::size_t offset) {
     const std::size_t capacity = HostBufferCapacity();
     work.format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * capacity * sizeof(WCHAR)));
     if (work.format == nullptr) return false;
-    std::size_t units = ReadHostText(dataBuffer + offset, work.format, capacity, capacity - offset);
-    if (units == 0) {
-        units = sizeof defaultTemplate - 1;
-        for (std::size_t i = 0; i <= units; ++i) work.format[i] = static_cast<WCHAR>(defaultTemplate[i]);
-    }
-    work.format[units] = 0;
+    std::size_t units = ReadNowPlayingTemplate(dataBuffer + offset, work.format, capacity, capacity - offset);
     work.templateHash = HashUnits(hashStart, work.format, units);
     work.line = NowPlayingText{work.format + capacity, 0, capacity - 1};
     work.key = NowPlayingText{work.format + 2 * capacity, 0, capacity - 1};
@@ -131,13 +125,6 @@ void EndLineWork(LineWork& work) {
 StateHash StateNow(LineWork& work, bool* made) {
     *made = MakeNowPlayingLine(work.format, &work.line, &work.key);
     return HashState(*made, work.key);
-}
-
-// A call made on the host's own thread (that of its main window, ownerWindow) holds the
-// host for as long as it runs. A window that is not there tells nothing: as the host's.
-bool OnHostThread(HWND ownerWindow) {
-    DWORD windowThread = GetWindowThreadProcessId(ownerWindow, nullptr);
-    return windowThread == 0 || windowThread == GetCurrentThreadId();
 }
 
 bool IsAliasCharacter(char c) {
@@ -265,7 +252,7 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
     char command[longestAlias + 5];
     std::size_t templateAt;
     if (dataBuffer == nullptr || parameters == nullptr || nopause || !ParseWait(dataBuffer, &seconds, command, &templateAt) ||
-        OnHostThread(ownerWindow))
+        OnHostsOwnThread(ownerWindow))
         return Continue;
     LineWork work;
     if (!BeginLineWork(work, dataBuffer, templateAt)) return Continue;

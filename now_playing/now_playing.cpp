@@ -640,6 +640,16 @@ bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingTex
     return made;
 }
 
+std::size_t ReadNowPlayingTemplate(const char* text, WCHAR* format, std::size_t capacity, std::size_t mostBytes) {
+    std::size_t units = ReadHostText(text, format, capacity, mostBytes);
+    if (units == 0) {
+        units = sizeof defaultTemplate - 1;
+        for (std::size_t i = 0; i <= units; ++i) format[i] = static_cast<WCHAR>(defaultTemplate[i]);
+    }
+    format[units] = 0;
+    return units;
+}
+
 // The template and the line each take the host's capacity in units: no character of
 // the host's text is narrower than a byte.
 int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
@@ -648,12 +658,7 @@ int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuf
     const std::size_t capacity = HostBufferCapacity();
     WCHAR* format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 2 * capacity * sizeof(WCHAR)));
     if (format == nullptr) return EmptyValue(dataBuffer);
-    std::size_t formatUnits = ReadHostText(dataBuffer, format, capacity);
-    if (formatUnits == 0) {
-        formatUnits = sizeof defaultTemplate / sizeof defaultTemplate[0] - 1;
-        for (std::size_t i = 0; i <= formatUnits; ++i) format[i] = static_cast<WCHAR>(defaultTemplate[i]);
-    }
-    format[formatUnits] = 0;
+    ReadNowPlayingTemplate(dataBuffer, format, capacity, capacity);
     NowPlayingText line{format + capacity, 0, capacity - 1};
     bool made = MakeNowPlayingLine(format, &line, nullptr);
     if (made) WriteRemoteTextForHost(dataBuffer, line.units, line.length);

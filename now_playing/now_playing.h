@@ -33,3 +33,8 @@ bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingTex
 // The name a person would write for a media app's id (zero-ended), appended to line:
 // from the one table of known apps, else the id's own last part.
 void AppendAppName(NowPlayingText& line, const WCHAR* appId);
+
+// The template that the host's text at text gives (as ReadHostText reads it: at most
+// mostBytes of it, into capacity units), or NowPlaying's default one for an empty text;
+// zero-ended in format. Its units, without the terminator.
+std::size_t ReadNowPlayingTemplate(const char* text, WCHAR* format, std::size_t capacity, std::size_t mostBytes);

@@ -194,13 +194,6 @@ SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t positi
     return SearchEnd::Searched;
 }
 
-// On the host's own thread, the window's thread is the caller's; a window that can't be
-// asked counts as the host's thread, which has the shorter time.
-bool OnHostsOwnThread(HWND ownerWindow) {
-    DWORD windowThread = GetWindowThreadProcessId(ownerWindow, nullptr);
-    return windowThread == 0 || windowThread == GetCurrentThreadId();
-}
-
 // FindTrack and FindTracks: up to most entry numbers (from 1) separated by blanks; the
 // empty text for no match (or no player), 0 when the time was up before every entry
 // was searched.
