@@ -234,19 +234,22 @@ bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullp
     call.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (call.answered == nullptr) return false;
     media.waiting = &call;
+    // A call that has already waited on the player (NowPlaying) waits here what is left of
+    // its time; only a call that had its whole time counts as having waited for an opening.
+    const DWORD limitMs = TimeLeftOfCall(longestCallMs);
     for (;;) {
         // Held again now: another call may have taken the control slot first.
         if (what != Awaited::ControlAnswer) call.done = Satisfied(call);
         if (call.done || !WorkerAnswers()) break;
         DWORD waited = GetTickCount() - start;
-        if (waited >= longestCallMs) {
-            if (media.state == WorkerState::Opening) media.openWaited = true;
+        if (waited >= limitMs) {
+            if (media.state == WorkerState::Opening && limitMs == longestCallMs) media.openWaited = true;
             break;
         }
         ResetEvent(call.answered);  // this call's own, set only under the lock
         LeaveCriticalSection(&media.lock);
         BeginCallWait();  // UnloadDll keeps the library while a call waits here
-        DWORD woken = WaitForSingleObject(call.answered, longestCallMs - waited);
+        DWORD woken = WaitForSingleObject(call.answered, limitMs - waited);
         EndCallWait();
         EnterCriticalSection(&media.lock);
         if (woken == WAIT_FAILED) break;

@@ -465,6 +465,19 @@ TEST_F(NowPlayingWithMedia, AHungMediaSessionGivesNoLine) {
     EXPECT_EQ("", Line("{source} {status}"));
 }
 
+// The line's one budget covers both sources: a player that answers late, and then a
+// media session whose app holds its read, cost the call about 2 s in all, not 2 s each.
+TEST_F(NowPlayingWithMedia, ASlowPlayerAndAStalledSessionShareTheCallsTwoSeconds) {
+    Session(u"Spotify.exe", mediaStatusPlaying).playbackInfoStallMs = 10000;
+    sim::Answer(104, 0, 0);  // stopped: the session is asked next
+    world.msPerTimedSend = 1500;
+    std::int64_t start = world.clockMs;
+    EXPECT_EQ("", Line("{title}"));
+    EXPECT_LE(world.clockMs - start, 2000);
+    EXPECT_GE(world.clockMs - start, 1900) << "the session had what the player left";
+    world.msPerTimedSend = 0;
+}
+
 TEST_F(NowPlayingWithMedia, AMediaSessionsControlCharactersAreBlanked) {
     sim::ClosePlayer();
     Session(u"Spotify.exe", mediaStatusPlaying).title = u"Evil\r\n/quit";
