@@ -313,6 +313,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
         }
     }
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
 
     Reading warm = {};
     std::uint64_t calls = 0;
