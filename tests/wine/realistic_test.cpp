@@ -274,6 +274,8 @@ int CountOpenDialogs(DWORD processId) {
 }
 
 TEST_F(RealisticStandin, OpenLocationOpensNoSecondDialogWhileOneIsOpen) {
+    // Open far longer than a loaded machine needs between the two requests.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "dialogs 20000"));
     HANDLE first = CreateThread(nullptr, 0, OpenLocationFromAnotherThread, standin.window, 0, nullptr);
     ASSERT_NE(nullptr, first);
     wine_host::WaitUntil([&] { return CountOpenDialogs(standin.process.dwProcessId) != 0; });
@@ -282,6 +284,8 @@ TEST_F(RealisticStandin, OpenLocationOpensNoSecondDialogWhileOneIsOpen) {
     Control("OpenLocation");
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(first, 0));
     EXPECT_EQ(1, CountOpenDialogs(standin.process.dwProcessId));
+    // The test closes the dialog as a user would, and the first request comes back.
+    PostMessageA(FindWindowA("#32770", "Winamp stand-in dialog"), WM_COMMAND, IDOK, 0);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, wine_host::patienceMs));
     CloseHandle(first);
 }

@@ -6,6 +6,7 @@
 #include "tools/player-standin/realistic.h"
 #include "tools/player-standin/standin.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -18,8 +19,8 @@ bool playerMade = false;
 constexpr UINT_PTR titleTimer = 1;
 constexpr UINT_PTR dialogTimer = 2;
 // No one sits at the stand-in: its dialogs close themselves after this long, as a
-// quick user would close them.
-constexpr UINT dialogOpenMs = 1000;
+// quick user would close them ("dialogs MS" sets another length).
+UINT dialogOpenMs = 1000;
 // Between the old window going and the new one coming up on a restart.
 constexpr UINT restartMs = 500;
 const char dialogCaption[] = "Winamp stand-in dialog";
@@ -197,9 +198,17 @@ bool FillPlaylist(HWND window, const std::string& rest) {
     return true;
 }
 
-// "numbering on|off" and "scrolling on|off": the player's two title options.
+// "numbering on|off" and "scrolling on|off": the player's two title options; "dialogs MS":
+// how long a dialog stays open.
 bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb, const std::string& value) {
     if (verb == "playlist") return FillPlaylist(window, value);
+    if (verb == "dialogs") {
+        char* end = nullptr;
+        unsigned long ms = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || ms == 0 || ms > 600000) return false;
+        dialogOpenMs = static_cast<UINT>(ms);
+        return true;
+    }
     bool* option = verb == "numbering" ? &player.numberedTitle : verb == "scrolling" ? &player.scrollTitle : nullptr;
     if (option == nullptr || (value != "on" && value != "off")) return false;
     *option = value == "on";
