@@ -599,12 +599,25 @@ NowPlayingSource ChooseNowPlayingSource(SourceState player, SourceState session)
 
 namespace {
 
+// A player that gives no status within this long counts as hung: the rest of the call's
+// about 2 s is left to a media session, which then gives the line.
+constexpr UINT playerStatusMs = 1000;
+
+// The status, asked first and once: Ask then gives it from what was asked here.
+bool AskStatus(PlayerFacts& facts, std::int32_t* status) {
+    const unsigned bit = 1u << FactStatus;
+    facts.asked |= bit;
+    if (AskPlayerWithin(RequestPlayStatus, 0, playerStatusMs, &facts.values[FactStatus])) facts.known |= bit;
+    *status = facts.values[FactStatus];
+    return (facts.known & bit) != 0;
+}
+
 // The player's status (104) alone tells its state; a media session is read only when the
 // player does not play.
 void ChooseSource(NowPlayingWork& work) {
     SourceState player = SourceState::Silent, session = SourceState::Silent;
     std::int32_t status;
-    if (PlayerFoundQuietly() && Ask(work.facts, FactStatus, &status))
+    if (PlayerFoundQuietly() && AskStatus(work.facts, &status))
         player = status == 1 ? SourceState::Playing : status == 3 ? SourceState::Paused : SourceState::Silent;
     if (player != SourceState::Playing && ReadChosenMediaSession(&work.media))
         session = work.media.status == 4   ? SourceState::Playing

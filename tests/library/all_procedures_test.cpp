@@ -151,7 +151,7 @@ TEST(Exports, NopauseShowsNoBoxPostsCommandsAndAsksWithTheTimeout) {
             for (const sim::World::TimedSend& sent : sim::TheWorld().timedSends) {
                 EXPECT_EQ(SMTO_BLOCK | SMTO_ABORTIFHUNG, sent.flags);
                 EXPECT_LE(sent.timeoutMs, 2000u);
-                EXPECT_GE(sent.timeoutMs, 1990u);
+                EXPECT_GE(sent.timeoutMs, procedures::ShortestTimeOutMs(*row) - 10);
             }
         }
     }

@@ -32,8 +32,9 @@ protected:
     }
 
     // The world's time that one call took, with the player answering slowAnswerMs late.
-    std::int64_t SlowCallMs(Procedure procedure, const std::string& text, BOOL nopause) {
-        world.msPerTimedSend = slowAnswerMs;
+    std::int64_t SlowCallMs(Procedure procedure, const std::string& text, BOOL nopause,
+                            DWORD answerMs = slowAnswerMs) {
+        world.msPerTimedSend = answerMs;
         Fill(buffer, text);
         std::int64_t start = world.clockMs;
         world.timedSends.clear();
@@ -44,31 +45,50 @@ protected:
 
 // Each of these asks several timed requests, which one budget must share.
 TEST_F(CallBudgetOfACall, ACallOfManyRequestsTakesAbout2SecondsInAll) {
+    // NowPlaying gives the player a second for its status, which must then come sooner.
+    constexpr DWORD statusInTimeMs = 900;
     const struct {
         Procedure procedure;
         const char* text;
+        DWORD answerMs;
     } cases[] = {
         {NowPlaying, "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
-                     "{count}|{len}|{pos}|{remain}|{percent}"},
-        {NowPlaying, ""},  // the default line
-        {GetPlayingTitle, ""},
-        {GetPlayingFile, ""},
-        {GetNextTrack, ""},
-        {GetTrackLengthMs, ""},
-        {GetSampleRateHz, ""},
-        {GetPlaylistTitle, "1"},  // no UTF-16 text there (see SetUp): the 8-bit one asked next
-        {GetPlaylistFile, "2"},
-        {FindTrack, "no such words"},
-        {EnqueueFile, "C:\\Music\\a.mp3"},
+                     "{count}|{len}|{pos}|{remain}|{percent}", statusInTimeMs},
+        {NowPlaying, "", statusInTimeMs},  // the default line
+        {GetPlayingTitle, "", slowAnswerMs},
+        {GetPlayingFile, "", slowAnswerMs},
+        {GetNextTrack, "", slowAnswerMs},
+        {GetTrackLengthMs, "", slowAnswerMs},
+        {GetSampleRateHz, "", slowAnswerMs},
+        {GetPlaylistTitle, "1", slowAnswerMs},  // no UTF-16 text there (see SetUp): the 8-bit one asked next
+        {GetPlaylistFile, "2", slowAnswerMs},
+        {FindTrack, "no such words", slowAnswerMs},
+        {EnqueueFile, "C:\\Music\\a.mp3", slowAnswerMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::int64_t tookMs = SlowCallMs(c.procedure, c.text, FALSE);
+        std::int64_t tookMs = SlowCallMs(c.procedure, c.text, FALSE, c.answerMs);
         EXPECT_LE(tookMs, callLimitMs);
-        // Not one request alone: the second came, was given what was left, and ran out.
+        // Not one request alone: the later ones came, were given what was left, and ran out.
         EXPECT_GE(world.timedSends.size(), 2u);
-        EXPECT_LE(world.timedSends.back().timeoutMs, callLimitMs - slowAnswerMs);
+        EXPECT_LE(world.timedSends.back().timeoutMs, callLimitMs - c.answerMs);
     }
+}
+
+// A player that gives NowPlaying no status within a second counts as hung: the session
+// that is paused meanwhile gives the line, within the call's 2 s.
+TEST_F(CallBudgetOfACall, NowPlayingLeavesASecondForAMediaSessionWhenThePlayerIsLate) {
+    sim::TheMedia().sessions.emplace_back();
+    FakeSession& session = sim::TheMedia().sessions.back();
+    session.appId = u"Spotify.exe";
+    session.status = 5;  // paused
+    session.title = u"Paper Kites";
+    std::int64_t tookMs = SlowCallMs(NowPlaying, "{title} {status}", FALSE, slowAnswerMs);
+    EXPECT_TRUE(Holds(buffer, "Paper Kites Paused"));
+    EXPECT_LE(tookMs, callLimitMs);
+    ASSERT_FALSE(world.timedSends.empty());
+    EXPECT_LE(world.timedSends.front().timeoutMs, 1000u);
+    sim::FinishThreads();
 }
 
 // Every procedure that asks the player, with and without nopause (whose requests are

@@ -14,11 +14,13 @@ using procedures::QuietRows;
 using procedures::quietEntryNumber;
 using procedures::quietEntryText;
 
-// Each send waited for the player about 2 s at most, and gave up on a hung one.
-::testing::AssertionResult EverySendTimed(const sim::World& world) {
+// Each send waited for the player about 2 s at most (the line's status 1 s), and gave up
+// on a hung one.
+::testing::AssertionResult EverySendTimed(const sim::World& world, const procedures::Procedure& row) {
+    const unsigned shortestMs = procedures::ShortestTimeOutMs(row) * 3 / 4;
     for (std::size_t i = 0; i < world.timedSends.size(); ++i) {
         const sim::World::TimedSend& send = world.timedSends[i];
-        if (send.flags != (SMTO_BLOCK | SMTO_ABORTIFHUNG) || send.timeoutMs < 1500 || send.timeoutMs > 2500)
+        if (send.flags != (SMTO_BLOCK | SMTO_ABORTIFHUNG) || send.timeoutMs < shortestMs || send.timeoutMs > 2500)
             return ::testing::AssertionFailure() << "send " << i << ": flags 0x" << std::hex << send.flags << std::dec
                                                  << ", time-out " << send.timeoutMs << " ms";
     }
@@ -35,7 +37,7 @@ TEST_F(Quiet, EachSendsItsRequestsWithATimeOutAndShowsNoBox) {
         Fill(buffer, quietEntryText);
         EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*p), owner, buffer));
         EXPECT_TRUE(LogIs(ExpectedLog(*p, true, quietEntryNumber)));
-        EXPECT_TRUE(EverySendTimed(world));
+        EXPECT_TRUE(EverySendTimed(world, *p));
         EXPECT_TRUE(world.boxes.empty());
     }
 }
@@ -67,7 +69,7 @@ TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
         std::vector<sim::LogRow> firstSend = ExpectedLog(*p, true, quietEntryNumber);
         firstSend.resize(2);
         EXPECT_TRUE(LogIs(firstSend));
-        EXPECT_TRUE(EverySendTimed(world));
+        EXPECT_TRUE(EverySendTimed(world, *p));
         EXPECT_TRUE(world.boxes.empty());
     }
 }

@@ -254,6 +254,12 @@ inline std::vector<const Procedure*> QuietRows() {
     return rows;
 }
 
+// The shortest time-out of a timed send: about 2 s, but the now-playing line gives the
+// player's status 1 s, so that a player that gives none leaves a media session the rest.
+constexpr unsigned ShortestTimeOutMs(const Procedure& p) {
+    return p.ordinal == 71 || p.ordinal == 81 ? 1000 : 2000;
+}
+
 // The script's text for the quiet procedures that read a number, and that number.
 constexpr char quietEntryText[] = "  30000 ms";
 constexpr std::int32_t quietEntryNumber = 30000;

@@ -314,7 +314,9 @@ TEST_F(SlowPlayer, ACallOfManyRequestsReturnsWithinOneBudget) {
     };
     for (const char* format : templates) {
         SCOPED_TRACE(format);
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 1900"));
+        // Within the second that the line gives the player's status: every request is
+        // answered, late, and without one budget all of them would take about 14 s.
+        ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 900"));
         DWORD start = GetTickCount();
         CallProcedure("NowPlaying", format);
         DWORD tookMs = GetTickCount() - start;
