@@ -167,17 +167,29 @@ TEST(PublicHeader, LeavesOutEveryDeclarationWithNoPrototypes) {
         EXPECT_TRUE(std::regex_search(outside, std::regex(type))) << type;
 }
 
+// What the command prints on its standard output, run in the source folder; *status is
+// its exit status (-1 when it could not be started).
+std::string OutputInSources(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen((std::string("cd '") + TINDERBOLT_SOURCE_DIR + "' && " + command).c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return output;
+    }
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    *status = pclose(pipe);
+    return output;
+}
+
 // ctags stands for every indexer: a definition whose name is made up by a macro would
 // show as a function named after the macro, and the export would not show at all.
 TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
-    std::string command = std::string("cd '") + TINDERBOLT_SOURCE_DIR + "' && '" + TINDERBOLT_CTAGS +
+    std::string command = std::string("'") + TINDERBOLT_CTAGS +
                           "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system media now_playing library";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, pipe) << command;
-    std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-    ASSERT_EQ(0, pclose(pipe)) << command << "\n" << output;
+    int status = 0;
+    std::string output = OutputInSources(command, &status);
+    ASSERT_EQ(0, status) << command << "\n" << output;
     std::map<std::string, std::vector<std::string>> definedIn;
     std::istringstream lines(output);
     for (std::string name, kind, file; lines >> name >> kind >> file;)
@@ -191,7 +203,6 @@ TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
         EXPECT_EQ(1u, found->second.size()) << row.name << " is defined more than once";
     }
 }
-
 
 // The rooms of the library, lowest first: each includes only itself and the rooms below
 // it, as the README's layout says. The top room, which stops the library's work and
@@ -210,14 +221,10 @@ TEST(LibrarySources, IncludeOnlyTheirOwnRoomAndTheRoomsBelow) {
         {"now_playing", {"platform", "include", "host", "player", "media", "now_playing"}},
         {"library", {"platform", "include", "host", "player", "media", "system", "now_playing", "library"}},
     };
-    std::string command = std::string("cd '") + TINDERBOLT_SOURCE_DIR +
-                          "' && grep -rHo '^#include \"[^/\"]*/' platform host player media system now_playing library";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, pipe) << command;
-    std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-    pclose(pipe);
+    int status = 0;
+    std::string output = OutputInSources(
+        "grep -rHo '^#include \"[^/\"]*/' platform host player media system now_playing library", &status);
+    ASSERT_EQ(0, status) << output;
     std::istringstream lines(output);
     int includes = 0;
     for (std::string line; std::getline(lines, line);) {
