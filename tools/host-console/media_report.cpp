@@ -20,37 +20,37 @@ double Milliseconds() {
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// UTF-8, with control characters and lone surrogates as \uXXXX so that the report stays one line a field.
+// UTF-8, with control characters, line separators and lone surrogates as \uXXXX so that
+// the report stays one line a field; the rest converted by the system.
 std::string Printable(const WCHAR* text) {
     std::string out;
+    const WCHAR* run = text;  // the units not yet written
+    auto writeRun = [&out, &run](const WCHAR* end) {
+        int units = static_cast<int>(end - run);
+        int bytes = units == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, run, units, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+        if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, run, units, &utf8[0], bytes, nullptr, nullptr);
+        out += utf8;
+    };
     for (const WCHAR* at = text; *at != 0; ++at) {
         std::uint32_t unit = *at;
-        if (unit >= 0xD800 && unit <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF) {
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (at[1] - 0xDC00);
+        bool pair = unit >= 0xD800 && unit <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF;
+        if (pair) {
             ++at;
-        } else if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF) || unit == 0x85 ||
-                   unit == 0x2028 || unit == 0x2029) {
+            continue;
+        }
+        if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF) || unit == 0x85 || unit == 0x2028 ||
+            unit == 0x2029) {
+            writeRun(at);
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
             out += escaped;
-            continue;
-        }
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else if (unit < 0x10000) {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (unit >> 18));
-            out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
+            run = at + 1;
         }
     }
+    const WCHAR* end = run;
+    while (*end != 0) ++end;
+    writeRun(end);
     return out;
 }
 
