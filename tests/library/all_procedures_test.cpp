@@ -231,7 +231,7 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
                 number = 12;
             }
             for (const procedures::Procedure* row : HostFrameRows()) {
-                // The media readers send the player nothing: media_test.cpp reads their numbers and texts.
+                // The media readers send the player nothing: tests/media/ reads their numbers and texts.
                 if (!row->readsBuffer || !row->looksUpPlayer) continue;
                 SCOPED_TRACE(std::string(row->name) + ", capacity " + std::to_string(host.capacity) +
                              (blanks ? ", blanks then 12" : ", all 7s"));
