@@ -31,6 +31,7 @@ enum Fact : unsigned char {
 using Line = NowPlayingText;
 
 struct PlayerFacts {
+    HWND window;     // as this line's one lookup found it
     unsigned asked;  // bit per Fact
     unsigned known;
     std::int32_t values[factCount];
@@ -103,24 +104,25 @@ bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs);
 
 bool Ask(PlayerFacts& facts, Fact fact, std::int32_t* value);
 
-bool AskRequest(LPARAM code, WPARAM argument, std::int32_t* value) {
-    return AskPlayerWithin(code, argument, answerTimeoutMs, value);
+bool AskRequest(const PlayerFacts& facts, LPARAM code, WPARAM argument, std::int32_t* value) {
+    return AskPlayerWithin(facts.window, code, argument, answerTimeoutMs, value);
 }
 
 // The playing title as GetPlayingTitle finds it, with the version and position asked once.
 bool AskTitle(PlayerFacts& facts) {
     std::int32_t version, position;
     if (!Ask(facts, FactVersion, &version)) return false;
+    PlayerRoute route{facts.window, false};
     TextOutcome outcome = TextOutcome::NoText;
     if (version >= firstVersionWithPlayingTexts)
-        outcome = AskForText(facts.text, RequestPlayingTitleWide, 0, TextForm::Utf16, false, &facts.title);
+        outcome = AskForText(facts.text, RequestPlayingTitleWide, 0, TextForm::Utf16, route, &facts.title);
     if (outcome == TextOutcome::NoText && Ask(facts, FactIndex, &position)) {
-        outcome = AskForText(facts.text, RequestEntryTitleWide, AsWParam(position), TextForm::Utf16, false, &facts.title);
+        outcome = AskForText(facts.text, RequestEntryTitleWide, AsWParam(position), TextForm::Utf16, route, &facts.title);
         if (outcome == TextOutcome::NoText)
-            outcome = AskForText(facts.text, RequestEntryTitle, AsWParam(position), TextForm::EightBit, false,
+            outcome = AskForText(facts.text, RequestEntryTitle, AsWParam(position), TextForm::EightBit, route,
                                  &facts.title);
     }
-    if (outcome == TextOutcome::NoText) outcome = ReadWindowTitle(facts.text, false, &facts.title);
+    if (outcome == TextOutcome::NoText) outcome = ReadWindowTitle(facts.text, route, &facts.title);
     return outcome == TextOutcome::Written;
 }
 
@@ -142,7 +144,7 @@ bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
     if (fact == FactLength) return AskLength(facts, value);
     const FactRequest& request = factRequests[fact];
     // -1 is the player's "no position".
-    return AskRequest(request.code, AsWParam(request.argument), value) && !(fact == FactPosition && *value == -1);
+    return AskRequest(facts, request.code, AsWParam(request.argument), value) && !(fact == FactPosition && *value == -1);
 }
 
 // The fact, asked the first time only; false when it is unknown.
@@ -160,7 +162,7 @@ bool AskLength(PlayerFacts& facts, std::int32_t* lengthMs) {
     std::int32_t version, length;
     if (!Ask(facts, FactVersion, &version)) return false;
     bool inMs = version >= firstVersionWithLengthInMs;
-    if (!AskRequest(RequestTrackTime, inMs ? 2 : 1, &length) || length < 0) return false;
+    if (!AskRequest(facts, RequestTrackTime, inMs ? 2 : 1, &length) || length < 0) return false;
     // Whole seconds beyond what 32 bits of ms hold are no length a track has.
     if (!inMs && length > 0x7FFFFFFF / 1000) return false;
     *lengthMs = inMs ? length : length * 1000;
@@ -607,7 +609,7 @@ constexpr UINT playerStatusMs = 1000;
 bool AskStatus(PlayerFacts& facts, std::int32_t* status) {
     const unsigned bit = 1u << FactStatus;
     facts.asked |= bit;
-    if (AskPlayerWithin(RequestPlayStatus, 0, playerStatusMs, &facts.values[FactStatus])) facts.known |= bit;
+    if (AskPlayerWithin(facts.window, RequestPlayStatus, 0, playerStatusMs, &facts.values[FactStatus])) facts.known |= bit;
     *status = facts.values[FactStatus];
     return (facts.known & bit) != 0;
 }
@@ -617,7 +619,8 @@ bool AskStatus(PlayerFacts& facts, std::int32_t* status) {
 void ChooseSource(NowPlayingWork& work) {
     SourceState player = SourceState::Silent, session = SourceState::Silent;
     std::int32_t status;
-    if (PlayerFoundQuietly() && AskStatus(work.facts, &status))
+    work.facts.window = FindPlayerQuietly();
+    if (work.facts.window != nullptr && AskStatus(work.facts, &status))
         player = status == 1 ? SourceState::Playing : status == 3 ? SourceState::Paused : SourceState::Silent;
     if (player != SourceState::Playing && ReadChosenMediaSession(&work.media))
         session = work.media.status == 4   ? SourceState::Playing

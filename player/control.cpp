@@ -15,7 +15,7 @@ HostResult SendCommandRepeatedly(HWND ownerWindow, BOOL nopause, WPARAM commandI
 HostResult SendSetting(HWND ownerWindow, BOOL nopause, LPARAM requestCode, WPARAM argument) {
     CallBudget budget;
     std::int32_t answer;
-    if (LocatePlayer(ownerWindow, nopause)) AskPlayer(requestCode, argument, nopause, &answer);
+    if (HWND player = LocatePlayer(ownerWindow, nopause)) AskPlayer(player, requestCode, argument, nopause, &answer);
     return Continue;
 }
 
@@ -23,8 +23,9 @@ HostResult SendSetting(HWND ownerWindow, BOOL nopause, LPARAM requestCode, WPARA
 HostResult SendSettingFromText(HWND ownerWindow, BOOL nopause, const char* dataBuffer, LPARAM requestCode) {
     CallBudget budget;
     std::int32_t answer;
-    if (LocatePlayer(ownerWindow, nopause) && dataBuffer != nullptr)
-        AskPlayer(requestCode, AsWParam(ParseIntegerArgument(dataBuffer)), nopause, &answer);
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player != nullptr && dataBuffer != nullptr)
+        AskPlayer(player, requestCode, AsWParam(ParseIntegerArgument(dataBuffer)), nopause, &answer);
     return Continue;
 }
 
@@ -152,10 +153,11 @@ int WINAPI SetPanning(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer,
 int WINAPI PlayTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                      BOOL nopause) {
     CallBudget budget;
-    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr) return Continue;
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr || dataBuffer == nullptr) return Continue;
     std::uint32_t entry = static_cast<std::uint32_t>(ParseIntegerArgument(dataBuffer)) - 1u;  // wraps
     std::int32_t answer;
-    if (!AskPlayer(RequestSetPlaylistPosition, entry, nopause, &answer)) return Continue;
+    if (!AskPlayer(player, RequestSetPlaylistPosition, entry, nopause, &answer)) return Continue;
     return SendPlayerCommand(ownerWindow, nopause, CommandPlay);
 }
 

@@ -14,15 +14,13 @@ const char launchFailureMessage[] =
     "even too lazy to do a proper escape sequence at the start of this string so he put cannot instead of "
     "can't. Lazy fucker.\n\nRun WinAmp manually.";
 
-HWND playerWindow = nullptr;
-
 namespace {
 
 // Every message that waits on the player goes through one of these two; meanwhile the
 // call counts as waiting, so that UnloadDll keeps the library loaded.
-LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToPlayer(HWND player, UINT message, WPARAM wParam, LPARAM lParam) {
     BeginCallWait();
-    LRESULT answer = SendMessageA(playerWindow, message, wParam, lParam);
+    LRESULT answer = SendMessageA(player, message, wParam, lParam);
     EndCallWait();
     return answer;
 }
@@ -30,65 +28,65 @@ LRESULT SendToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 // Within what is left of the call's budget: once it is spent, nothing more is sent.
-bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer) {
+bool SendToPlayerWithin(HWND player, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer) {
     UINT allowedMs = TimeLeftOfCall(timeoutMs);
     if (allowedMs == 0) return false;
     BeginCallWait();
     LRESULT answered =
-        SendMessageTimeoutA(playerWindow, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, allowedMs, answer);
+        SendMessageTimeoutA(player, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, allowedMs, answer);
     EndCallWait();
     return answered != 0;
 }
 
-bool PlayerFoundQuietly() {
-    playerWindow = FindWindowA(playerWindowClass, nullptr);
-    return playerWindow != nullptr;
+HWND FindPlayerQuietly() {
+    return FindWindowA(playerWindowClass, nullptr);
 }
 
-bool LocatePlayer(HWND ownerWindow, BOOL nopause) {
-    if (PlayerFoundQuietly()) return true;
-    ShowErrorBox(ownerWindow, nopause, notRunningMessage);
-    return false;
+HWND LocatePlayer(HWND ownerWindow, BOOL nopause) {
+    HWND player = FindPlayerQuietly();
+    if (player == nullptr) ShowErrorBox(ownerWindow, nopause, notRunningMessage);
+    return player;
 }
 
 HostResult SendPlayerCommand(HWND ownerWindow, BOOL nopause, WPARAM commandId) {
-    if (!LocatePlayer(ownerWindow, nopause)) return Continue;
-    if (nopause) PostMessageA(playerWindow, WM_COMMAND, commandId, 0);
-    else SendToPlayer(WM_COMMAND, commandId, 0);
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr) return Continue;
+    if (nopause) PostMessageA(player, WM_COMMAND, commandId, 0);
+    else SendToPlayer(player, WM_COMMAND, commandId, 0);
     return Continue;
 }
 
-bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer) {
-    if (nopause) return AskPlayerInTime(requestCode, argument, answer);
-    *answer = static_cast<std::int32_t>(SendToPlayer(WM_USER, argument, requestCode));
+bool AskPlayer(HWND player, LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer) {
+    if (nopause) return AskPlayerInTime(player, requestCode, argument, answer);
+    *answer = static_cast<std::int32_t>(SendToPlayer(player, WM_USER, argument, requestCode));
     return true;
 }
 
-bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    return AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
+bool AskPlayerInTime(HWND player, LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    return AskPlayerWithin(player, requestCode, argument, answerTimeoutMs, answer);
 }
 
-bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
+bool AskPlayerWithin(HWND player, LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer) {
     DWORD_PTR result = 0;
-    if (!SendToPlayerWithin(WM_USER, argument, requestCode, timeoutMs, &result)) return false;
+    if (!SendToPlayerWithin(player, WM_USER, argument, requestCode, timeoutMs, &result)) return false;
     // A 32-bit answer, whatever the width of the result on this build.
     *answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
     return true;
 }
 
-void ShowPlayerWindow(int showCommand, BOOL nopause) {
-    if (nopause) ShowWindowAsync(playerWindow, showCommand);
-    else ShowWindow(playerWindow, showCommand);
+void ShowPlayerWindow(HWND player, int showCommand, BOOL nopause) {
+    if (nopause) ShowWindowAsync(player, showCommand);
+    else ShowWindow(player, showCommand);
 }
 
 int WINAPI Show(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
                 BOOL nopause) {
-    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_SHOWNORMAL, nopause);
+    if (HWND player = LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(player, SW_SHOWNORMAL, nopause);
     return Continue;
 }
 
 int WINAPI Hide(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
                 BOOL nopause) {
-    if (LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(SW_HIDE, nopause);
+    if (HWND player = LocatePlayer(ownerWindow, nopause)) ShowPlayerWindow(player, SW_HIDE, nopause);
     return Continue;
 }

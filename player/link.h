@@ -1,5 +1,8 @@
 // The library's one link to the player: its main window, found afresh by class
-// before every message, and the two kinds of message that it answers.
+// before every message, and the two kinds of message that it answers. Every ask takes
+// the window that its caller's own lookup gave: nothing holds a window between calls or
+// shares one between threads, so that a call made while another thread's call finds a
+// restarted player goes on with the window it found.
 #pragma once
 
 #include "host/call_wait.h"
@@ -45,10 +48,6 @@ extern const char playerWindowClass[];
 extern const char notRunningMessage[];
 extern const char launchFailureMessage[];
 
-// The window that the last lookup found, or null. Read only right after one's own
-// LocatePlayer has reported the player found: it hands the window over, it caches nothing.
-extern HWND playerWindow;
-
 // The host's sixth argument, nopause, is TRUE while it is in a routine that must not be
 // held up. Such a call shows no box, posts its commands (a fade or a dialog of the
 // player's then holds nobody), shows and hides the window without waiting, and asks its
@@ -56,11 +55,11 @@ extern HWND playerWindow;
 // counts, for that call, as no player. Every procedure passes its nopause here, and
 // this file alone acts on it.
 
-// Looks the player's window up and stores it in playerWindow. When there is none,
-// shows the not-running message (unless nopause) and returns false.
-bool LocatePlayer(HWND ownerWindow, BOOL nopause);
+// Looks the player's window up and gives it. When there is none, shows the not-running
+// message (unless nopause) and gives null.
+HWND LocatePlayer(HWND ownerWindow, BOOL nopause);
 // The same lookup without a box, for the quiet procedures.
-bool PlayerFoundQuietly();
+HWND FindPlayerQuietly();
 
 // One attempt: a lookup, then the command when the player was found. Always Continue.
 HostResult SendPlayerCommand(HWND ownerWindow, BOOL nopause, WPARAM commandId);
@@ -75,21 +74,21 @@ inline WPARAM AsWParam(std::int32_t value) {
 // (in its own body, or in the helper that is its body): each timed request below waits
 // at most what is left of it, and none is sent once it is spent.
 
-// Sends a request to playerWindow, which the caller has just located, and gives the
-// answer; false only when a nopause call got none in time.
-bool AskPlayer(LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer);
+// Sends a request to player, which the caller has just located, and gives the answer;
+// false only when a nopause call got none in time.
+bool AskPlayer(HWND player, LPARAM requestCode, WPARAM argument, BOOL nopause, std::int32_t* answer);
 
 // The same with a time-out of about 2 s (SMTO_BLOCK | SMTO_ABORTIFHUNG), within the
 // call's budget; false when no answer came in time (a hung player is given up on at once).
-bool AskPlayerInTime(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
+bool AskPlayerInTime(HWND player, LPARAM requestCode, WPARAM argument, std::int32_t* answer);
 // The same within timeoutMs, for a call that shares about 2 s among many requests.
-bool AskPlayerWithin(LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
+bool AskPlayerWithin(HWND player, LPARAM requestCode, WPARAM argument, UINT timeoutMs, std::int32_t* answer);
 
 // About 2 s for any one answer of a timed request.
 constexpr UINT answerTimeoutMs = 2000;
-// Any message to playerWindow with that time-out, within the call's budget, counted as a
-// wait as every send is.
-bool SendToPlayerWithin(UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer);
+// Any message to player with that time-out, within the call's budget, counted as a wait
+// as every send is.
+bool SendToPlayerWithin(HWND player, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, DWORD_PTR* answer);
 
-// ShowWindow on playerWindow, which the caller has just located; ShowWindowAsync for nopause.
-void ShowPlayerWindow(int showCommand, BOOL nopause);
+// ShowWindow on player, which the caller has just located; ShowWindowAsync for nopause.
+void ShowPlayerWindow(HWND player, int showCommand, BOOL nopause);

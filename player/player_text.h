@@ -27,9 +27,17 @@ struct ReadText {
     std::size_t length;
 };
 
-// The player's process (of playerWindow), opened for reading its texts; null when it
-// cannot be opened or its addresses are not whole on this build. The caller closes it.
-HANDLE OpenPlayerForReading();
+// Where a call's requests for texts go: the window that the call's one lookup found, or,
+// with freshLookup, the window found afresh before each request (kept here, so that a
+// text is read from the process of the window that gave its address).
+struct PlayerRoute {
+    HWND window;
+    bool freshLookup;
+};
+
+// The process of the player's window, opened for reading its texts; null when it cannot
+// be opened or its addresses are not whole on this build. The caller closes it.
+HANDLE OpenPlayerForReading(HWND player);
 
 // The text of unitBytes-wide units at address, read from process into text (room for
 // longestPlayerText units and one more): its units before the terminator, or -1.
@@ -38,22 +46,21 @@ long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, 
 // Whether an answer can be the address of a text of the form.
 bool IsTextAddress(std::int32_t answer, TextForm form);
 
-// A request with a lookup of its own (freshLookup), or to playerWindow as the caller's
-// one lookup found it.
-bool AskQuietRequest(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer);
+// A request along the route, in time.
+bool AskQuietRequest(PlayerRoute& route, LPARAM requestCode, WPARAM argument, std::int32_t* answer);
 
 // The text at the player's answer, read into text. Written means *read is set.
-TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read);
+TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, PlayerRoute& route, ReadText* read);
 
 // Asks for a text and reads it when the player gives one.
-TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, PlayerRoute& route,
                        ReadText* read);
 
 // Writes a read text into dataBuffer for the host.
 void WriteReadText(char* dataBuffer, const ReadText& read);
 
 // The title of the player's Unicode window, cut as GetTrackName cuts it, into text.
-TextOutcome ReadWindowTitle(PlayerText& text, bool freshLookup, ReadText* read);
+TextOutcome ReadWindowTitle(PlayerText& text, PlayerRoute& route, ReadText* read);
 
 // The text of a playlist entry (from 0), as GetPlaylistTitle and GetPlaylistFile give it.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit);

@@ -38,23 +38,24 @@ std::size_t WithoutCutUtf8Character(const unsigned char* text, std::size_t lengt
 // NoText when none does; a player that stops answering ends the search.
 TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWide, LPARAM entryEightBit,
                             ReadText* read) {
-    const bool freshLookup = true;
+    PlayerRoute route{nullptr, true};
     std::int32_t version, position;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
     TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, freshLookup, read);
+    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, route, read);
     if (outcome != TextOutcome::NoText) return outcome;
     if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
-    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, freshLookup, read);
+    outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, route, read);
     if (outcome != TextOutcome::NoText) return outcome;
-    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, freshLookup, read);
+    return AskForText(text, entryEightBit, AsWParam(position), TextForm::EightBit, route, read);
 }
 
 }  // namespace
 
-TextOutcome ReadWindowTitle(PlayerText& text, bool freshLookup, ReadText* read) {
-    if (freshLookup && !PlayerFoundQuietly()) return TextOutcome::NoAnswer;
-    int length = GetWindowTextW(playerWindow, text.wide, windowTitleCapacity);
+TextOutcome ReadWindowTitle(PlayerText& text, PlayerRoute& route, ReadText* read) {
+    if (route.freshLookup) route.window = FindPlayerQuietly();
+    if (route.window == nullptr) return TextOutcome::NoAnswer;
+    int length = GetWindowTextW(route.window, text.wide, windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
     text.wide[length] = 0;
     std::size_t units;
@@ -83,15 +84,16 @@ HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWi
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
     TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &read);
-    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, true, &read);
+    PlayerRoute route{nullptr, true};
+    if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, route, &read);
     return WrittenOrEmpty(dataBuffer, text, outcome, read);
 }
 
 }  // namespace
 
-HANDLE OpenPlayerForReading() {
+HANDLE OpenPlayerForReading(HWND player) {
     DWORD processId = 0;
-    if (GetWindowThreadProcessId(playerWindow, &processId) == 0) return nullptr;
+    if (GetWindowThreadProcessId(player, &processId) == 0) return nullptr;
     // IsWow64Process needs the query right besides the read.
     HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr || PlayerAddressesAreWhole(process)) return process;
@@ -123,14 +125,14 @@ bool IsTextAddress(std::int32_t answer, TextForm form) {
     return address >= lowestTextAddress && (form == TextForm::EightBit || address % 2 == 0);
 }
 
-bool AskQuietRequest(LPARAM requestCode, WPARAM argument, bool freshLookup, std::int32_t* answer) {
-    return freshLookup ? AskPlayerQuietly(requestCode, argument, answer)
-                       : AskPlayerWithin(requestCode, argument, answerTimeoutMs, answer);
+bool AskQuietRequest(PlayerRoute& route, LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
+    if (route.freshLookup) route.window = FindPlayerQuietly();
+    return route.window != nullptr && AskPlayerInTime(route.window, requestCode, argument, answer);
 }
 
-TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, bool freshLookup, ReadText* read) {
+TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, PlayerRoute& route, ReadText* read) {
     if (!IsTextAddress(answer, form)) return TextOutcome::NoText;
-    HANDLE process = OpenPlayerForReading();
+    HANDLE process = OpenPlayerForReading(route.window);
     if (process == nullptr) return TextOutcome::NoText;
     std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
     unsigned char* into = form == TextForm::Utf16 ? reinterpret_cast<unsigned char*>(text.wide) : text.bytes;
@@ -145,7 +147,7 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
         return TextOutcome::Written;
     }
     std::int32_t emulator = 0;
-    if (!AskQuietRequest(RequestIsUtf8Emulator, 0, freshLookup, &emulator)) return TextOutcome::NoAnswer;
+    if (!AskQuietRequest(route, RequestIsUtf8Emulator, 0, &emulator)) return TextOutcome::NoAnswer;
     if (length == longestPlayerText) length = WithoutCutUtf8Character(text.bytes, length);
     text.bytes[length] = 0;
     const char* narrow = reinterpret_cast<const char*>(text.bytes);
@@ -162,11 +164,11 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
     return TextOutcome::Written;
 }
 
-TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, bool freshLookup,
+TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, TextForm form, PlayerRoute& route,
                        ReadText* read) {
     std::int32_t answer;
-    if (!AskQuietRequest(requestCode, argument, freshLookup, &answer)) return TextOutcome::NoAnswer;
-    return ReadAnsweredText(text, answer, form, freshLookup, read);
+    if (!AskQuietRequest(route, requestCode, argument, &answer)) return TextOutcome::NoAnswer;
+    return ReadAnsweredText(text, answer, form, route, read);
 }
 
 void WriteReadText(char* dataBuffer, const ReadText& read) {
@@ -183,14 +185,15 @@ HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide
     PlayerText* text = NewPlayerText();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
-    TextOutcome outcome = AskForText(*text, entryWide, AsWParam(entry), TextForm::Utf16, true, &read);
+    PlayerRoute route{nullptr, true};
+    TextOutcome outcome = AskForText(*text, entryWide, AsWParam(entry), TextForm::Utf16, route, &read);
     std::int32_t emulator = 0, position = 0;
     if (outcome == TextOutcome::NoText) {
         if (!AskPlayerQuietly(RequestIsUtf8Emulator, 0, &emulator) ||
             (emulator == 1 && !AskPlayerQuietly(RequestPlaylistPosition, 0, &position)))
             outcome = TextOutcome::NoAnswer;
         else if (emulator != 1 || position == entry)
-            outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, true, &read);
+            outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, route, &read);
     }
     return WrittenOrEmpty(dataBuffer, text, outcome, read);
 }

@@ -109,6 +109,7 @@ struct Search {
     PlayerText text;
     WCHAR words[longestSearchWords];
     std::size_t wordUnits;
+    HWND player;
     HANDLE process;
     bool eightBit;  // the player has 8-bit titles only
     PlaylistCache* cache;
@@ -119,7 +120,7 @@ struct Search {
 long EntryTitle(Search& search, std::int32_t entry, bool* answered) {
     std::int32_t answer;
     bool eightBit = search.eightBit;
-    *answered = AskPlayerWithin(eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), answerTimeoutMs,
+    *answered = AskPlayerWithin(search.player, eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), answerTimeoutMs,
                                 &answer);
     TextForm form = eightBit ? TextForm::EightBit : TextForm::Utf16;
     if (!*answered || !IsTextAddress(answer, form)) return -1;
@@ -149,7 +150,7 @@ bool ReadFoldedTitle(Search& search, std::int32_t entry, std::size_t* units, Sea
         // No UTF-16 titles: an older player's 8-bit ones, but not the emulator's, which
         // give the current entry's title whatever the index.
         std::int32_t emulator;
-        if (!AskPlayerWithin(RequestIsUtf8Emulator, 0, answerTimeoutMs, &emulator)) {
+        if (!AskPlayerWithin(search.player, RequestIsUtf8Emulator, 0, answerTimeoutMs, &emulator)) {
             *end = Unanswered();
             return false;
         }
@@ -209,11 +210,11 @@ HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
     int foundCount = 0;
     DWORD playerProcessId = 0;
     SearchEnd end = SearchEnd::NoAnswer;
-    if (search->wordUnits > 0 && PlayerFoundQuietly() &&
-        AskPlayerWithin(RequestPlaylistLength, 0, answerTimeoutMs, &count) && count > 0 &&
-        AskPlayerWithin(RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
-        GetWindowThreadProcessId(playerWindow, &playerProcessId) != 0) {
-        search->process = OpenPlayerForReading();
+    search->player = search->wordUnits > 0 ? FindPlayerQuietly() : nullptr;
+    if (search->player != nullptr && AskPlayerWithin(search->player, RequestPlaylistLength, 0, answerTimeoutMs, &count) &&
+        count > 0 && AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
+        GetWindowThreadProcessId(search->player, &playerProcessId) != 0) {
+        search->process = OpenPlayerForReading(search->player);
         if (search->process != nullptr) {
             search->cache = ClaimCache(playerProcessId, count);
             end = SearchPlaylist(*search, count, position, found, most, &foundCount);
@@ -308,9 +309,9 @@ bool IsExistingRegularFile(const WCHAR* path) {
 }
 
 // Sends the path as WM_COPYDATA of kind; false when the player did not take it in time.
-bool SendPath(COPYDATASTRUCT& data) {
+bool SendPath(HWND player, COPYDATASTRUCT& data) {
     DWORD_PTR result = 0;
-    return SendToPlayerWithin(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), answerTimeoutMs, &result);
+    return SendToPlayerWithin(player, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), answerTimeoutMs, &result);
 }
 
 HostResult SentOrRefused(char* dataBuffer, bool sent) {
@@ -366,7 +367,7 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
                        BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
-    if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
+    if (FindPlayerQuietly() == nullptr) return EmptyValue(dataBuffer);
     WCHAR path[MAX_PATH];
     std::size_t units = ReadHostText(dataBuffer, path, MAX_PATH - 1);
     if (units == 0) return SentOrRefused(dataBuffer, false);
@@ -391,7 +392,8 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
         data.cbData = static_cast<DWORD>(bytes);
         data.lpData = ansiPath;
     }
-    if (!PlayerFoundQuietly() || !SendPath(data)) return EmptyValue(dataBuffer);
+    HWND player = FindPlayerQuietly();
+    if (player == nullptr || !SendPath(player, data)) return EmptyValue(dataBuffer);
     return SentOrRefused(dataBuffer, true);
 }
 
@@ -407,7 +409,7 @@ int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuff
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;
-    if (!PlayerFoundQuietly()) return EmptyValue(dataBuffer);
+    if (FindPlayerQuietly() == nullptr) return EmptyValue(dataBuffer);
     if (rating < 0 || rating > 5) return SentOrRefused(dataBuffer, false);
     if (!AskPlayerQuietly(RequestSetRating, AsWParam(rating), &answer)) return EmptyValue(dataBuffer);
     return SentOrRefused(dataBuffer, true);

@@ -15,7 +15,8 @@ HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM 
                        const char* format, std::uint32_t addend) {
     CallBudget budget;
     std::int32_t answer;
-    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(requestCode, argument, nopause, &answer))
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr || dataBuffer == nullptr || !AskPlayer(player, requestCode, argument, nopause, &answer))
         return Continue;
     FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(static_cast<std::uint32_t>(answer) + addend));  // wraps
     return ReturnValue;
@@ -27,7 +28,8 @@ HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM 
 HostResult QueryTime(HWND ownerWindow, BOOL nopause, char* dataBuffer, WPARAM argument, std::int32_t unitsPerSecond) {
     CallBudget budget;
     std::int32_t answer;
-    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestTrackTime, argument, nopause, &answer))
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr || dataBuffer == nullptr || !AskPlayer(player, RequestTrackTime, argument, nopause, &answer))
         return Continue;
     if (answer == -1) {
         std::strcpy(dataBuffer, "0:0");
@@ -85,7 +87,8 @@ int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
                          BOOL /*show*/, BOOL nopause) {
     CallBudget budget;
     std::int32_t status;
-    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr || !AskPlayer(RequestPlayStatus, 0, nopause, &status))
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr || dataBuffer == nullptr || !AskPlayer(player, RequestPlayStatus, 0, nopause, &status))
         return Continue;
     std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
     return ReturnValue;
@@ -103,7 +106,8 @@ int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer
 
 int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL nopause) {
-    if (!LocatePlayer(ownerWindow, nopause) || dataBuffer == nullptr) return Continue;
+    HWND player = LocatePlayer(ownerWindow, nopause);
+    if (player == nullptr || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();
     void* windowTitle = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * (wide ? sizeof(WCHAR) : 1));
@@ -113,8 +117,8 @@ int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffe
     }
     // A read that fails leaves the text that it gave so far, possibly none: nothing
     // beyond what the window handed over is ever taken for the title.
-    int length = wide ? GetWindowTextW(playerWindow, static_cast<WCHAR*>(windowTitle), windowTitleCapacity)
-                      : GetWindowTextA(playerWindow, static_cast<char*>(windowTitle), windowTitleCapacity);
+    int length = wide ? GetWindowTextW(player, static_cast<WCHAR*>(windowTitle), windowTitleCapacity)
+                      : GetWindowTextA(player, static_cast<char*>(windowTitle), windowTitleCapacity);
     if (length < 0 || length >= windowTitleCapacity) length = 0;
     if (wide) {
         static_cast<WCHAR*>(windowTitle)[length] = 0;

@@ -15,7 +15,8 @@ HostResult QuietFlag(char* dataBuffer, LPARAM requestCode) {
 }  // namespace
 
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer) {
-    return PlayerFoundQuietly() && AskPlayerInTime(requestCode, argument, answer);
+    HWND player = FindPlayerQuietly();
+    return player != nullptr && AskPlayerInTime(player, requestCode, argument, answer);
 }
 
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
@@ -27,7 +28,7 @@ HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument) {
 
 int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                            BOOL /*show*/, BOOL /*nopause*/) {
-    return NumberValue(dataBuffer, PlayerFoundQuietly() ? 1 : 0);
+    return NumberValue(dataBuffer, FindPlayerQuietly() != nullptr ? 1 : 0);
 }
 
 // Request code, argument.

@@ -346,7 +346,9 @@ std::string FormatLog(const std::vector<LogRow>& rows) {
 
 using namespace sim;
 
-HWND FindWindowA(const char* className, const char* windowName) {
+namespace {
+
+HWND FoundWindow(const char* className, const char* windowName) {
     world.lookedUpClass = className != nullptr ? className : "";
     world.lookedUpWithWindowName = windowName != nullptr;
     if (Faulted(Call::FindWindow)) return nullptr;
@@ -357,7 +359,27 @@ HWND FindWindowA(const char* className, const char* windowName) {
     return nullptr;
 }
 
+// Before anything else in a call that takes a window, open or not.
+void RecordWindowUse(HWND handle) {
+    for (const Window& window : world.windows) {
+        if (HandleOf(window) != handle || !SameClass(window.className, playerClass)) continue;
+        std::size_t thread = CurrentThreadIndex();
+        auto found = world.latestLookupByThread.find(thread);
+        world.playerWindowUses.push_back({handle, found != world.latestLookupByThread.end() ? found->second : nullptr, thread});
+        return;
+    }
+}
+
+}  // namespace
+
+HWND FindWindowA(const char* className, const char* windowName) {
+    HWND found = FoundWindow(className, windowName);
+    world.latestLookupByThread[CurrentThreadIndex()] = found;
+    return found;
+}
+
 LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    RecordWindowUse(handle);
     if (Faulted(Call::SendMessage)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // gone: nobody receives it, as with a stale handle
@@ -381,6 +403,7 @@ Window* ShownWindow(Call call, HWND handle, int showCommand, bool* wasVisible) {
 }  // namespace
 
 BOOL ShowWindow(HWND handle, int showCommand) {
+    RecordWindowUse(handle);
     if (Faulted(Call::ShowWindow)) return FALSE;
     bool wasVisible = false;
     return ShownWindow(Call::ShowWindow, handle, showCommand, &wasVisible) != nullptr && wasVisible ? TRUE : FALSE;
@@ -388,6 +411,7 @@ BOOL ShowWindow(HWND handle, int showCommand) {
 
 // The caller learns only that the request was queued.
 BOOL ShowWindowAsync(HWND handle, int showCommand) {
+    RecordWindowUse(handle);
     if (Faulted(Call::ShowWindowAsync)) return FALSE;
     bool wasVisible = false;
     return ShownWindow(Call::ShowWindowAsync, handle, showCommand, &wasVisible) != nullptr ? TRUE : FALSE;
@@ -395,6 +419,7 @@ BOOL ShowWindowAsync(HWND handle, int showCommand) {
 
 // Handled as it is posted, and logged apart from a sent message; the answer goes nowhere.
 BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    RecordWindowUse(handle);
     if (Faulted(Call::PostMessage)) return FALSE;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return FALSE;
@@ -404,6 +429,7 @@ BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int GetWindowTextA(HWND handle, char* text, int capacity) {
+    RecordWindowUse(handle);
     bool faulted = Faulted(Call::GetWindowText);
     if (faulted && world.failedTitleReadWritesNothing) return 0;
     if (capacity > 0) text[0] = '\0';
@@ -571,6 +597,7 @@ char* inet_ntoa(struct in_addr address) {
 }
 
 int GetWindowTextW(HWND handle, WCHAR* text, int capacity) {
+    RecordWindowUse(handle);
     bool faulted = Faulted(Call::GetWindowTextW);
     if (capacity > 0) text[0] = 0;
     if (faulted) return 0;
@@ -808,6 +835,7 @@ LONG RegCloseKey(HKEY) {
 
 LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
+    RecordWindowUse(handle);
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
     bool late = world.msPerTimedSend > timeoutMs;
     world.clockMs += late ? timeoutMs : world.msPerTimedSend;
@@ -821,6 +849,7 @@ LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, DWORD* processId) {
+    RecordWindowUse(handle);
     if (Faulted(Call::GetWindowThreadProcessId)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;

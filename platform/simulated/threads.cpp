@@ -278,6 +278,10 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
     if (--section->depth == 0) section->owner = 0;
 }
 
+std::size_t sim::CurrentThreadIndex() {
+    return self;
+}
+
 void Sleep(DWORD ms) {
     Faulted(Call::Sleep);
     WaitUntil([] { return false; }, ms);

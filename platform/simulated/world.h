@@ -238,6 +238,15 @@ struct World {
         std::size_t bytes;
     };
     std::vector<MemoryRead> memoryReads;  // every ReadProcessMemory, failed ones too
+    // Every use of a player's window (a message, its title, showing it, its process), with
+    // the window that the using thread's latest lookup found; and that lookup, by thread.
+    struct PlayerWindowUse {
+        HWND used;
+        HWND foundByThread;
+        std::size_t thread;  // 0: the test's own
+    };
+    std::vector<PlayerWindowUse> playerWindowUses;
+    std::map<std::size_t, HWND> latestLookupByThread;
 
     // Threads, events and the clock (platform/simulated/threads.cpp). Only one thread
     // runs at a time; when all wait, the virtual clock jumps to the earliest time-out.
@@ -310,6 +319,8 @@ std::int64_t NowFileTime();
 // it must (a worker that stops when idle stops at once); then joins them. Reset does
 // this first.
 void FinishThreads();
+// The calling simulated thread's number: 0 for the test's own, in the order they started.
+std::size_t CurrentThreadIndex();
 
 // The media sessions that the simulated combase.dll activates; fresh with each Reset.
 FakeMediaWorld& TheMedia();

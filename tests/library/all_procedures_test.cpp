@@ -24,7 +24,6 @@ HostResult ExpectedResult(const procedures::Procedure& row, bool playerRunning) 
 // A machine on which everything works; the script's text is a number for the four readers.
 void PrepareWorld(bool playerRunning, DataBuffer& buffer) {
     sim::Reset();
-    playerWindow = nullptr;
     ForgetMediaState();
     ForgetChangeState();
     ForgetPlaylistCache();

@@ -116,7 +116,6 @@ const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
 // What the user finds on a machine where nothing is wrong; scenarios change it.
 void WorkingMachine(sim::World& world) {
     sim::Reset();
-    playerWindow = nullptr;  // as just loaded
     ForgetMediaState();
     ForgetChangeState();
     ForgetPlaylistCache();

@@ -284,6 +284,36 @@ TEST_F(Changes, AWaitAsksThePlayerFourTimesASecond) {
     ExpectNoReport(waiter);
 }
 
+// The host's own thread calls while a wait polls on the host's asynchronous one, and the
+// player restarts in between: each call works on the window that its own lookup found,
+// the wait's poll on the old one to its end, the host's call on the new one.
+TEST_F(Changes, EachThreadsCallWorksOnTheWindowItsOwnLookupFound) {
+    HWND first = reinterpret_cast<HWND>(world.windows.back().id);  // the player of SetUp
+    HWND restarted = nullptr;
+    bool paused = false;
+    world.whilePlayerHandles = [&] {
+        if (paused || sim::CurrentThreadIndex() == 0) return;
+        paused = true;
+        ::Sleep(1);  // the poll's first answer: the host's thread runs meanwhile
+    };
+    Waiter& waiter = Start("3 np");
+    while (!paused) ::Sleep(1);
+    sim::ClosePlayer();
+    restarted = sim::StartUnicodePlayer(u"1. Window Title - Winamp");
+    Fill(buffer, "");
+    EXPECT_EQ(ReturnValue, CallProcedure(GetPlayStatus, owner, buffer));  // while the wait's poll is half done
+    EXPECT_TRUE(Holds(buffer, "Playing"));
+    ASSERT_NO_FATAL_FAILURE(Finish(waiter));
+    bool waitUsedTheFirst = false, hostUsedTheRestarted = false;
+    for (const sim::World::PlayerWindowUse& use : world.playerWindowUses) {
+        EXPECT_EQ(use.foundByThread, use.used) << "on thread " << use.thread;
+        waitUsedTheFirst |= use.thread != 0 && use.used == first;
+        hostUsedTheRestarted |= use.thread == 0 && use.used == restarted;
+    }
+    EXPECT_TRUE(waitUsedTheFirst);
+    EXPECT_TRUE(hostUsedTheRestarted);
+}
+
 // ---- WaitForChange: how a wait ends without news --------------------------------------------
 
 TEST_F(Changes, AWaitEndsWithoutNewsOnItsTimeOutAStopOrANewerWait) {
@@ -412,7 +442,6 @@ TEST_F(Changes, EveryFailedPlatformCallOfAWaitKeepsTheContract) {
     auto run = [this](long failAt, bool fromThenOn) {
         sim::Reset();
         ForgetHostHandshake();
-        playerWindow = nullptr;
         ForgetMediaState();
         ForgetChangeState();
         host = sim::OpenWindow("HostMainWindow", "Host", true);

@@ -12,8 +12,7 @@ class PlayerLink : public Fixture {};
 TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
     sim::OpenWindow("Shell_TrayWnd", "1. Not - The player - Winamp", true);
     HWND player = sim::StartPlayer("", false);
-    EXPECT_TRUE(LocatePlayer(owner, FALSE));
-    EXPECT_EQ(player, playerWindow);
+    EXPECT_EQ(player, LocatePlayer(owner, FALSE));
     const sim::LogRow expected[] = {Lookup, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(world.boxes.empty());
@@ -25,13 +24,11 @@ TEST_F(PlayerLink, LookupFindsThePlayerWhateverItsTitleOrVisibility) {
 
 TEST_F(PlayerLink, LookupThatFindsNothingLeavesANullHandleAndTellsTheUser) {
     sim::StartPlayer();
-    ASSERT_TRUE(LocatePlayer(owner, FALSE));
-    ASSERT_NE(nullptr, playerWindow);
+    ASSERT_NE(nullptr, LocatePlayer(owner, FALSE));
     sim::ClosePlayer();
     sim::OpenWindow("Winamp PE", "Playlist", true);  // another of the player's windows is no main window
 
-    EXPECT_FALSE(LocatePlayer(owner, FALSE));
-    EXPECT_EQ(nullptr, playerWindow);
+    EXPECT_EQ(nullptr, LocatePlayer(owner, FALSE));
     const sim::LogRow expected[] = {Lookup, Lookup, Box, End};
     EXPECT_TRUE(LogIs(expected));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 1, owner));
@@ -109,10 +106,8 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
 }
 
 TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
-    // Running already: launched all the same, no message, and the handle of the
-    // last lookup stays as it was.
-    HWND player = sim::StartPlayer();
-    ASSERT_TRUE(LocatePlayer(owner, FALSE));
+    // Running already: launched all the same, and no message.
+    sim::StartPlayer();
     ClearLog();
     sim::InstallPlayer();
     world.shellStartsPlayer = true;
@@ -120,7 +115,6 @@ TEST_F(PlayerLink, OpenWinAmpNeverLooksThePlayerUp) {
     const sim::LogRow launchOnly[] = {Launch, End};
     EXPECT_TRUE(LogIs(launchOnly));
     EXPECT_TRUE(world.boxes.empty());
-    EXPECT_EQ(player, playerWindow);
 
     // Not running and the launch failing: the launch-failure text, never the not-running one.
     sim::Reset();

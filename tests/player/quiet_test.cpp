@@ -51,7 +51,6 @@ TEST_F(Quiet, WithoutAPlayerTheScriptGetsAnEmptyTextAndNoBox) {
         EXPECT_TRUE(Holds(buffer, std::strcmp(p->name, "IsPlayerRunning") == 0 ? "0" : ""));
         EXPECT_TRUE(LogIs(ExpectedLog(*p, false)));
         EXPECT_TRUE(world.boxes.empty());
-        EXPECT_EQ(nullptr, playerWindow);
     }
 }
 

@@ -139,7 +139,6 @@ long HeapBlocksLeft() {
 void Fixture::SetUp() {
     sim::Reset();
     ForgetHostHandshake();
-    playerWindow = nullptr;
     ForgetMediaState();
     ForgetChangeState();
     ForgetPlaylistCache();

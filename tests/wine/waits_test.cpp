@@ -113,6 +113,28 @@ TEST_F(Waits, TheStandinChangesTrackAndTheWaitAnswersWithTheLine) {
     ExpectReport(wait, "Dr. Octavia - Slow Tide (Playing)", changedAt);
 }
 
+// The player restarts while a wait polls on its thread and the host calls on its own:
+// each call works on the window that it found, the host's calls on the new player's,
+// and the wait reports the new player's line. Stopped, absent and stopped again are one
+// state (no line), so the restart itself is no change.
+TEST_F(Waits, APlayerRestartedWhileAWaitPollsAndTheHostCalls) {
+    Control("Stop");
+    ASSERT_EQ("Stopped", Value("GetPlayStatus"));
+    // A template of its own: no earlier wait's report of it is remembered.
+    AsyncWait& wait = Wait("600 np.changed {title} - {status}");
+    EXPECT_FALSE(Ended(wait.thread, 1500));
+    wine_host::StopStandin(standin);
+    EXPECT_EQ("0", Value("IsPlayerRunning"));
+    ASSERT_NO_FATAL_FAILURE(StartStandin("realistic"));
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+    EXPECT_FALSE(Ended(wait.thread, 1500)) << "the restart itself was reported";
+    DWORD changedAt = GetTickCount();
+    Control("PlayTrack", "3");
+    ExpectReport(wait, "Dr. Octavia - Slow Tide - Playing", changedAt);
+    EXPECT_EQ("Playing", Value("GetPlayStatus"));
+    EXPECT_FALSE(wine_host::ReadPlayerLog(standin).empty()) << "the host's calls went elsewhere than to the new player";
+}
+
 TEST_F(Waits, TheFakeProvidersSessionChangesTitle) {
     Control("Stop");
     ASSERT_EQ("Stopped", Value("GetPlayStatus"));
