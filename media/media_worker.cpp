@@ -7,6 +7,7 @@
 #include "media/media_worker.h"
 
 #include "host/call_wait.h"
+#include "host/lazy_lock.h"
 
 #include <cstddef>
 #include <cstring>
@@ -42,9 +43,9 @@ struct WaitingCall {
 };
 
 struct MediaWorker {
-    // The lock is set up by the first media call: lockState 0 not yet, 1 being set up, 2 ready.
-    volatile LONG lockState;
-    CRITICAL_SECTION lock;
+    // Set up by the first media call. It never nests with the waits' lock (change.cpp):
+    // no thread holds both at once.
+    LazyLock lock;
     HANDLE wake;  // auto-reset: a task for the worker; made with the lock, then constant
 
     // Under the lock; all of it starts as zero, so the library needs no initialised data.
@@ -80,20 +81,16 @@ void CopySnapshot(MediaSnapshot& into, const MediaSnapshot& from) {
 }
 
 bool EnterMediaLock() {
-    if (InterlockedCompareExchange(&media.lockState, 1, 0) == 0) {
-        InitializeCriticalSection(&media.lock);
-        InterlockedExchange(&media.lockState, 2);
-    }
-    while (media.lockState != 2) Sleep(1);
-    EnterCriticalSection(&media.lock);
+    EnterLazyLock(media.lock);
     if (media.wake == nullptr) media.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (media.wake != nullptr) return true;
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     return false;
 }
 
 // Under the lock.
 bool Satisfied(const WaitingCall& call) {
+    ExpectHeld(media.lock);
     switch (call.what) {
         case Awaited::Snapshot: return media.generation >= call.wanted;
         case Awaited::ControlSlot: return !media.controlWanted;
@@ -105,6 +102,7 @@ bool Satisfied(const WaitingCall& call) {
 // Under the lock: wakes every call whose wait is over, and with everyone every call
 // (which then finds the worker gone and gives up).
 void WakeCalls(bool everyone) {
+    ExpectHeld(media.lock);
     for (WaitingCall* call = media.waiting; call != nullptr; call = call->next) {
         if (!call->done && Satisfied(*call)) call->done = true;
         if (call->done || everyone) SetEvent(call->answered);
@@ -112,6 +110,7 @@ void WakeCalls(bool everyone) {
 }
 
 void AnswerControl(unsigned ticket, int answer) {
+    ExpectHeld(media.lock);
     for (WaitingCall* call = media.waiting; call != nullptr; call = call->next)
         if (call->what == Awaited::ControlAnswer && call->wanted == ticket) {
             call->answer = answer;
@@ -124,27 +123,29 @@ void AnswerControl(unsigned ticket, int answer) {
 // library. The calls that asked for a task have given up on it, so it is not left for
 // the next worker.
 [[noreturn]] void EndWorker(WorkerState after = WorkerState::Stopped) {
+    ExpectHeld(media.lock);
     media.state = WorkerState::Ending;
     WakeCalls(true);
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     CloseMediaSource();
-    EnterCriticalSection(&media.lock);
+    EnterLazyLock(media.lock);
     media.state = after;
     media.refreshWanted = media.controlWanted = false;
     HMODULE module = media.module;
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     FreeLibraryAndExitThread(module, 0);
 }
 
 // One task: a fresh read, and the control that a call asked for on the session chosen from it.
 void RunTask() {
+    ExpectHeld(media.lock);
     bool withControl = media.controlWanted;
     MediaControl asked = media.control;
     std::int64_t ticks = media.controlTicks;
     unsigned ticket = media.controlTicket;
     media.refreshWanted = false;
     std::memcpy(media.workerSelection, media.selection, sizeof media.selection);
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
 
     DWORD deadline = GetTickCount() + workerBudgetMs;
     bool read = ReadMediaSessions(&media.gathering, deadline);
@@ -155,7 +156,7 @@ void RunTask() {
         if (chosen >= 0) answer = RunMediaControl(chosen, asked, ticks, deadline);
     }
 
-    EnterCriticalSection(&media.lock);
+    EnterLazyLock(media.lock);
     if (read) CopySnapshot(media.published, media.gathering);
     media.publishedRead = read;
     media.publishedAt = GetTickCount();
@@ -169,7 +170,7 @@ void RunTask() {
 
 DWORD WINAPI RunWorker(void*) {
     bool opened = OpenMediaSource(GetTickCount() + workerBudgetMs);
-    EnterCriticalSection(&media.lock);
+    EnterLazyLock(media.lock);
     if (!opened) {
         media.unavailableAt = GetTickCount();
         EndWorker(WorkerState::Unavailable);
@@ -184,15 +185,16 @@ DWORD WINAPI RunWorker(void*) {
         } else {
             DWORD idle = GetTickCount() - media.lastCallAt;
             if (idle >= idleStopMs) EndWorker();
-            LeaveCriticalSection(&media.lock);
+            LeaveLazyLock(media.lock);
             if (WaitForSingleObject(media.wake, idleStopMs - idle) == WAIT_FAILED) Sleep(freshForMs);
-            EnterCriticalSection(&media.lock);
+            EnterLazyLock(media.lock);
         }
     }
 }
 
 // Under the lock: true when a worker serves, opens, or has just been started.
 bool StartWorkerIfNone() {
+    ExpectHeld(media.lock);
     switch (media.state) {
         case WorkerState::Opening:
         case WorkerState::Serving: return !media.stopWanted;
@@ -221,6 +223,7 @@ bool StartWorkerIfNone() {
 
 // Under the lock: whether a call may wait on the worker now.
 bool WorkerAnswers() {
+    ExpectHeld(media.lock);
     if (media.stopWanted) return false;
     return media.state == WorkerState::Serving || (media.state == WorkerState::Opening && !media.openWaited);
 }
@@ -229,6 +232,7 @@ bool WorkerAnswers() {
 // holds (*answer then a control's answer), false where the worker can't answer or the
 // call's time (from start) is up.
 bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullptr) {
+    ExpectHeld(media.lock);
     WaitingCall call = {media.waiting, nullptr, what, wanted, false, -1};
     if (Satisfied(call)) return true;
     call.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -247,11 +251,11 @@ bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullp
             break;
         }
         ResetEvent(call.answered);  // this call's own, set only under the lock
-        LeaveCriticalSection(&media.lock);
+        LeaveLazyLock(media.lock);
         BeginCallWait();  // UnloadDll keeps the library while a call waits here
         DWORD woken = WaitForSingleObject(call.answered, limitMs - waited);
         EndCallWait();
-        EnterCriticalSection(&media.lock);
+        EnterLazyLock(media.lock);
         if (woken == WAIT_FAILED) break;
     }
     WaitingCall** link = &media.waiting;
@@ -267,7 +271,7 @@ bool BeginMediaCall(DWORD start) {
     if (!EnterMediaLock()) return false;
     media.lastCallAt = start;
     if (StartWorkerIfNone() && WorkerAnswers()) return true;
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     return false;
 }
 
@@ -281,7 +285,7 @@ MediaSnapshotLease::MediaSnapshotLease() : held(false) {
         media.refreshWanted = true;
         SetEvent(media.wake);
         if (!AwaitWorker(start, Awaited::Snapshot, media.generation + 1) || !media.publishedRead) {
-            LeaveCriticalSection(&media.lock);
+            LeaveLazyLock(media.lock);
             return;
         }
     }
@@ -289,7 +293,7 @@ MediaSnapshotLease::MediaSnapshotLease() : held(false) {
 }
 
 MediaSnapshotLease::~MediaSnapshotLease() {
-    if (held) LeaveCriticalSection(&media.lock);
+    if (held) LeaveLazyLock(media.lock);
 }
 
 const MediaSnapshot& MediaSnapshotLease::Snapshot() const {
@@ -303,7 +307,7 @@ const WCHAR* MediaSnapshotLease::Selection() const {
 void SetMediaSelection(const WCHAR* text, std::size_t units) {
     if (!EnterMediaLock()) return;
     CopyMediaText(media.selection, mediaAppUnits, text, units);
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
 }
 
 int AskMediaControl(MediaControl asked, std::int64_t positionTicks) {
@@ -318,33 +322,31 @@ int AskMediaControl(MediaControl asked, std::int64_t positionTicks) {
         SetEvent(media.wake);
         if (!AwaitWorker(start, Awaited::ControlAnswer, ticket, &answer)) answer = -1;
     }
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     return answer;
 }
 
 void StopMediaWorker() {
-    if (media.lockState != 2) return;  // no media call yet: no worker
-    EnterCriticalSection(&media.lock);
+    if (!LazyLockIsReady(media.lock)) return;  // no media call yet: no worker
+    EnterLazyLock(media.lock);
     bool runs = media.state == WorkerState::Opening || media.state == WorkerState::Serving;
     HANDLE running = runs && !media.stopWanted && !media.stopInProgress ? media.thread : nullptr;
     if (running != nullptr) media.stopWanted = media.stopInProgress = true;
     WakeCalls(true);
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
     if (running == nullptr) return;
     SetEvent(media.wake);
     // A worker stuck in the system (an activation that never returns) is left to it:
     // it holds its own reference on the library, and ends when it gets out.
     WaitForSingleObject(running, longestCallMs);
-    EnterCriticalSection(&media.lock);
+    EnterLazyLock(media.lock);
     media.stopInProgress = false;
-    LeaveCriticalSection(&media.lock);
+    LeaveLazyLock(media.lock);
 }
 
 // The handles are dropped, not closed: the test's world, which logs every call, is new.
 void ForgetMediaState() {
-    LONG lockState = media.lockState;
-    CRITICAL_SECTION lock = media.lock;
+    LazyLock lock = media.lock;
     std::memset(static_cast<void*>(&media), 0, sizeof media);
-    media.lockState = lockState;
     media.lock = lock;
 }

@@ -6,6 +6,7 @@
 
 #include "host/call_wait.h"
 #include "host/host_buffer.h"
+#include "host/lazy_lock.h"
 #include "media/media_facts.h"
 #include "now_playing/now_playing.h"
 
@@ -52,9 +53,9 @@ struct Memory {
     Remembered slots[rememberedTemplates];
 };
 
-// All of it zero at load, under the lock once it is set up (0 not yet, 1 being set up, 2 ready).
-volatile LONG lockState = 0;
-CRITICAL_SECTION lock;
+// All of it zero at load, and under the lock. It never nests with the media worker's
+// lock: no thread holds both at once.
+LazyLock lock;
 Memory lastCalls;     // NowPlayingIfChanged's: the state of the last call for each template
 Memory lastReports;   // WaitForChange's: the state the last wait reported (or the first one began at)
 unsigned uses = 0;
@@ -62,17 +63,9 @@ HANDLE wakeWaits = nullptr;  // manual-reset: set while every wait but the newes
 unsigned newestWait = 0;     // a wait's ticket; StopWaiting moves it on as well
 long waitsPending = 0;
 
-void EnterChangeLock() {
-    if (InterlockedCompareExchange(&lockState, 1, 0) == 0) {
-        InitializeCriticalSection(&lock);
-        InterlockedExchange(&lockState, 2);
-    }
-    while (lockState != 2) Sleep(1);
-    EnterCriticalSection(&lock);
-}
-
 // Under the lock: the state remembered for the template, or false.
 bool Recall(Memory& memory, StateHash templateHash, StateHash* state) {
+    ExpectHeld(lock);
     for (Remembered& slot : memory.slots) {
         if (slot.lastUse != 0 && slot.templateHash == templateHash) {
             slot.lastUse = ++uses;
@@ -85,6 +78,7 @@ bool Recall(Memory& memory, StateHash templateHash, StateHash* state) {
 
 // Under the lock: the template's slot, else a free one, else the one used longest ago.
 void Remember(Memory& memory, StateHash templateHash, StateHash state) {
+    ExpectHeld(lock);
     Remembered* into = &memory.slots[0];
     for (Remembered& slot : memory.slots) {
         if (slot.lastUse != 0 && slot.templateHash == templateHash) {
@@ -170,24 +164,24 @@ enum class WaitEnd { Changed, Over };
 WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
     const DWORD startedAt = GetTickCount();
     StateHash reported;
-    EnterChangeLock();
+    EnterLazyLock(lock);
     bool known = Recall(lastReports, work.templateHash, &reported);
-    LeaveCriticalSection(&lock);
+    LeaveLazyLock(lock);
     if (!known) {
         reported = StateNow(work, made);
-        EnterChangeLock();
+        EnterLazyLock(lock);
         if (ticket == newestWait) Remember(lastReports, work.templateHash, reported);
-        LeaveCriticalSection(&lock);
+        LeaveLazyLock(lock);
     }
     StateHash candidate = reported;
     DWORD candidateSeenAt = 0;  // when the poll that first saw the candidate ended
     DWORD mediaKeptAt = startedAt;
     for (;;) {
-        EnterChangeLock();
+        EnterLazyLock(lock);
         bool over = ticket != newestWait;
         bool alone = waitsPending == 1;
         if (!over && alone) ResetEvent(wakeWaits);  // every older wait has ended
-        LeaveCriticalSection(&lock);
+        LeaveLazyLock(lock);
         DWORD polledAt = GetTickCount();
         if (over || polledAt - startedAt >= waitMs) break;
 
@@ -200,10 +194,10 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
         } else if (polledAt - candidateSeenAt >= holdForMs + oldestSampleMs) {
             // Seen by the end of one poll, and again by a poll that began a second and a
             // snapshot's age later: it held at least a second in between.
-            EnterChangeLock();
+            EnterLazyLock(lock);
             bool stillNewest = ticket == newestWait;
             if (stillNewest) Remember(lastReports, work.templateHash, now);
-            LeaveCriticalSection(&lock);
+            LeaveLazyLock(lock);
             if (stillNewest) return WaitEnd::Changed;
             break;
         }
@@ -234,10 +228,10 @@ int WINAPI NowPlayingIfChanged(HWND /*ownerWindow*/, HWND /*activeWindow*/, char
     bool made;
     StateHash now = StateNow(work, &made);
     StateHash last;
-    EnterChangeLock();
+    EnterLazyLock(lock);
     bool changed = !Recall(lastCalls, work.templateHash, &last) || last != now;
     Remember(lastCalls, work.templateHash, now);
-    LeaveCriticalSection(&lock);
+    LeaveLazyLock(lock);
     if (changed && made) WriteRemoteTextForHost(dataBuffer, work.line.units, work.line.length);
     EndLineWork(work);
     return changed && made ? ReturnValue : EmptyValue(dataBuffer);
@@ -257,7 +251,7 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
     LineWork work;
     if (!BeginLineWork(work, dataBuffer, templateAt)) return Continue;
 
-    EnterChangeLock();
+    EnterLazyLock(lock);
     if (wakeWaits == nullptr) wakeWaits = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     bool canWait = wakeWaits != nullptr;
     unsigned ticket = ++newestWait;
@@ -265,15 +259,15 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
         ++waitsPending;
         SetEvent(wakeWaits);  // an older wait ends: this one takes over
     }
-    LeaveCriticalSection(&lock);
+    LeaveLazyLock(lock);
     bool made = false;
     WaitEnd end = WaitEnd::Over;
     if (canWait) {
         BeginCallWait();  // UnloadDll keeps the library while a wait runs
         end = AwaitChange(work, ticket, seconds * 1000, &made);
-        EnterChangeLock();
+        EnterLazyLock(lock);
         --waitsPending;
-        LeaveCriticalSection(&lock);
+        LeaveLazyLock(lock);
         EndCallWait();
     }
     if (end == WaitEnd::Changed) {
@@ -289,21 +283,21 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
 // Ends every pending wait, which answers Continue.
 int WINAPI StopWaiting(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
                        BOOL /*show*/, BOOL /*nopause*/) {
-    EnterChangeLock();
+    EnterLazyLock(lock);
     ++newestWait;
     if (wakeWaits != nullptr) SetEvent(wakeWaits);
-    LeaveCriticalSection(&lock);
+    LeaveLazyLock(lock);
     return Continue;
 }
 
 void EndEveryWait() {
-    if (lockState != 2) return;  // no wait yet
+    if (!LazyLockIsReady(lock)) return;  // no wait yet
     StopWaiting(nullptr, nullptr, nullptr, nullptr, FALSE, FALSE);
     DWORD start = GetTickCount();
     for (;;) {
-        EnterChangeLock();
+        EnterLazyLock(lock);
         long pending = waitsPending;
-        LeaveCriticalSection(&lock);
+        LeaveLazyLock(lock);
         if (pending == 0 || GetTickCount() - start >= longestEndOfWaitsMs) return;
         Sleep(pauseWhileOthersEndMs);
     }

@@ -14,6 +14,10 @@
 #include <winsock.h>
 #include <shlobj.h>
 
+// That the calling thread holds the lock: taken on trust here, checked by the simulated
+// platform.
+inline void ExpectHeldBySelf(const CRITICAL_SECTION*) {}
+
 #else
 
 #include <cstddef>
@@ -206,6 +210,8 @@ DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs);
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
+// That the calling thread holds the lock (on Windows nothing: taken on trust).
+void ExpectHeldBySelf(const CRITICAL_SECTION* section);
 void Sleep(DWORD ms);
 DWORD GetCurrentThreadId();
 DWORD GetTickCount();

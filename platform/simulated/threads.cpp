@@ -265,17 +265,39 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) {
     section->depth = 0;
 }
 
+namespace {
+
+// The library's locks never nest: a thread holds at most one at a time.
+thread_local const CRITICAL_SECTION* heldBySelf = nullptr;
+
+[[noreturn]] void LockMisused(const char* what) {
+    std::fprintf(stderr, "simulated platform: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
 void EnterCriticalSection(CRITICAL_SECTION* section) {
     Faulted(Call::EnterCriticalSection);
     DWORD me = static_cast<DWORD>(self + 1);
+    if (heldBySelf != nullptr && heldBySelf != section) LockMisused("a thread that holds one lock enters another");
     WaitUntil([section, me] { return section->owner == 0 || section->owner == me; }, INFINITE);
     section->owner = me;
     ++section->depth;
+    heldBySelf = section;
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
     Faulted(Call::LeaveCriticalSection);
-    if (--section->depth == 0) section->owner = 0;
+    if (section->owner != static_cast<DWORD>(self + 1)) LockMisused("LeaveCriticalSection by a thread that does not hold the lock");
+    if (--section->depth == 0) {
+        section->owner = 0;
+        heldBySelf = nullptr;
+    }
+}
+
+void ExpectHeldBySelf(const CRITICAL_SECTION* section) {
+    if (section->owner != static_cast<DWORD>(self + 1)) LockMisused("a function that runs under the lock was called without it");
 }
 
 std::size_t sim::CurrentThreadIndex() {
