@@ -7,6 +7,7 @@
 #include "media/media_worker.h"
 
 #include "host/call_wait.h"
+#include "host/held.h"
 #include "host/lazy_lock.h"
 
 #include <cstddef>
@@ -35,7 +36,7 @@ enum class Awaited { Snapshot, ControlSlot, ControlAnswer };
 // own answer, so that neither a wake-up nor an answer meant for one is lost to another.
 struct WaitingCall {
     WaitingCall* next;
-    HANDLE answered;  // manual-reset, this call's alone
+    Held<KernelObject> answered;  // manual-reset, this call's alone
     Awaited what;
     unsigned wanted;  // a Snapshot's generation, or a ControlAnswer's ticket
     bool done;        // under the lock
@@ -50,7 +51,7 @@ struct MediaWorker {
 
     // Under the lock; all of it starts as zero, so the library needs no initialised data.
     WorkerState state;
-    HANDLE thread;        // the latest worker's
+    HeldSlot<KernelObject> thread;  // the latest worker's
     HMODULE module;       // the worker's reference on the library
     DWORD unavailableAt;
     DWORD lastCallAt;
@@ -105,7 +106,7 @@ void WakeCalls(bool everyone) {
     ExpectHeld(media.lock);
     for (WaitingCall* call = media.waiting; call != nullptr; call = call->next) {
         if (!call->done && Satisfied(*call)) call->done = true;
-        if (call->done || everyone) SetEvent(call->answered);
+        if (call->done || everyone) SetEvent(call->answered.Get());
     }
 }
 
@@ -205,13 +206,12 @@ bool StartWorkerIfNone() {
         case WorkerState::Stopped: break;
     }
     if (media.stopInProgress) return false;
-    if (media.thread != nullptr) CloseHandle(media.thread);
-    media.thread = nullptr;
+    media.thread.Release();
     HMODULE module;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const WCHAR*>(&media), &module))
         return false;
-    media.thread = CreateThread(nullptr, 0, RunWorker, nullptr, 0, nullptr);
-    if (media.thread == nullptr) {
+    media.thread.Hold(CreateThread(nullptr, 0, RunWorker, nullptr, 0, nullptr));
+    if (!media.thread) {
         FreeLibrary(module);
         return false;
     }
@@ -233,10 +233,10 @@ bool WorkerAnswers() {
 // call's time (from start) is up.
 bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullptr) {
     ExpectHeld(media.lock);
-    WaitingCall call = {media.waiting, nullptr, what, wanted, false, -1};
+    WaitingCall call = {media.waiting, Held<KernelObject>(), what, wanted, false, -1};
     if (Satisfied(call)) return true;
-    call.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (call.answered == nullptr) return false;
+    call.answered.Hold(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!call.answered) return false;
     media.waiting = &call;
     // A call that has already waited on the player (NowPlaying) waits here what is left of
     // its time; only a call that had its whole time counts as having waited for an opening.
@@ -250,10 +250,10 @@ bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullp
             if (media.state == WorkerState::Opening && limitMs == longestCallMs) media.openWaited = true;
             break;
         }
-        ResetEvent(call.answered);  // this call's own, set only under the lock
+        ResetEvent(call.answered.Get());  // this call's own, set only under the lock
         LeaveLazyLock(media.lock);
         BeginCallWait();  // UnloadDll keeps the library while a call waits here
-        DWORD woken = WaitForSingleObject(call.answered, limitMs - waited);
+        DWORD woken = WaitForSingleObject(call.answered.Get(), limitMs - waited);
         EndCallWait();
         EnterLazyLock(media.lock);
         if (woken == WAIT_FAILED) break;
@@ -261,7 +261,6 @@ bool AwaitWorker(DWORD start, Awaited what, unsigned wanted, int* answer = nullp
     WaitingCall** link = &media.waiting;
     while (*link != &call) link = &(*link)->next;
     *link = call.next;
-    CloseHandle(call.answered);
     if (answer != nullptr) *answer = call.answer;
     return call.done;
 }
@@ -330,7 +329,7 @@ void StopMediaWorker() {
     if (!LazyLockIsReady(media.lock)) return;  // no media call yet: no worker
     EnterLazyLock(media.lock);
     bool runs = media.state == WorkerState::Opening || media.state == WorkerState::Serving;
-    HANDLE running = runs && !media.stopWanted && !media.stopInProgress ? media.thread : nullptr;
+    HANDLE running = runs && !media.stopWanted && !media.stopInProgress ? media.thread.Get() : nullptr;
     if (running != nullptr) media.stopWanted = media.stopInProgress = true;
     WakeCalls(true);
     LeaveLazyLock(media.lock);

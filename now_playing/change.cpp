@@ -5,6 +5,7 @@
 #include "now_playing/change.h"
 
 #include "host/call_wait.h"
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "host/lazy_lock.h"
 #include "media/media_facts.h"
@@ -92,7 +93,8 @@ void Remember(Memory& memory, StateHash templateHash, StateHash state) {
 
 // The template, the line and its key, in one block from the heap.
 struct LineWork {
-    WCHAR* format;
+    Held<HeapBlock> block;
+    WCHAR* format;  // the block's
     NowPlayingText line;
     NowPlayingText key;
     StateHash templateHash;
@@ -102,17 +104,14 @@ struct LineWork {
 // line and its key; false when the heap has no room.
 bool BeginLineWork(LineWork& work, const char* dataBuffer, std::size_t offset) {
     const std::size_t capacity = HostBufferCapacity();
-    work.format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * capacity * sizeof(WCHAR)));
+    work.block = NewHeapBlock(3 * capacity * sizeof(WCHAR));
+    work.format = work.block.As<WCHAR>();
     if (work.format == nullptr) return false;
     std::size_t units = ReadNowPlayingTemplate(dataBuffer + offset, work.format, capacity, capacity - offset);
     work.templateHash = HashUnits(hashStart, work.format, units);
     work.line = NowPlayingText{work.format + capacity, 0, capacity - 1};
     work.key = NowPlayingText{work.format + 2 * capacity, 0, capacity - 1};
     return true;
-}
-
-void EndLineWork(LineWork& work) {
-    HeapFree(GetProcessHeap(), 0, work.format);
 }
 
 // The state now, with the line in work.
@@ -233,7 +232,6 @@ int WINAPI NowPlayingIfChanged(HWND /*ownerWindow*/, HWND /*activeWindow*/, char
     Remember(lastCalls, work.templateHash, now);
     LeaveLazyLock(lock);
     if (changed && made) WriteRemoteTextForHost(dataBuffer, work.line.units, work.line.length);
-    EndLineWork(work);
     return changed && made ? ReturnValue : EmptyValue(dataBuffer);
 }
 
@@ -276,7 +274,6 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
         if (made) WriteRemoteTextForHost(parameters, work.line.units, work.line.length);
         else parameters[0] = '\0';
     }
-    EndLineWork(work);
     return end == WaitEnd::Changed ? RunCommand : Continue;
 }
 

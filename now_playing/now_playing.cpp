@@ -1,6 +1,7 @@
 // NowPlaying: a whole now-playing line, in the script's own format, from one call.
 #include "now_playing/now_playing.h"
 
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "media/media_facts.h"
 #include "player/player_text.h"
@@ -638,8 +639,10 @@ bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingTex
     if (key != nullptr) key->length = 0;
     std::size_t units = 0;
     while (format[units] != 0) ++units;
-    NowPlayingWork* work = static_cast<NowPlayingWork*>(HeapAlloc(GetProcessHeap(), 0, sizeof(NowPlayingWork)));
-    std::size_t* partner = static_cast<std::size_t*>(HeapAlloc(GetProcessHeap(), 0, (units + 1) * sizeof(std::size_t)));
+    Held<HeapBlock> heldWork = NewHeapBlock(sizeof(NowPlayingWork));
+    Held<HeapBlock> heldPartner = NewHeapBlock((units + 1) * sizeof(std::size_t));
+    NowPlayingWork* work = heldWork.As<NowPlayingWork>();
+    std::size_t* partner = heldPartner.As<std::size_t>();
     bool made = false;
     if (work != nullptr && partner != nullptr) {
         work->facts.asked = work->facts.known = 0;
@@ -651,8 +654,6 @@ bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingTex
         FillLine(*line, format, partner, *work, 0);
         if (key != nullptr) FillLine(*key, format, partner, *work, timeFields);
     }
-    if (partner != nullptr) HeapFree(GetProcessHeap(), 0, partner);
-    if (work != nullptr) HeapFree(GetProcessHeap(), 0, work);
     return made;
 }
 
@@ -672,12 +673,12 @@ int WINAPI NowPlaying(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuf
                       BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     const std::size_t capacity = HostBufferCapacity();
-    WCHAR* format = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 2 * capacity * sizeof(WCHAR)));
+    Held<HeapBlock> held = NewHeapBlock(2 * capacity * sizeof(WCHAR));
+    WCHAR* format = held.As<WCHAR>();
     if (format == nullptr) return EmptyValue(dataBuffer);
     ReadNowPlayingTemplate(dataBuffer, format, capacity, capacity);
     NowPlayingText line{format + capacity, 0, capacity - 1};
     bool made = MakeNowPlayingLine(format, &line, nullptr);
     if (made) WriteRemoteTextForHost(dataBuffer, line.units, line.length);
-    HeapFree(GetProcessHeap(), 0, format);
     return made ? ReturnValue : EmptyValue(dataBuffer);
 }

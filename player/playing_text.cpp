@@ -1,6 +1,7 @@
 // GetPlayingTitle and GetPlayingFile: the player answers with the address of a text
 // in its own memory, which is read from its process; the one text found is then
 // written for the host.
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "player/player_text.h"
 #include "player/title.h"
@@ -66,13 +67,8 @@ TextOutcome ReadWindowTitle(PlayerText& text, PlayerRoute& route, ReadText* read
 
 namespace {
 
-PlayerText* NewPlayerText() {
-    return static_cast<PlayerText*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlayerText)));
-}
-
-HostResult WrittenOrEmpty(char* dataBuffer, PlayerText* text, TextOutcome outcome, const ReadText& read) {
+HostResult WrittenOrEmpty(char* dataBuffer, TextOutcome outcome, const ReadText& read) {
     if (outcome == TextOutcome::Written) WriteReadText(dataBuffer, read);
-    HeapFree(GetProcessHeap(), 0, text);
     return outcome == TextOutcome::Written ? ReturnValue : EmptyValue(dataBuffer);
 }
 
@@ -80,13 +76,14 @@ HostResult PlayingTextValue(char* dataBuffer, LPARAM playingWide, LPARAM entryWi
                             bool windowTitleLast) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
-    PlayerText* text = NewPlayerText();
+    Held<HeapBlock> heldText = NewHeapBlock(sizeof(PlayerText));
+    PlayerText* text = heldText.As<PlayerText>();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
     TextOutcome outcome = ReadPlayingText(*text, playingWide, entryWide, entryEightBit, &read);
     PlayerRoute route{nullptr, true};
     if (outcome == TextOutcome::NoText && windowTitleLast) outcome = ReadWindowTitle(*text, route, &read);
-    return WrittenOrEmpty(dataBuffer, text, outcome, read);
+    return WrittenOrEmpty(dataBuffer, outcome, read);
 }
 
 }  // namespace
@@ -95,10 +92,8 @@ HANDLE OpenPlayerForReading(HWND player) {
     DWORD processId = 0;
     if (GetWindowThreadProcessId(player, &processId) == 0) return nullptr;
     // IsWow64Process needs the query right besides the read.
-    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (process == nullptr || PlayerAddressesAreWhole(process)) return process;
-    CloseHandle(process);
-    return nullptr;
+    Held<KernelObject> process(OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    return process && PlayerAddressesAreWhole(process.Get()) ? process.Take() : nullptr;
 }
 
 // Read in pieces that end at page boundaries (a read that reaches into an unmapped page
@@ -132,12 +127,12 @@ bool AskQuietRequest(PlayerRoute& route, LPARAM requestCode, WPARAM argument, st
 
 TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm form, PlayerRoute& route, ReadText* read) {
     if (!IsTextAddress(answer, form)) return TextOutcome::NoText;
-    HANDLE process = OpenPlayerForReading(route.window);
-    if (process == nullptr) return TextOutcome::NoText;
+    Held<KernelObject> process(OpenPlayerForReading(route.window));
+    if (!process) return TextOutcome::NoText;
     std::uint32_t unitBytes = form == TextForm::Utf16 ? 2 : 1;
     unsigned char* into = form == TextForm::Utf16 ? reinterpret_cast<unsigned char*>(text.wide) : text.bytes;
-    long units = ReadPlayerText(process, static_cast<std::uint32_t>(answer), into, unitBytes);
-    CloseHandle(process);
+    long units = ReadPlayerText(process.Get(), static_cast<std::uint32_t>(answer), into, unitBytes);
+    process.Release();
     if (units <= 0) return TextOutcome::NoText;
     std::size_t length = static_cast<std::size_t>(units);
     if (form == TextForm::Utf16) {
@@ -182,7 +177,8 @@ void WriteReadText(char* dataBuffer, const ReadText& read) {
 // it knows no UTF-16 ones), so there only the current entry's text is taken.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit) {
     CallBudget budget;
-    PlayerText* text = NewPlayerText();
+    Held<HeapBlock> heldText = NewHeapBlock(sizeof(PlayerText));
+    PlayerText* text = heldText.As<PlayerText>();
     if (text == nullptr) return EmptyValue(dataBuffer);
     ReadText read{};
     PlayerRoute route{nullptr, true};
@@ -195,7 +191,7 @@ HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide
         else if (emulator != 1 || position == entry)
             outcome = AskForText(*text, entryEightBit, AsWParam(entry), TextForm::EightBit, route, &read);
     }
-    return WrittenOrEmpty(dataBuffer, text, outcome, read);
+    return WrittenOrEmpty(dataBuffer, outcome, read);
 }
 
 // Requests: the playing entry's (0x5050 on), the entry's in UTF-16, in 8 bits; then the window title.

@@ -1,5 +1,6 @@
 // The playlist for song requests: an entry's title and file, searches by words, the
 // entry that plays next, adding a file, and the current entry's rating. All quiet.
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "player/case_folding.h"
 #include "player/player_text.h"
@@ -42,23 +43,18 @@ struct PlaylistCache {
 
 // Whoever holds the claim (an interlocked 0 to 1) owns playlistCache; a search that
 // can't have it searches without it.
-PlaylistCache* playlistCache = nullptr;
+HeldSlot<HeapBlock> playlistCache;
 volatile LONG playlistCacheClaimed = 0;
-
-void FreeCache() {
-    if (playlistCache != nullptr) HeapFree(GetProcessHeap(), 0, playlistCache);
-    playlistCache = nullptr;
-}
 
 // The cache for this player's playlist of count entries, claimed; null, unclaimed,
 // when another search holds it or none can be had.
 PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
     if (InterlockedCompareExchange(&playlistCacheClaimed, 1, 0) != 0) return nullptr;
-    PlaylistCache* cache = playlistCache;
+    PlaylistCache* cache = playlistCache.As<PlaylistCache>();
     if (cache != nullptr && cache->playerProcessId == playerProcessId && cache->count == count &&
         GetTickCount() - cache->madeMs < cachedTitlesLastMs)
         return cache;
-    FreeCache();
+    playlistCache.Release();
     std::uint32_t poolUnits = static_cast<std::uint32_t>(count) * poolUnitsPerEntry;
     if (count > mostCachedEntries || poolUnits > mostPoolUnits) poolUnits = mostPoolUnits;
     std::size_t titlesBytes = sizeof(CachedTitle) * static_cast<std::size_t>(count);
@@ -77,7 +73,7 @@ PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
     cache->titles = reinterpret_cast<CachedTitle*>(cache + 1);
     cache->pool = reinterpret_cast<WCHAR*>(reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes);
     for (std::int32_t i = 0; i < count; ++i) cache->titles[i].known = false;
-    playlistCache = cache;
+    playlistCache.Hold(cache);
     return cache;
 }
 
@@ -201,7 +197,8 @@ SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t positi
 HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget(OnHostsOwnThread(ownerWindow) ? searchOnHostThreadMs : searchOffHostThreadMs);
-    Search* search = static_cast<Search*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Search)));
+    Held<HeapBlock> held = NewHeapBlock(sizeof(Search));
+    Search* search = held.As<Search>();
     if (search == nullptr) return EmptyValue(dataBuffer);
     search->wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
     FoldText(search->words, search->wordUnits);
@@ -214,15 +211,14 @@ HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
     if (search->player != nullptr && AskPlayerWithin(search->player, RequestPlaylistLength, 0, answerTimeoutMs, &count) &&
         count > 0 && AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
         GetWindowThreadProcessId(search->player, &playerProcessId) != 0) {
-        search->process = OpenPlayerForReading(search->player);
-        if (search->process != nullptr) {
+        Held<KernelObject> process(OpenPlayerForReading(search->player));
+        search->process = process.Get();
+        if (process) {
             search->cache = ClaimCache(playerProcessId, count);
             end = SearchPlaylist(*search, count, position, found, most, &foundCount);
             ReleaseCache(search->cache);
-            CloseHandle(search->process);
         }
     }
-    HeapFree(GetProcessHeap(), 0, search);
     if (end == SearchEnd::TimeUp) return NumberValue(dataBuffer, 0);
     if (end == SearchEnd::NoAnswer || foundCount == 0) return EmptyValue(dataBuffer);
     NumberValue(dataBuffer, std::int64_t{found[0]} + 1);
@@ -233,12 +229,12 @@ HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
 }  // namespace
 
 bool PlaylistTitlesAreKept() {
-    return playlistCache != nullptr;
+    return playlistCache.Get() != nullptr;
 }
 
 void ForgetPlaylistCache() {
     if (InterlockedCompareExchange(&playlistCacheClaimed, 1, 0) != 0) return;
-    FreeCache();
+    playlistCache.Release();
     InterlockedExchange(&playlistCacheClaimed, 0);
 }
 

@@ -2,6 +2,7 @@
 #include "player/link.h"
 #include "player/title.h"
 
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "host/version.h"
 
@@ -110,7 +111,8 @@ int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffe
     if (player == nullptr || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.
     bool wide = HostReadsUtf8();
-    void* windowTitle = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, windowTitleCapacity * (wide ? sizeof(WCHAR) : 1));
+    Held<HeapBlock> held = NewHeapBlock(windowTitleCapacity * (wide ? sizeof(WCHAR) : 1), HEAP_ZERO_MEMORY);
+    void* windowTitle = held.Get();
     if (windowTitle == nullptr) {
         ShowErrorBox(ownerWindow, nopause, "Not enough memory to read the WinAmp window title");
         return Continue;
@@ -129,6 +131,5 @@ int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffe
         static_cast<char*>(windowTitle)[length] = '\0';
         WriteRemoteAnsiForHost(dataBuffer, TrackTitleFromWindowTitle(static_cast<char*>(windowTitle)));
     }
-    HeapFree(GetProcessHeap(), 0, windowTitle);
     return ReturnValue;
 }

@@ -244,4 +244,74 @@ TEST(LibrarySources, IncludeOnlyTheirOwnRoomAndTheRoomsBelow) {
     EXPECT_LT(50, includes) << "the search found the library's includes:\n" << output;
 }
 
+// What the library gives back to the system (a heap block, a handle, a COM reference) it
+// gives back in a holder only: host/held.h's, and WinrtReference with the release that it
+// calls. A line of code that makes one of those calls elsewhere gives it back by hand.
+TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
+    struct Allowed {
+        std::string file;
+        std::string definition;  // empty: anywhere in the file
+    };
+    const std::vector<Allowed> allowed = {
+        {"host/held.h", ""},
+        {"media/session_reader.h", "WinrtReference"},
+        {"media/session_reader.cpp", "ReleaseWinrtObject"},
+        // Still given back by hand until they hold holders: the watched operation and its
+        // handler, the kept sessions, and the manager.
+        {"media/session_reader.cpp", "HandlerRelease"},
+        {"media/session_reader.cpp", "WatchOperation"},
+        {"media/session_reader.cpp", "EndOperation"},
+        {"media/session_reader.cpp", "ReleaseKeptSessions"},
+        {"media/winrt_sessions.cpp", "CloseMediaSource"},
+    };
+    const std::string rooms = " host player media system now_playing library";
+    int status = 0;
+    std::string tags = OutputInSources(std::string("'") + TINDERBOLT_CTAGS +
+                                           "' -x --_xformat='%F %n %{end} %N' --fields=+e --languages=C++ "
+                                           "--kinds-C++=fcs -R" + rooms,
+                                       &status);
+    ASSERT_EQ(0, status) << tags;
+    struct Definition {
+        int first, last;
+        std::string name;
+    };
+    std::map<std::string, std::vector<Definition>> definitions;
+    std::istringstream tagLines(tags);
+    for (std::string tag; std::getline(tagLines, tag);) {
+        // media/session_reader.h 41 41 operator bool
+        std::istringstream fields(tag);
+        std::string file;
+        Definition d;
+        fields >> file >> d.first >> d.last >> std::ws;
+        std::getline(fields, d.name);
+        definitions[file].push_back(d);
+    }
+    std::string hits = OutputInSources(
+        "grep -rnE '(HeapFree|CloseHandle|ReleaseWinrtObject|HandlerRelease)\\(|->Release\\(' --include='*.cpp' "
+        "--include='*.h'" + rooms, &status);
+    ASSERT_EQ(0, status) << hits;
+    std::istringstream lines(hits);
+    int inTheHolders = 0;
+    for (std::string line; std::getline(lines, line);) {
+        // media/winrt_sessions.cpp:58:    ReleaseKeptSessions(&kept);
+        std::size_t colon = line.find(':'), second = line.find(':', colon + 1);
+        std::string file = line.substr(0, colon);
+        int number = std::stoi(line.substr(colon + 1, second - colon - 1));
+        std::string code = line.substr(second + 1);
+        std::size_t start = code.find_first_not_of(' ');
+        // Declarations and definitions begin in the first column; comments are no calls.
+        if (start == 0 || code.compare(start, 2, "//") == 0) continue;
+        bool permitted = false;
+        for (const Allowed& a : allowed) {
+            if (a.file != file) continue;
+            if (a.definition.empty()) permitted = true;
+            for (const Definition& d : definitions[file])
+                permitted = permitted || (d.name == a.definition && d.first <= number && number <= d.last);
+        }
+        inTheHolders += file == "host/held.h" ? 1 : 0;
+        EXPECT_TRUE(permitted) << line << "\n(given back by hand, outside a holder)";
+    }
+    EXPECT_LE(2, inTheHolders) << "the search found the holders' own calls:\n" << hits;
+}
+
 }  // namespace
