@@ -913,6 +913,13 @@ namespace {
 
 constexpr std::int64_t profileTicksPerMs = 10000;
 
+// A literal as the platform's WCHAR text (wchar_t on Windows).
+FakeText Wide(const char16_t* text) {
+    FakeText wide;
+    for (; *text != 0; ++text) wide += static_cast<WCHAR>(*text);
+    return wide;
+}
+
 struct AppProfile {
     const char* name;
     void (*make)(FakeSession& session, std::int64_t nowFileTime);
@@ -931,20 +938,20 @@ const AppProfile appProfiles[] = {
     // as 0, stamped when it sets them. The id is the hash of its default folder.
     {"firefox-no-position",
      [](FakeSession& session, std::int64_t now) {
-         session.appId = u"308046B0AF4A39CB";
+         session.appId = Wide(u"308046B0AF4A39CB");
          session.status = mediaStatusPlaying;
-         session.title = u"Harbour Lights (live)";
-         session.artist = u"Marla Quinn";
+         session.title = Wide(u"Harbour Lights (live)");
+         session.artist = Wide(u"Marla Quinn");
          session.lastUpdatedFileTime = now;
      }},
     // TIDAL gives a duration of 0 (keifufu/WebNowPlaying-Rainmeter#3) and no album
     // (ungive/discord-music-presence#211); its id is not confirmed.
     {"tidal",
      [](FakeSession& session, std::int64_t now) {
-         session.appId = u"TIDAL.exe";
+         session.appId = Wide(u"TIDAL.exe");
          session.status = mediaStatusPlaying;
-         session.title = u"Slow Tide";
-         session.artist = u"Marla Quinn";
+         session.title = Wide(u"Slow Tide");
+         session.artist = Wide(u"Marla Quinn");
          Timeline(session, 0, 42000, now - 3000 * profileTicksPerMs);
      }},
     // Apple Music for Windows puts "Artist — Album" into its one artist field and gives no
@@ -952,10 +959,10 @@ const AppProfile appProfiles[] = {
     // ungive/discord-music-presence#20.
     {"apple-music",
      [](FakeSession& session, std::int64_t now) {
-         session.appId = u"AppleInc.AppleMusicWin_nzyj5cx40ttqa!App";
+         session.appId = Wide(u"AppleInc.AppleMusicWin_nzyj5cx40ttqa!App");
          session.status = mediaStatusPlaying;
-         session.title = u"Waiting For Love";
-         session.artist = u"Avicii \u2014 AV\u012aCI (01)";
+         session.title = Wide(u"Waiting For Love");
+         session.artist = Wide(u"Avicii \u2014 AV\u012aCI (01)");
          session.trackNumber = 2;
          Timeline(session, 230000, 30000, now);
      }},
@@ -964,11 +971,11 @@ const AppProfile appProfiles[] = {
     // supported-media-players list of ungive/discord-music-presence.
     {"album-artist-only",
      [](FakeSession& session, std::int64_t now) {
-         session.appId = u"Tideplayer.exe";
+         session.appId = Wide(u"Tideplayer.exe");
          session.status = mediaStatusPlaying;
-         session.title = u"Slow Tide";
-         session.albumArtist = u"Marla Quinn";
-         session.albumTitle = u"Tidewater";
+         session.title = Wide(u"Slow Tide");
+         session.albumArtist = Wide(u"Marla Quinn");
+         session.albumTitle = Wide(u"Tidewater");
          session.trackNumber = 3;
          Timeline(session, 200000, 10000, now);
      }},
@@ -977,10 +984,10 @@ const AppProfile appProfiles[] = {
     // first-hand).
     {"spotify-ad",
      [](FakeSession& session, std::int64_t now) {
-         session.appId = u"Spotify.exe";
+         session.appId = Wide(u"Spotify.exe");
          session.status = mediaStatusPlaying;
-         session.title = u"Advertisement";
-         session.artist = u"Spotify";
+         session.title = Wide(u"Advertisement");
+         session.artist = Wide(u"Spotify");
          Timeline(session, 30000, 5000, now);
      }},
     // A browser tab without page metadata: Chromium's system_media_controls_notifier
@@ -988,10 +995,10 @@ const AppProfile appProfiles[] = {
     // (boreq/eggplant#37).
     {"chrome-no-metadata",
      [](FakeSession& session, std::int64_t) {
-         session.appId = u"Chrome";
+         session.appId = Wide(u"Chrome");
          session.status = mediaStatusPlaying;
-         session.title = u"Harbour Lights - live at the pier";
-         session.artist = u"video.example.com";
+         session.title = Wide(u"Harbour Lights - live at the pier");
+         session.artist = Wide(u"video.example.com");
          session.enabled[static_cast<int>(FakeControl::Next)] = false;
          session.enabled[static_cast<int>(FakeControl::Previous)] = false;
      }},
