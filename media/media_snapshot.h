@@ -45,10 +45,11 @@ std::int64_t WithinSpan(std::int64_t ticks);
 // The session that the procedures speak of, or -1 when there is none. selection
 // (zero-terminated) is a list of app names apart by commas, tried in turn: a name is
 // the sessions whose app id contains it or whose MediaAppName is it (ASCII letters
-// compared without case), `*` is any session, and `-name` never chooses one that it names. Among the sessions
-// of an entry the automatic rule chooses: the system's current session if it plays;
-// else the first that plays; else the current one; else the first. When no entry has
-// a session (an empty list too), the automatic rule chooses among all not left out.
+// compared without case), `*` is any session, and `-name` never chooses one that it
+// names. Among the sessions of an entry the automatic rule chooses: the system's
+// current session if it plays; else the first that plays; else the current one; else
+// the first. When no entry has a session (an empty list too), the automatic rule
+// chooses among all not left out.
 int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection);
 
 // The name a person writes for an app id (zero-terminated), into name (mediaAppUnits,
