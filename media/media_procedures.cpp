@@ -21,14 +21,15 @@ std::int64_t NowTicks() {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
 }
 
-// A text that an app gave (zero-terminated), for the host.
-HostResult TextValue(char* dataBuffer, const WCHAR* text) {
-    WriteRemoteTextForHost(dataBuffer, text, mediaTitleUnits);
+// A text that an app gave (ending at a zero unit or after units), for the host.
+HostResult TextValue(char* dataBuffer, const WCHAR* text, std::size_t units = mediaTitleUnits) {
+    WriteRemoteTextForHost(dataBuffer, text, units);
     return ReturnValue;
 }
 
 HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField field) {
     std::int64_t lengthMs;
+    MediaCredits credits = CreditsOf(session);
     switch (field) {
         case MediaField::App: return TextValue(dataBuffer, session.app);
         case MediaField::Status:
@@ -36,13 +37,13 @@ HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField
             FormatIntoBuffer(dataBuffer, "%s", mediaStatusNames[session.status]);
             return ReturnValue;
         case MediaField::Title: return TextValue(dataBuffer, session.title);
-        case MediaField::Artist: return TextValue(dataBuffer, session.artist);
-        case MediaField::Album: return TextValue(dataBuffer, session.album);
+        case MediaField::Artist: return TextValue(dataBuffer, credits.artist, credits.artistUnits);
+        case MediaField::Album: return TextValue(dataBuffer, credits.album, credits.albumUnits);
         case MediaField::PositionMs:
-            if (!session.timelineKnown) return EmptyValue(dataBuffer);
+            if (!HasMediaTimeline(session)) return EmptyValue(dataBuffer);
             return NumberValue(dataBuffer, MediaPositionMs(session, NowTicks()));
         case MediaField::LengthMs:
-            if (!session.timelineKnown || !MediaLengthMs(session, &lengthMs)) return EmptyValue(dataBuffer);
+            if (!MediaLengthMs(session, &lengthMs)) return EmptyValue(dataBuffer);
             return NumberValue(dataBuffer, lengthMs);
     }
     return EmptyValue(dataBuffer);
@@ -73,14 +74,16 @@ bool ReadChosenMediaSession(MediaFacts* facts) {
     if (chosen >= 0) {
         const MediaSessionCopy& session = lease.Snapshot().sessions[chosen];
         facts->status = session.status;
-        facts->positionKnown = session.timelineKnown;
-        facts->positionMs = session.timelineKnown ? MediaPositionMs(session, NowTicks()) : 0;
-        facts->lengthKnown = session.timelineKnown && MediaLengthMs(session, &facts->lengthMs);
+        facts->advert = IsMediaAdvert(session);
+        facts->positionKnown = HasMediaTimeline(session);
+        facts->positionMs = facts->positionKnown ? MediaPositionMs(session, NowTicks()) : 0;
+        facts->lengthKnown = MediaLengthMs(session, &facts->lengthMs);
         if (!facts->lengthKnown) facts->lengthMs = 0;
+        MediaCredits credits = CreditsOf(session);
         CopyMediaText(facts->app, sizeof facts->app / sizeof(WCHAR), session.app, mediaAppUnits);
         CopyMediaText(facts->title, sizeof facts->title / sizeof(WCHAR), session.title, mediaTitleUnits);
-        CopyMediaText(facts->artist, sizeof facts->artist / sizeof(WCHAR), session.artist, mediaNameUnits);
-        CopyMediaText(facts->album, sizeof facts->album / sizeof(WCHAR), session.album, mediaNameUnits);
+        CopyMediaText(facts->artist, sizeof facts->artist / sizeof(WCHAR), credits.artist, credits.artistUnits);
+        CopyMediaText(facts->album, sizeof facts->album / sizeof(WCHAR), credits.album, credits.albumUnits);
     }
     return chosen >= 0;
 }

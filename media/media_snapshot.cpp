@@ -1,6 +1,7 @@
 #include "media/media_snapshot.h"
 
 #include "host/frame.h"
+#include "media/media_source.h"
 #include "platform/winrt_abi.h"
 
 #include <cstdint>
@@ -42,10 +43,52 @@ bool NextEntry(const WCHAR** at, ListEntry* entry) {
     return true;
 }
 
-bool LeftOut(const WCHAR* app, const WCHAR* selection) {
+// Pairs of an app's own name (as MediaAppName finds it in its id, in any case) and the
+// name a person writes for it; an empty second is the first as written here. Spotify's
+// Store app is SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify; Firefox's id is a hash of
+// its folder (these two: the default one of a release and of Nightly); Microsoft's Media
+// Player (Groove's successor, under Groove's id) is Microsoft.ZuneMusic_8wekyb3d8bbwe!...
+const char appNames[] = "SpotifyMusic\0Spotify\0" "Spotify\0\0" "Chrome\0\0" "MSEdge\0Edge\0"
+                        "308046B0AF4A39CB\0Firefox\0" "6F193CCC56814779\0Firefox\0" "Firefox\0\0"
+                        "OperaWebBrowser\0Opera\0" "OperaGXWebBrowser\0Opera GX\0" "Opera\0\0" "Brave\0\0"
+                        "ZuneMusic\0Media Player\0" "ZuneVideo\0Movies & TV\0" "AppleMusicWin\0Apple Music\0"
+                        "iTunes\0\0" "foobar2000\0\0" "MusicBee\0\0" "AIMP\0\0" "VLC\0\0" "TIDAL\0\0" "Deezer\0\0"
+                        "Winamp\0\0";  // and the empty name that ends the table
+
+// Where the units after the last mark before end begin, or 0 for none.
+std::size_t AfterLast(const WCHAR* text, std::size_t end, WCHAR mark) {
+    for (std::size_t at = end; at > 0; --at)
+        if (text[at - 1] == mark) return at;
+    return 0;
+}
+
+// Whether the units of text equal the zero-terminated ASCII name, ASCII letters without case.
+bool SameName(const WCHAR* text, std::size_t units, const char* name) {
+    std::size_t i = 0;
+    while (i < units && name[i] != '\0' && FoldedAscii(text[i]) == FoldedAscii(static_cast<WCHAR>(name[i]))) ++i;
+    return i == units && name[i] == '\0';
+}
+
+bool IsDigit(WCHAR unit) {
+    return unit >= '0' && unit <= '9';
+}
+
+// Whether entry names the session: part of its id, or its app's name.
+bool Names(const ListEntry& entry, const MediaSessionCopy& session) {
+    if (ContainsFolded(session.app, entry.text, entry.units)) return true;
+    WCHAR name[mediaAppUnits];
+    std::size_t units = MediaAppName(session.app, name);
+    if (units != entry.units) return false;
+    std::size_t i = 0;
+    while (i < units && FoldedAscii(name[i]) == FoldedAscii(entry.text[i])) ++i;
+    return i == units;
+}
+
+bool LeftOut(const MediaSessionCopy& session, const WCHAR* selection) {
     ListEntry entry;
     for (const WCHAR* at = selection; NextEntry(&at, &entry);)
-        if (entry.units > 1 && entry.text[0] == '-' && ContainsFolded(app, entry.text + 1, entry.units - 1)) return true;
+        if (entry.units > 1 && entry.text[0] == '-' && Names(ListEntry{entry.text + 1, entry.units - 1}, session))
+            return true;
     return false;
 }
 
@@ -54,8 +97,8 @@ int ChooseAmong(const MediaSnapshot& snapshot, const WCHAR* selection, const Lis
     int current = -1, firstPlaying = -1, first = -1;
     for (std::size_t i = 0; i < snapshot.count; ++i) {
         const MediaSessionCopy& session = snapshot.sessions[i];
-        if (LeftOut(session.app, selection)) continue;
-        if (entry != nullptr && !ContainsFolded(session.app, entry->text, entry->units)) continue;
+        if (LeftOut(session, selection)) continue;
+        if (entry != nullptr && !Names(*entry, session)) continue;
         int index = static_cast<int>(i);
         if (first < 0) first = index;
         if (firstPlaying < 0 && session.status == mediaStatusPlaying) firstPlaying = index;
@@ -64,6 +107,18 @@ int ChooseAmong(const MediaSnapshot& snapshot, const WCHAR* selection, const Lis
     if (current >= 0 && snapshot.sessions[current].status == mediaStatusPlaying) return current;
     if (firstPlaying >= 0) return firstPlaying;
     return current >= 0 ? current : first;
+}
+
+// Whether the session's app is the one of that name in the table.
+bool AppIs(const MediaSessionCopy& session, const char* name) {
+    WCHAR own[mediaAppUnits];
+    return SameName(own, MediaAppName(session.app, own), name);
+}
+
+std::size_t Length(const WCHAR* text) {
+    std::size_t units = 0;
+    while (text[units] != 0) ++units;
+    return units;
 }
 
 // Toward zero, as the ms of a span of ticks are counted.
@@ -86,13 +141,84 @@ int ChooseMediaSession(const MediaSnapshot& snapshot, const WCHAR* selection) {
     return ChooseAmong(snapshot, selection, nullptr);
 }
 
-std::int64_t MediaSeekTarget(const MediaSessionCopy& session, std::int64_t offsetTicks) {
-    std::int64_t target = session.startTicks + WithinSpan(offsetTicks);
+std::size_t MediaAppName(const WCHAR* appId, WCHAR* name) {
+    // The id's own name: without ".exe" or a Store suffix ("_publisher!app"), then the
+    // last part after a "." that is not a build number (only digits).
+    std::size_t end = Length(appId);
+    std::size_t bang = AfterLast(appId, end, '!');
+    if (end >= 4 && SameName(appId + end - 4, 4, ".exe")) {
+        end -= 4;
+    } else if (bang != 0) {
+        std::size_t underscore = AfterLast(appId, bang - 1, '_');
+        end = underscore != 0 ? underscore - 1 : bang - 1;
+    }
+    std::size_t start = AfterLast(appId, end, '.');
+    bool number = start > 0 && start < end;
+    for (std::size_t at = start; at < end; ++at) number = number && IsDigit(appId[at]);
+    if (number) {
+        end = start - 1;
+        start = AfterLast(appId, end, '.');
+    }
+    const WCHAR* own = appId + start;
+    std::size_t units = end - start;
+    for (const char* known = appNames; *known != '\0';) {
+        const char* written = known;
+        while (*known++ != '\0') {
+        }
+        bool same = SameName(own, units, written);
+        if (*known != '\0') written = known;
+        while (*known++ != '\0') {
+        }
+        if (same) {
+            for (units = 0; written[units] != '\0'; ++units) name[units] = static_cast<WCHAR>(written[units]);
+            name[units] = 0;
+            return units;
+        }
+    }
+    CopyMediaText(name, mediaAppUnits, own, units);
+    return units;
+}
+
+bool HasMediaTimeline(const MediaSessionCopy& session) {
+    return session.timelineKnown && session.endTicks > session.startTicks;
+}
+
+bool MediaControlTarget(const MediaSessionCopy& session, MediaControl control, std::int64_t* ticks) {
+    if ((session.disabledControls & 1u << static_cast<int>(control)) != 0) return false;
+    if (control != MediaControl::SeekTo) return true;
+    if (!HasMediaTimeline(session)) return false;
+    std::int64_t target = session.startTicks + WithinSpan(*ticks);
+    if (target > session.endTicks) target = session.endTicks;
+    if (target < session.startTicks) target = session.startTicks;
     if (session.seekKnown && session.maxSeekTicks > session.minSeekTicks) {
         if (target < session.minSeekTicks) target = session.minSeekTicks;
         if (target > session.maxSeekTicks) target = session.maxSeekTicks;
     }
-    return target;
+    *ticks = target;
+    return true;
+}
+
+MediaCredits CreditsOf(const MediaSessionCopy& session) {
+    MediaCredits credits = {session.artist, Length(session.artist), session.album, Length(session.album)};
+    if (credits.artistUnits == 0) {
+        credits.artist = session.albumArtist;
+        credits.artistUnits = Length(session.albumArtist);
+    }
+    if (credits.albumUnits != 0 || !AppIs(session, "Apple Music")) return credits;
+    for (std::size_t at = 0; at + 3 <= credits.artistUnits; ++at) {
+        if (credits.artist[at] == ' ' && credits.artist[at + 1] == 0x2014 && credits.artist[at + 2] == ' ') {
+            credits.album = credits.artist + at + 3;
+            credits.albumUnits = credits.artistUnits - at - 3;
+            credits.artistUnits = at;
+            break;
+        }
+    }
+    return credits;
+}
+
+bool IsMediaAdvert(const MediaSessionCopy& session) {
+    return session.status == mediaStatusPlaying && session.album[0] == 0 && session.trackNumber == 0 &&
+           AppIs(session, "Spotify");
 }
 
 std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTicks) {
@@ -105,15 +231,13 @@ std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTi
         double rate = session.rateKnown && session.rate > -fastestRate && session.rate < fastestRate ? session.rate : 1.0;
         position += rate == 1.0 ? elapsed : static_cast<std::int64_t>(static_cast<double>(elapsed) * rate);
     }
-    if (end > start) {
-        if (position < start) position = start;
-        if (position > end) position = end;
-    }
+    if (position < start) position = start;
+    if (position > end) position = end;
     return TicksToMs(position - start);
 }
 
 bool MediaLengthMs(const MediaSessionCopy& session, std::int64_t* lengthMs) {
-    if (session.endTicks <= session.startTicks) return false;
+    if (!HasMediaTimeline(session)) return false;
     *lengthMs = TicksToMs(session.endTicks - session.startTicks);
     return true;
 }

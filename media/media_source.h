@@ -15,7 +15,7 @@ bool OpenMediaSource(DWORD deadline);
 // deadline leaves its part empty. False when the list itself can't be had.
 bool ReadMediaSessions(MediaSnapshot* into, DWORD deadline);
 // Asks session (an index of the latest read) to act; SeekTo to go to positionTicks as the
-// app counts them (MediaSeekTarget). 1 when the app accepted, 0 when
+// app counts them (MediaControlTarget). 1 when the app accepted, 0 when
 // it refused, -1 when there was no answer before deadline or the call failed.
 int RunMediaControl(int session, MediaControl control, std::int64_t positionTicks, DWORD deadline);
 // Releases every object, leaves the apartment as entered and unloads combase.dll.

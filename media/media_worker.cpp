@@ -153,8 +153,11 @@ void RunTask() {
     int answer = -1;
     if (read && withControl) {
         int chosen = ChooseMediaSession(media.gathering, media.workerSelection);
-        if (chosen >= 0 && asked == MediaControl::SeekTo) ticks = MediaSeekTarget(media.gathering.sessions[chosen], ticks);
-        if (chosen >= 0) answer = RunMediaControl(chosen, asked, ticks, deadline);
+        // A control the app says it can't do is refused here, unasked.
+        if (chosen >= 0)
+            answer = MediaControlTarget(media.gathering.sessions[chosen], asked, &ticks)
+                         ? RunMediaControl(chosen, asked, ticks, deadline)
+                         : 0;
     }
 
     EnterLazyLock(media.lock);

@@ -30,8 +30,8 @@ private:
 void SetMediaSelection(const WCHAR* text, std::size_t units);
 
 // The chosen session, asked by the worker on fresh data, within about 2 s: 1 accepted,
-// 0 refused, -1 no session, unavailable or no answer in time. A SeekTo's ticks count
-// from the session's start (MediaSeekTarget).
+// 0 refused (or not asked: a control the app says it can't do), -1 no session, unavailable or no answer in time. A SeekTo's ticks count
+// from the session's start (MediaControlTarget).
 int AskMediaControl(MediaControl control, std::int64_t positionTicks);
 
 // Stops the worker if it runs and waits up to about 2 s for it to end.

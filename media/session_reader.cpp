@@ -1,6 +1,7 @@
 #include "media/session_reader.h"
 
 #include "host/host_buffer.h"
+#include "media/media_source.h"
 
 CombaseFunctions combase;
 
@@ -103,6 +104,28 @@ std::int32_t StatusOf(void* operation, WinrtReference<WinrtAsyncInfo>& info) {
 
 // --- Sessions ---
 
+typedef HRESULT(WINAPI* EnabledGetter)(void* self, WinrtBoolean* enabled);
+// By MediaControl: the getter that says whether the app takes it.
+const EnabledGetter MediaPlaybackControlsVtbl::*const controlGetters[] = {
+    &MediaPlaybackControlsVtbl::get_IsPlayEnabled,         &MediaPlaybackControlsVtbl::get_IsPauseEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPlayPauseToggleEnabled, &MediaPlaybackControlsVtbl::get_IsStopEnabled,
+    &MediaPlaybackControlsVtbl::get_IsNextEnabled,         &MediaPlaybackControlsVtbl::get_IsPreviousEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPlaybackPositionEnabled,
+};
+static_assert(sizeof controlGetters / sizeof controlGetters[0] == static_cast<int>(MediaControl::SeekTo) + 1,
+              "a getter for each control");
+
+// Only a control that the app says is off counts as off: one whose getter fails is asked.
+void ReadControls(MediaPlaybackInfo* info, MediaSessionCopy& copy) {
+    WinrtReference<MediaPlaybackControls> controls;
+    if (!Got(info->vtbl->get_Controls(info, controls.Put()), controls)) return;
+    for (unsigned control = 0; control < sizeof controlGetters / sizeof controlGetters[0]; ++control) {
+        WinrtBoolean enabled = 1;
+        if (!Failed((controls->vtbl->*controlGetters[control])(controls.Get(), &enabled)) && enabled == 0)
+            copy.disabledControls = static_cast<std::uint8_t>(copy.disabledControls | 1u << control);
+    }
+}
+
 void ReadPlaybackInfo(MediaSession* session, MediaSessionCopy& copy) {
     WinrtReference<MediaPlaybackInfo> info;
     if (!Got(session->vtbl->GetPlaybackInfo(session, info.Put()), info)) return;
@@ -111,6 +134,7 @@ void ReadPlaybackInfo(MediaSession* session, MediaSessionCopy& copy) {
     WinrtReference<WinrtDoubleReference> rate;
     if (Got(info->vtbl->get_PlaybackRate(info.Get(), rate.Put()), rate))
         copy.rateKnown = !Failed(rate->vtbl->get_Value(rate.Get(), &copy.rate));
+    ReadControls(info.Get(), copy);
 }
 
 void ReadTimeline(MediaSession* session, MediaSessionCopy& copy) {
@@ -132,7 +156,9 @@ void ReadTimeline(MediaSession* session, MediaSessionCopy& copy) {
 }
 
 void ReadSynchronousFields(MediaSession* session, MediaSessionCopy& copy) {
-    copy.app[0] = copy.title[0] = copy.artist[0] = copy.album[0] = 0;
+    copy.app[0] = copy.title[0] = copy.artist[0] = copy.album[0] = copy.albumArtist[0] = 0;
+    copy.trackNumber = 0;
+    copy.disabledControls = 0;
     copy.status = -1;
     copy.timelineKnown = copy.seekKnown = copy.rateKnown = false;
     copy.startTicks = copy.endTicks = copy.positionTicks = copy.lastUpdatedTicks = 0;
@@ -326,6 +352,8 @@ void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, Me
         ReadText(read.Get(), read->vtbl->get_Title, copies[i].title, mediaTitleUnits);
         ReadText(read.Get(), read->vtbl->get_Artist, copies[i].artist, mediaNameUnits);
         ReadText(read.Get(), read->vtbl->get_AlbumTitle, copies[i].album, mediaNameUnits);
+        ReadText(read.Get(), read->vtbl->get_AlbumArtist, copies[i].albumArtist, mediaNameUnits);
+        if (Failed(read->vtbl->get_TrackNumber(read.Get(), &copies[i].trackNumber))) copies[i].trackNumber = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "host/held.h"
 #include "host/host_buffer.h"
 #include "media/media_facts.h"
+#include "media/media_snapshot.h"
 #include "player/player_text.h"
 
 namespace {
@@ -534,62 +535,11 @@ void FillLine(Line& line, const WCHAR* format, const std::size_t* partner, NowPl
     }
 }
 
-// ---- The apps ----------------------------------------------------------------------------
-
-// Pairs of an app's own name (as AppOwnName finds it in its id, in any case) and the name
-// a person writes for it; an empty second is the first as written here. Spotify's Store
-// app is SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify, Firefox's id a hash, Microsoft's
-// Media Player (Groove's successor, under Groove's id) Microsoft.ZuneMusic_8wekyb3d8bbwe!...
-const char appNames[] = "SpotifyMusic\0Spotify\0" "Spotify\0\0" "Chrome\0\0" "MSEdge\0Edge\0"
-                        "308046B0AF4A39CB\0Firefox\0" "Firefox\0\0" "Opera\0\0" "Brave\0\0"
-                        "ZuneMusic\0Media Player\0" "ZuneVideo\0Movies & TV\0" "AppleMusicWin\0Apple Music\0"
-                        "iTunes\0\0" "foobar2000\0\0" "MusicBee\0\0" "AIMP\0\0" "VLC\0\0" "TIDAL\0\0" "Deezer\0\0"
-                        "Winamp\0\0";  // and the empty name that ends the table
-
-WCHAR LowerAscii(WCHAR unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<WCHAR>(unit + 32) : unit;
-}
-
-// The units of text from its end back to the last of mark before end, or 0 for none: where it starts.
-std::size_t AfterLast(const WCHAR* text, std::size_t end, WCHAR mark) {
-    for (std::size_t at = end; at > 0; --at)
-        if (text[at - 1] == mark) return at;
-    return 0;
-}
-
 }  // namespace
 
 void AppendAppName(NowPlayingText& line, const WCHAR* appId) {
-    // The id's own name: without ".exe" or a Store suffix ("_publisher!app"), then what
-    // follows the last ".".
-    std::size_t end = 0;
-    while (appId[end] != 0) ++end;
-    std::size_t bang = AfterLast(appId, end, u'!');
-    if (end >= 4 && appId[end - 4] == u'.' && LowerAscii(appId[end - 3]) == u'e' && LowerAscii(appId[end - 2]) == u'x' &&
-        LowerAscii(appId[end - 1]) == u'e') {
-        end -= 4;
-    } else if (bang != 0) {
-        std::size_t underscore = AfterLast(appId, bang - 1, u'_');
-        end = underscore != 0 ? underscore - 1 : bang - 1;
-    }
-    std::size_t start = AfterLast(appId, end, u'.');
-    for (const char* known = appNames; *known != '\0';) {
-        std::size_t i = 0;
-        while (start + i < end && known[i] != '\0' && LowerAscii(appId[start + i]) == LowerAscii(static_cast<WCHAR>(known[i])))
-            ++i;
-        const char* name = known;
-        while (*known++ != '\0') {
-        }
-        bool same = start + i == end && name[i] == '\0';
-        if (same && *known != '\0') name = known;
-        while (*known++ != '\0') {
-        }
-        if (same) {
-            AppendAscii(line, name);
-            return;
-        }
-    }
-    Append(line, appId + start, end - start);
+    WCHAR name[mediaAppUnits];
+    Append(line, name, MediaAppName(appId, name));
 }
 
 NowPlayingSource ChooseNowPlayingSource(SourceState player, SourceState session) {
@@ -623,7 +573,8 @@ void ChooseSource(NowPlayingWork& work) {
     work.facts.window = FindPlayerQuietly();
     if (work.facts.window != nullptr && AskStatus(work.facts, &status))
         player = status == 1 ? SourceState::Playing : status == 3 ? SourceState::Paused : SourceState::Silent;
-    if (player != SourceState::Playing && ReadChosenMediaSession(&work.media))
+    // An ad is no track: the next source in the order gives the line, or none.
+    if (player != SourceState::Playing && ReadChosenMediaSession(&work.media) && !work.media.advert)
         session = work.media.status == 4   ? SourceState::Playing
                   : work.media.status == 5 ? SourceState::Paused
                                            : SourceState::Silent;

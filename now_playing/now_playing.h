@@ -31,7 +31,7 @@ struct NowPlayingText {
 bool MakeNowPlayingLine(const WCHAR* format, NowPlayingText* line, NowPlayingText* key);
 
 // The name a person would write for a media app's id (zero-ended), appended to line:
-// from the one table of known apps, else the id's own last part.
+// MediaAppName's (media/media_snapshot.h).
 void AppendAppName(NowPlayingText& line, const WCHAR* appId);
 
 // The template that the host's text at text gives (as ReadHostText reads it: at most

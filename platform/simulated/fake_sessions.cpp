@@ -906,3 +906,112 @@ HRESULT FakeGetActivationFactory(FakeMediaWorld* world, const GUID* iid, void** 
     Release(&made->primary);
     return result;
 }
+
+// --- Real apps' profiles ---
+
+namespace {
+
+constexpr std::int64_t profileTicksPerMs = 10000;
+
+// A literal as the platform's WCHAR text (wchar_t on Windows).
+FakeText Wide(const char16_t* text) {
+    FakeText wide;
+    for (; *text != 0; ++text) wide += static_cast<WCHAR>(*text);
+    return wide;
+}
+
+struct AppProfile {
+    const char* name;
+    void (*make)(FakeSession& session, std::int64_t nowFileTime);
+};
+
+// A track of lengthMs from 0, positionMs in as of stampedAt (a FILETIME).
+void Timeline(FakeSession& session, std::int64_t lengthMs, std::int64_t positionMs, std::int64_t stampedAt) {
+    session.endTicks = lengthMs * profileTicksPerMs;
+    session.positionTicks = positionMs * profileTicksPerMs;
+    session.lastUpdatedFileTime = stampedAt;
+}
+
+const AppProfile appProfiles[] = {
+    // Firefox for a page that sets metadata but no position state: Gecko's
+    // WindowsSMTCProvider (widget/windows) then publishes StartTime, EndTime and Position
+    // as 0, stamped when it sets them. The id is the hash of its default folder.
+    {"firefox-no-position",
+     [](FakeSession& session, std::int64_t now) {
+         session.appId = Wide(u"308046B0AF4A39CB");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Harbour Lights (live)");
+         session.artist = Wide(u"Marla Quinn");
+         session.lastUpdatedFileTime = now;
+     }},
+    // TIDAL gives a duration of 0 (keifufu/WebNowPlaying-Rainmeter#3) and no album
+    // (ungive/discord-music-presence#211); its id is not confirmed.
+    {"tidal",
+     [](FakeSession& session, std::int64_t now) {
+         session.appId = Wide(u"TIDAL.exe");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Slow Tide");
+         session.artist = Wide(u"Marla Quinn");
+         Timeline(session, 0, 42000, now - 3000 * profileTicksPerMs);
+     }},
+    // Apple Music for Windows puts "Artist — Album" into its one artist field and gives no
+    // album, as the trackers of the apps that read these sessions report; its id is from
+    // ungive/discord-music-presence#20.
+    {"apple-music",
+     [](FakeSession& session, std::int64_t now) {
+         session.appId = Wide(u"AppleInc.AppleMusicWin_nzyj5cx40ttqa!App");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Waiting For Love");
+         session.artist = Wide(u"Avicii \u2014 AV\u012aCI (01)");
+         session.trackNumber = 2;
+         Timeline(session, 230000, 30000, now);
+     }},
+    // An app that leaves the artist empty and fills the album artist. The public sources
+    // name no app; the nearest is the players that sometimes give no artist in the
+    // supported-media-players list of ungive/discord-music-presence.
+    {"album-artist-only",
+     [](FakeSession& session, std::int64_t now) {
+         session.appId = Wide(u"Tideplayer.exe");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Slow Tide");
+         session.albumArtist = Wide(u"Marla Quinn");
+         session.albumTitle = Wide(u"Tidewater");
+         session.trackNumber = 3;
+         Timeline(session, 200000, 10000, now);
+     }},
+    // A Spotify ad as the tools that read Spotify's session tell it from a track: no
+    // album and track number 0 (reported by readers of these sessions; not confirmed
+    // first-hand).
+    {"spotify-ad",
+     [](FakeSession& session, std::int64_t now) {
+         session.appId = Wide(u"Spotify.exe");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Advertisement");
+         session.artist = Wide(u"Spotify");
+         Timeline(session, 30000, 5000, now);
+     }},
+    // A browser tab without page metadata: Chromium's system_media_controls_notifier
+    // gives the page's title and its site as the artist, and previous and next are off
+    // (boreq/eggplant#37).
+    {"chrome-no-metadata",
+     [](FakeSession& session, std::int64_t) {
+         session.appId = Wide(u"Chrome");
+         session.status = mediaStatusPlaying;
+         session.title = Wide(u"Harbour Lights - live at the pier");
+         session.artist = Wide(u"video.example.com");
+         session.enabled[static_cast<int>(FakeControl::Next)] = false;
+         session.enabled[static_cast<int>(FakeControl::Previous)] = false;
+     }},
+};
+
+}  // namespace
+
+bool FakeAppProfile(const std::string& name, std::int64_t nowFileTime, FakeSession* session) {
+    for (const AppProfile& profile : appProfiles) {
+        if (name != profile.name) continue;
+        *session = FakeSession();
+        profile.make(*session, nowFileTime);
+        return true;
+    }
+    return false;
+}

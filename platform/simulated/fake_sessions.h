@@ -159,3 +159,9 @@ struct FakeWorldLock {
 // IActivationFactory, IInspectable, IUnknown and IAgileObject. The world must outlive
 // every object it hands out.
 HRESULT FakeGetActivationFactory(FakeMediaWorld* world, const GUID* iid, void** factory);
+
+// Sessions as real apps publish them, by name, each after its public source (see
+// fake_sessions.cpp): "firefox-no-position", "tidal", "apple-music", "album-artist-only",
+// "spotify-ad" and "chrome-no-metadata". *session becomes the profile's, stamped at
+// nowFileTime (a FILETIME); false, with it untouched, for a name that is none of them.
+bool FakeAppProfile(const std::string& name, std::int64_t nowFileTime, FakeSession* session);

@@ -128,7 +128,7 @@ TEST_F(MediaSessions, TheControlsAskTheChosenSessionAndAnswerWhetherItAccepted) 
 }
 
 TEST_F(MediaSessions, SeekToAsksForTheNumbersMsInTicks) {
-    AddSession(u"Spotify.exe", mediaStatusPlaying);
+    AddSession(u"Spotify.exe", mediaStatusPlaying).endTicks = std::int64_t{INT32_MAX} * ticksPerMs;  // past any number read
     EXPECT_EQ("1", Value(MediaSeekTo, "  61000 ms"));
     ASSERT_EQ(1u, Media().requests.size());
     EXPECT_EQ(FakeControl::Position, Media().requests[0].control);

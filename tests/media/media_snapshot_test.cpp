@@ -73,7 +73,7 @@ TEST_F(MediaSessions, ThePositionAsOfNow) {
         {"never stamped counts as now", mediaStatusPlaying, 0, false, 1.0, 245000, "60000"},
         {"stamped in the future counts as now", mediaStatusPlaying, -5000, false, 1.0, 245000, "60000"},
         {"held at the end", mediaStatusPlaying, 600000, false, 1.0, 245000, "245000"},
-        {"no end: not held", mediaStatusPlaying, 600000, false, 1.0, 0, "660000"},
+        {"no end: no timeline, no position", mediaStatusPlaying, 600000, false, 1.0, 0, ""},
     };
     FakeSession& player = AddSession(u"Spotify.exe", mediaStatusPlaying);
     for (const Case& c : cases) {
@@ -199,7 +199,7 @@ TEST_F(MediaSessions, SeekToCountsFromTheStartWithinTheSeekSpan) {
         {15000, 200000, "1000", 15000},  // held at the span's ends
         {15000, 200000, "-5000", 15000},
         {15000, 200000, "500000", 200000},
-        {200000, 15000, "500000", 510000},  // a span that ends before it begins is none
+        {200000, 15000, "500000", 250000},  // a span that ends before it begins is none: held at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.askedMs);

@@ -73,6 +73,7 @@ protected:
         session.appId = u"Spotify.exe";
         session.title = title;
         session.artist = u"Marla Quinn";
+        session.albumTitle = u"Tidewater";  // Spotify without an album and a track number is an ad
         session.status = status;
         session.endTicks = 245 * ticksPerSecond;
         return session;

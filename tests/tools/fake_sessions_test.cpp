@@ -471,4 +471,27 @@ TEST(FakeScript, ReadsSessionsAnswersAndTexts) {
     EXPECT_EQ("Position 0 1250999990123 0", FakeRequestLine({0, FakeControl::Position, 1250999990123, 0}));
 }
 
+// A profile is a session as a real app publishes it, which the lines below it change.
+TEST(FakeScript, AProfileStartsASessionThatTheLinesBelowChange) {
+    FakeMediaWorld world;
+    std::string log;
+    int badLine = 0;
+    for (const char* name : {"firefox-no-position", "tidal", "apple-music", "album-artist-only", "spotify-ad",
+                             "chrome-no-metadata"})
+        EXPECT_TRUE(ReadFakeScript(std::string("profile ") + name + "\n", 0, &world, &log, &badLine)) << name;
+    ASSERT_TRUE(ReadFakeScript("profile tidal\n  track-number 7\nprofile spotify-ad\n", 1000000000, &world, &log,
+                               &badLine))
+        << "line " << badLine;
+    ASSERT_EQ(2u, world.sessions.size());
+    const FakeSession& tidal = world.sessions[0];
+    EXPECT_EQ(Wide("TIDAL.exe"), tidal.appId);
+    EXPECT_EQ(7, tidal.trackNumber);
+    EXPECT_EQ(0, tidal.endTicks);  // its duration of 0
+    EXPECT_EQ(1000000000 - 30000000, tidal.lastUpdatedFileTime);
+    EXPECT_EQ(0, world.sessions[1].trackNumber);
+    EXPECT_TRUE(world.sessions[1].albumTitle.empty());
+    EXPECT_FALSE(ReadFakeScript("profile spotify-ad\nprofile winamp-classic\n", 0, &world, &log, &badLine));
+    EXPECT_EQ(2, badLine);
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
          "60000", "245000"},
         {"both from the start", "status Paused\nstart-ms 5000\nend-ms 245000\nposition-ms 60000\n", "55000",
          "240000"},
-        {"no length that is not positive", "status Paused\nend-ms 0\nposition-ms 60000\n", "60000", ""},
+        {"no timeline where the end is not after the start", "status Paused\nend-ms 0\nposition-ms 60000\n", "", ""},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
@@ -205,7 +205,8 @@ TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
 }
 
 TEST_F(MediaSessions, ControlsGoToTheChosenSessionAndAnswerAsTheAppDoes) {
-    Step(std::string(playerAndBrowser) + "  refuse Next\n");
+    // A track long enough for the seek below.
+    Step(std::string(playerAndBrowser) + "  refuse Next\n  end-ms 200000000\n");
     const struct {
         const char* name;
         const char* entryText;
@@ -461,7 +462,7 @@ TEST_F(MediaSessions, TheHostConsolesMediaReportPrintsEveryRawField) {
         "    rate           none given\n",
         "session 2 of 2 (read in ",
         "    app id         Spotify.exe\n    status         4 (Playing)\n    title          Caf\xc3\xa9\\u000D\n"
-        "    artist         Marla Quinn\n    album          Tidewater\n"
+        "    artist         Marla Quinn\n    album          Tidewater\n    album artist   \n    track number   0\n"
         "    start          50000000 ticks (5.000 s)\n    end            2500000000 ticks (250.000 s)\n"
         "    position       650000000 ticks (65.000 s)\n    last updated   133000000000000000 (FILETIME; ",
         "    min seek       50000000 ticks (5.000 s)\n    max seek       2400000000 ticks (240.000 s)\n"

@@ -138,12 +138,12 @@ TEST_F(Waits, APlayerRestartedWhileAWaitPollsAndTheHostCalls) {
 TEST_F(Waits, TheFakeProvidersSessionChangesTitle) {
     Control("Stop");
     ASSERT_EQ("Stopped", Value("GetPlayStatus"));
-    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nstatus Playing\n");
+    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     Sleep(400);  // past the snapshot of an earlier script
     AsyncWait& wait = Wait("600 np.changed {title} via {source}");
     EXPECT_FALSE(Ended(wait.thread, 1500));
     DWORD changedAt = GetTickCount();
-    media_world::WriteScript("session Spotify.exe\ntitle Tides\nartist Marla Quinn\nstatus Playing\n");
+    media_world::WriteScript("session Spotify.exe\ntitle Tides\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     ExpectReport(wait, "Marla Quinn - Tides via Spotify.exe", changedAt);
 }
 

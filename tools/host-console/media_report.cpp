@@ -119,6 +119,8 @@ void PrintSession(std::uint32_t index, std::uint32_t count, MediaSession* sessio
     std::printf("    title          %s\n", Printable(fields.title).c_str());
     std::printf("    artist         %s\n", Printable(fields.artist).c_str());
     std::printf("    album          %s\n", Printable(fields.album).c_str());
+    std::printf("    album artist   %s\n", Printable(fields.albumArtist).c_str());
+    std::printf("    track number   %d\n", static_cast<int>(fields.trackNumber));
     if (fields.timelineKnown) {
         PrintTicks("start", fields.startTicks);
         PrintTicks("end", fields.endTicks);

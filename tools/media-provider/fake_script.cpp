@@ -136,6 +136,7 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
                                        {"max-seek-ms", &FakeSession::maxSeekTicks}};
     for (const TicksField& time : times)
         if (word == time.word) return hasNumber && (session->*time.field = number * 10000, true);
+    if (word == "track-number") return hasNumber && (session->trackNumber = static_cast<std::int32_t>(number), true);
     if (word == "no-properties") return session->hasProperties = false, rest.empty();
     if (word == "playback-info-stall-ms") return hasNumber && (session->playbackInfoStallMs = number, true);
     if (word == "properties") return ReadCompletion(rest, &session->propertiesOperation);
@@ -174,6 +175,10 @@ bool ReadLine(const std::string& word, const std::string& rest, std::int64_t now
     if (word == "session") {
         script->sessions.emplace_back();
         return ReadText(rest, &script->sessions.back().appId);
+    }
+    if (word == "profile") {
+        script->sessions.emplace_back();
+        return FakeAppProfile(rest, nowFileTime, &script->sessions.back());
     }
     return !script->sessions.empty() && ReadSessionLine(word, rest, nowFileTime, &script->sessions.back());
 }

@@ -8,7 +8,9 @@
 //   current 1                   GetCurrentSession: the session at that position (from 0), or none
 //   log C:\path\requests.log    every Try* request is appended there, a line each
 //   session Spotify.exe         a new session with that app id; the lines below describe it
+//   profile spotify-ad          a new session as a real app publishes it (FakeAppProfile); lines below change it
 //   title Harbour Lights        also subtitle, artist, album, album-artist; \r \n \t \\ \uHHHH escapes
+//   track-number 3              the track's number (0 unless given)
 //   no-properties               TryGetMediaPropertiesAsync completes with null
 //   playback-info-stall-ms 9000 GetPlaybackInfo, a synchronous call, answers only after so long
 //   properties never            how TryGetMediaPropertiesAsync completes (as request)
