@@ -2,13 +2,18 @@
 
 #include "host/host_buffer.h"
 
+#include <utility>
+
 CombaseFunctions combase;
 
 namespace {
 
 constexpr auto combaseName = WinrtWidened("combase.dll");
 
+bool disconnected = false;  // since TakeDisconnection last asked
+
 bool Failed(HRESULT result) {
+    if (IsDisconnection(result)) disconnected = true;
     return !WinrtSucceeded(result);
 }
 
@@ -201,8 +206,8 @@ void FreeCombase() {
 }
 
 bool WatchOperation(void* operation, const GUID& handlerIid, WatchedOperation* watched) {
-    watched->operation = operation;
-    watched->handler = nullptr;
+    *watched->operation.Put() = operation;
+    watched->handler.Release();
     if (operation == nullptr) return false;
     CompletionHandler* handler = static_cast<CompletionHandler*>(HeapAlloc(GetProcessHeap(), 0, sizeof *handler));
     if (handler == nullptr) return false;
@@ -214,38 +219,35 @@ bool WatchOperation(void* operation, const GUID& handlerIid, WatchedOperation* w
     handler->vtbl = &handlerVtbl;
     handler->references = 1;
     handler->iid = handlerIid;
-    watched->handler = handler;
+    *watched->handler.Put() = handler;
     // put_Completed lies in the same slot of every IAsyncOperation<T>.
     WinrtAsyncObjectOperation* asked = static_cast<WinrtAsyncObjectOperation*>(operation);
     if (!Failed(asked->vtbl->put_Completed(operation, reinterpret_cast<WinrtCompletedHandler*>(handler)))) return true;
-    HandlerRelease(handler);
-    watched->handler = nullptr;
+    watched->handler.Release();
     return false;
 }
 
 bool AwaitCompletion(WatchedOperation& watched, DWORD deadline) {
-    if (watched.handler == nullptr) return false;
+    if (!watched.handler) return false;
     LONG left = static_cast<LONG>(deadline - GetTickCount());
     if (WaitForSingleObject(watched.handler->completed, left > 0 ? static_cast<DWORD>(left) : 0) != WAIT_OBJECT_0)
         return false;
     WinrtReference<WinrtAsyncInfo> info;
-    return StatusOf(watched.operation, info) == asyncCompleted;
+    return StatusOf(watched.operation.Get(), info) == asyncCompleted;
 }
 
 void EndOperation(WatchedOperation& watched) {
-    if (watched.operation != nullptr) {
+    if (watched.operation) {
         WinrtReference<WinrtAsyncInfo> info;
-        std::int32_t status = StatusOf(watched.operation, info);
+        std::int32_t status = StatusOf(watched.operation.Get(), info);
         if (info && status == asyncStarted) {
             info->vtbl->Cancel(info.Get());
             if (Failed(info->vtbl->get_Status(info.Get(), &status))) status = asyncStarted;
         }
         if (info && status != asyncStarted) info->vtbl->Close(info.Get());
-        ReleaseWinrtObject(watched.operation);
     }
-    if (watched.handler != nullptr) HandlerRelease(watched.handler);
-    watched.operation = nullptr;
-    watched.handler = nullptr;
+    watched.operation.Release();
+    watched.handler.Release();
 }
 
 bool EnterMultithreadedApartment(bool* leave) {
@@ -301,13 +303,13 @@ bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept) {
         if (size > mostMediaSessions && !keep[i]) continue;
         WinrtReference<MediaSession> session;
         if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session)) break;  // the list changed: what was read stands
-        kept->sessions[kept->count++] = session.Detach();
+        kept->sessions[kept->count++] = std::move(session);
     }
     return true;
 }
 
 void ReleaseKeptSessions(KeptSessions* kept) {
-    for (std::size_t i = 0; i < kept->count; ++i) ReleaseWinrtObject(kept->sessions[i]);
+    for (std::size_t i = 0; i < kept->count; ++i) kept->sessions[i].Release();
     kept->count = 0;
 }
 
@@ -327,6 +329,23 @@ void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, Me
         ReadText(read.Get(), read->vtbl->get_Artist, copies[i].artist, mediaNameUnits);
         ReadText(read.Get(), read->vtbl->get_AlbumTitle, copies[i].album, mediaNameUnits);
     }
+}
+
+void ReadKeptSessionFields(const KeptSessions& kept, MediaSessionCopy* copies, DWORD deadline) {
+    MediaSession* sessions[mostMediaSessions];
+    for (std::size_t i = 0; i < kept.count; ++i) sessions[i] = kept.sessions[i].Get();
+    ReadMediaSessionFields(sessions, kept.count, copies, deadline);
+}
+
+bool IsDisconnection(HRESULT result) {
+    return result == rpcServerUnavailable || result == rpcCallFailed || result == rpcDisconnected ||
+           result == rpcServerDied;
+}
+
+bool TakeDisconnection() {
+    bool was = disconnected;
+    disconnected = false;
+    return was;
 }
 
 int IndexOfApp(const MediaSessionCopy* copies, std::size_t count, const WCHAR* app) {
