@@ -2,8 +2,6 @@
 
 #include "host/host_buffer.h"
 
-#include <utility>
-
 CombaseFunctions combase;
 
 namespace {
@@ -13,8 +11,14 @@ constexpr auto combaseName = WinrtWidened("combase.dll");
 bool disconnected = false;  // since TakeDisconnection last asked
 
 bool Failed(HRESULT result) {
-    if (IsDisconnection(result)) disconnected = true;
     return !WinrtSucceeded(result);
+}
+
+// For the calls that every part of a session or manager begins with (an interface or a
+// text it hands out): a server that is gone fails them all.
+bool FailedNoting(HRESULT result) {
+    disconnected |= IsDisconnection(result);
+    return Failed(result);
 }
 
 template <typename Function>
@@ -29,7 +33,7 @@ bool Find(const char* name, Function* into) {
 // call is not ours to release.
 template <typename Interface>
 bool Got(HRESULT result, WinrtReference<Interface>& holder) {
-    if (Failed(result)) holder.Detach();
+    if (FailedNoting(result)) holder.Detach();
     return holder.Get() != nullptr;
 }
 
@@ -38,7 +42,7 @@ typedef HRESULT(WINAPI* StringGetter)(void* self, HSTRING* text);
 void ReadText(void* object, StringGetter getter, WCHAR* into, std::size_t capacity) {
     WinrtString text;
     HSTRING* out = text.Put();
-    if (Failed(getter(object, out))) *out = nullptr;
+    if (FailedNoting(getter(object, out))) *out = nullptr;
     text.CopyTo(into, capacity);
 }
 
@@ -303,7 +307,7 @@ bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept) {
         if (size > mostMediaSessions && !keep[i]) continue;
         WinrtReference<MediaSession> session;
         if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session)) break;  // the list changed: what was read stands
-        kept->sessions[kept->count++] = std::move(session);
+        *kept->sessions[kept->count++].Put() = session.Detach();
     }
     return true;
 }

@@ -104,9 +104,11 @@ private:
 
 // An asynchronous operation being awaited: the operation and the handler that its
 // Completed calls (which sets the handler's event, on whatever thread completes it).
+// EndOperation releases both, after it has cancelled or closed the operation, as
+// releasing alone must not: so the holders have no destructor of their own.
 struct WatchedOperation {
-    WinrtReference<void> operation;
-    WinrtReference<struct CompletionHandler> handler;
+    WinrtKeptReference<void> operation;
+    WinrtKeptReference<struct CompletionHandler> handler;
 };
 
 // Takes the reference on operation (an IAsyncOperation<T>, whose completion handler's

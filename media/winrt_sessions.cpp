@@ -69,13 +69,11 @@ bool ReadFromManager(MediaSnapshot* into, DWORD deadline) {
 }  // namespace
 
 bool OpenMediaSource(DWORD deadline) {
-    if (!LoadCombase() || !EnterMultithreadedApartment(&leaveApartment)) return false;
-    WinrtReference<MediaSessionManager> made;
-    if (!RequestManager(deadline, made)) return false;
-    manager = std::move(made);
-    managerMadeAt = GetTickCount();
-    managerFailed = renewedForFailure = false;
-    return true;
+    // With no manager yet and no renewal before, the first is due at once; it is no
+    // renewal for a failure, so the first failure after it renews at once too.
+    bool opened = LoadCombase() && EnterMultithreadedApartment(&leaveApartment) && RenewManagerIfDue(deadline);
+    renewedForFailure = false;
+    return opened;
 }
 
 bool ReadMediaSessions(MediaSnapshot* into, DWORD deadline) {
@@ -113,6 +111,7 @@ void CloseMediaSource() {
     ReleaseKeptSessions(&kept);
     manager.Release();
     TakeDisconnection();
+    managerFailed = false;
     if (leaveApartment) combase.RoUninitialize();
     leaveApartment = false;
     FreeCombase();
