@@ -1,5 +1,6 @@
 #include "media/session_reader.h"
 
+#include "host/held.h"
 #include "host/host_buffer.h"
 #include "media/media_source.h"
 
@@ -9,8 +10,17 @@ namespace {
 
 constexpr auto combaseName = WinrtWidened("combase.dll");
 
+bool disconnected = false;  // since TakeDisconnection last asked
+
 bool Failed(HRESULT result) {
     return !WinrtSucceeded(result);
+}
+
+// For the calls that every part of a session or manager begins with (an interface or a
+// text it hands out): a server that is gone fails them all.
+bool FailedNoting(HRESULT result) {
+    disconnected |= IsDisconnection(result);
+    return Failed(result);
 }
 
 template <typename Function>
@@ -25,7 +35,7 @@ bool Find(const char* name, Function* into) {
 // call is not ours to release.
 template <typename Interface>
 bool Got(HRESULT result, WinrtReference<Interface>& holder) {
-    if (Failed(result)) holder.Detach();
+    if (FailedNoting(result)) holder.Detach();
     return holder.Get() != nullptr;
 }
 
@@ -34,7 +44,7 @@ typedef HRESULT(WINAPI* StringGetter)(void* self, HSTRING* text);
 void ReadText(void* object, StringGetter getter, WCHAR* into, std::size_t capacity) {
     WinrtString text;
     HSTRING* out = text.Put();
-    if (Failed(getter(object, out))) *out = nullptr;
+    if (FailedNoting(getter(object, out))) *out = nullptr;
     text.CopyTo(into, capacity);
 }
 
@@ -227,51 +237,47 @@ void FreeCombase() {
 }
 
 bool WatchOperation(void* operation, const GUID& handlerIid, WatchedOperation* watched) {
-    watched->operation = operation;
-    watched->handler = nullptr;
+    *watched->operation.Put() = operation;
+    watched->handler.Release();
     if (operation == nullptr) return false;
-    CompletionHandler* handler = static_cast<CompletionHandler*>(HeapAlloc(GetProcessHeap(), 0, sizeof *handler));
+    Held<HeapBlock> block = NewHeapBlock(sizeof(CompletionHandler));
+    CompletionHandler* handler = block.As<CompletionHandler>();
     if (handler == nullptr) return false;
     handler->completed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (handler->completed == nullptr) {
-        HeapFree(GetProcessHeap(), 0, handler);
-        return false;
-    }
+    if (handler->completed == nullptr) return false;
     handler->vtbl = &handlerVtbl;
     handler->references = 1;
     handler->iid = handlerIid;
-    watched->handler = handler;
+    // From here the handler's own count gives it back (HandlerRelease).
+    *watched->handler.Put() = static_cast<CompletionHandler*>(block.Take());
     // put_Completed lies in the same slot of every IAsyncOperation<T>.
     WinrtAsyncObjectOperation* asked = static_cast<WinrtAsyncObjectOperation*>(operation);
     if (!Failed(asked->vtbl->put_Completed(operation, reinterpret_cast<WinrtCompletedHandler*>(handler)))) return true;
-    HandlerRelease(handler);
-    watched->handler = nullptr;
+    watched->handler.Release();
     return false;
 }
 
 bool AwaitCompletion(WatchedOperation& watched, DWORD deadline) {
-    if (watched.handler == nullptr) return false;
+    if (!watched.handler) return false;
     LONG left = static_cast<LONG>(deadline - GetTickCount());
     if (WaitForSingleObject(watched.handler->completed, left > 0 ? static_cast<DWORD>(left) : 0) != WAIT_OBJECT_0)
         return false;
     WinrtReference<WinrtAsyncInfo> info;
-    return StatusOf(watched.operation, info) == asyncCompleted;
+    return StatusOf(watched.operation.Get(), info) == asyncCompleted;
 }
 
 void EndOperation(WatchedOperation& watched) {
-    if (watched.operation != nullptr) {
+    if (watched.operation) {
         WinrtReference<WinrtAsyncInfo> info;
-        std::int32_t status = StatusOf(watched.operation, info);
+        std::int32_t status = StatusOf(watched.operation.Get(), info);
         if (info && status == asyncStarted) {
             info->vtbl->Cancel(info.Get());
             if (Failed(info->vtbl->get_Status(info.Get(), &status))) status = asyncStarted;
         }
         if (info && status != asyncStarted) info->vtbl->Close(info.Get());
-        ReleaseWinrtObject(watched.operation);
     }
-    if (watched.handler != nullptr) HandlerRelease(watched.handler);
-    watched.operation = nullptr;
-    watched.handler = nullptr;
+    watched.operation.Release();
+    watched.handler.Release();
 }
 
 bool EnterMultithreadedApartment(bool* leave) {
@@ -327,13 +333,13 @@ bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept) {
         if (size > mostMediaSessions && !keep[i]) continue;
         WinrtReference<MediaSession> session;
         if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session)) break;  // the list changed: what was read stands
-        kept->sessions[kept->count++] = session.Detach();
+        *kept->sessions[kept->count++].Put() = session.Detach();
     }
     return true;
 }
 
 void ReleaseKeptSessions(KeptSessions* kept) {
-    for (std::size_t i = 0; i < kept->count; ++i) ReleaseWinrtObject(kept->sessions[i]);
+    for (std::size_t i = 0; i < kept->count; ++i) kept->sessions[i].Release();
     kept->count = 0;
 }
 
@@ -355,6 +361,23 @@ void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, Me
         ReadText(read.Get(), read->vtbl->get_AlbumArtist, copies[i].albumArtist, mediaNameUnits);
         if (Failed(read->vtbl->get_TrackNumber(read.Get(), &copies[i].trackNumber))) copies[i].trackNumber = 0;
     }
+}
+
+void ReadKeptSessionFields(const KeptSessions& kept, MediaSessionCopy* copies, DWORD deadline) {
+    MediaSession* sessions[mostMediaSessions];
+    for (std::size_t i = 0; i < kept.count; ++i) sessions[i] = kept.sessions[i].Get();
+    ReadMediaSessionFields(sessions, kept.count, copies, deadline);
+}
+
+bool IsDisconnection(HRESULT result) {
+    return result == rpcServerUnavailable || result == rpcCallFailed || result == rpcDisconnected ||
+           result == rpcServerDied;
+}
+
+bool TakeDisconnection() {
+    bool was = disconnected;
+    disconnected = false;
+    return was;
 }
 
 int IndexOfApp(const MediaSessionCopy* copies, std::size_t count, const WCHAR* app) {

@@ -26,23 +26,31 @@ void FreeCombase();
 
 void ReleaseWinrtObject(void* object);
 
-// Holds one reference on a WinRT object and releases it when it goes.
+// Holds one reference on a WinRT object, movable, with an explicit Release. It has no
+// destructor, so that it may live as long as the library: a DLL without a C runtime runs
+// no static destructors. What lives in a scope holds a WinrtReference instead.
 template <typename Interface>
-class WinrtReference {
+class WinrtKeptReference {
 public:
-    WinrtReference() = default;
-    explicit WinrtReference(Interface* taken) : object(taken) {}
-    ~WinrtReference() { ReleaseWinrtObject(object); }
-    WinrtReference(const WinrtReference&) = delete;
-    WinrtReference& operator=(const WinrtReference&) = delete;
+    constexpr WinrtKeptReference() = default;
+    explicit WinrtKeptReference(Interface* taken) : object(taken) {}
+    WinrtKeptReference(WinrtKeptReference&& from) : object(from.Detach()) {}
+    WinrtKeptReference& operator=(WinrtKeptReference&& from) {
+        if (this != &from) {
+            Release();
+            object = from.Detach();
+        }
+        return *this;
+    }
+    WinrtKeptReference(const WinrtKeptReference&) = delete;
+    WinrtKeptReference& operator=(const WinrtKeptReference&) = delete;
 
     Interface* Get() const { return object; }
     Interface* operator->() const { return object; }
     explicit operator bool() const { return object != nullptr; }
     // For an out parameter: what was held is released first.
     Interface** Put() {
-        ReleaseWinrtObject(object);
-        object = nullptr;
+        Release();
         return &object;
     }
     void** PutVoid() { return reinterpret_cast<void**>(Put()); }
@@ -51,9 +59,24 @@ public:
         object = nullptr;
         return taken;
     }
+    void Release() {
+        ReleaseWinrtObject(object);
+        object = nullptr;
+    }
 
 private:
     Interface* object = nullptr;
+};
+
+// Holds one reference on a WinRT object and releases it when it goes.
+template <typename Interface>
+class WinrtReference : public WinrtKeptReference<Interface> {
+public:
+    WinrtReference() = default;
+    explicit WinrtReference(Interface* taken) : WinrtKeptReference<Interface>(taken) {}
+    WinrtReference(WinrtReference&&) = default;
+    WinrtReference& operator=(WinrtReference&&) = default;
+    ~WinrtReference() { this->Release(); }
 };
 
 // Holds an HSTRING that the system handed out and deletes it when it goes.
@@ -81,9 +104,11 @@ private:
 
 // An asynchronous operation being awaited: the operation and the handler that its
 // Completed calls (which sets the handler's event, on whatever thread completes it).
+// EndOperation releases both, after it has cancelled or closed the operation, as
+// releasing alone must not: so the holders have no destructor of their own.
 struct WatchedOperation {
-    void* operation;
-    struct CompletionHandler* handler;
+    WinrtKeptReference<void> operation;
+    WinrtKeptReference<struct CompletionHandler> handler;
 };
 
 // Takes the reference on operation (an IAsyncOperation<T>, whose completion handler's
@@ -102,8 +127,8 @@ void EndOperation(WatchedOperation& watched);
 template <typename Operation, typename Result>
 bool AwaitResults(WatchedOperation& watched, DWORD deadline, Result* result) {
     bool taken = AwaitCompletion(watched, deadline) &&
-                 WinrtSucceeded(static_cast<Operation*>(watched.operation)
-                                    ->vtbl->GetResults(watched.operation, result));
+                 WinrtSucceeded(static_cast<Operation*>(watched.operation.Get())
+                                    ->vtbl->GetResults(watched.operation.Get(), result));
     if (!taken) *result = Result{};  // the out value of a failed call is not ours
     EndOperation(watched);
     return taken;
@@ -123,9 +148,9 @@ HRESULT RequestMediaManager(MediaSessionManagerStatics* statics, DWORD deadline,
 // that play are kept before the others (of the first mostListedSessions).
 constexpr std::size_t mostListedSessions = 64;
 struct KeptSessions {
-    MediaSession* sessions[mostMediaSessions];
-    std::size_t count;
-    WCHAR currentApp[mediaAppUnits];  // the current session's app id, or empty
+    WinrtKeptReference<MediaSession> sessions[mostMediaSessions];
+    std::size_t count = 0;
+    WCHAR currentApp[mediaAppUnits] = {};  // the current session's app id, or empty
 };
 // False when the list itself can't be had; what it holds is released by ReleaseKeptSessions.
 bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept);
@@ -135,6 +160,17 @@ void ReleaseKeptSessions(KeptSessions* kept);
 // all started before any is awaited, so that many sessions cost what the slowest does.
 // A part that fails, or doesn't complete before deadline, is left empty.
 void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, MediaSessionCopy* copies, DWORD deadline);
+
+// The same for every session that kept holds.
+void ReadKeptSessionFields(const KeptSessions& kept, MediaSessionCopy* copies, DWORD deadline);
+
+// One of the four failures of a call whose server is gone (the media service or the app
+// restarted or ended): what that server gave is dead, and only a new manager sees again.
+bool IsDisconnection(HRESULT result);
+// Whether a call of the reader failed so since this was last asked. Each getter can only
+// leave its part empty, so the reader notes the failure itself, as GetLastError does;
+// one thread of a program uses the reader.
+bool TakeDisconnection();
 
 // The index among copies whose app id is app, or -1.
 int IndexOfApp(const MediaSessionCopy* copies, std::size_t count, const WCHAR* app);

@@ -39,6 +39,11 @@ constexpr HRESULT winrtIllegalMethodCall = WinrtError(0x8000000Eu);   // e.g. Ge
 constexpr HRESULT winrtChangedMode = WinrtError(0x80010106u);         // the thread is already in another apartment
 constexpr HRESULT winrtClassNotRegistered = WinrtError(0x80040154u);  // no such activatable class
 constexpr HRESULT winrtRegistryReadFailed = WinrtError(0x80040150u);  // the class's key names no DLL
+// A call through a proxy whose server process is gone: the objects it gave are dead.
+constexpr HRESULT rpcServerUnavailable = WinrtError(0x800706BAu);  // RPC_S_SERVER_UNAVAILABLE
+constexpr HRESULT rpcCallFailed = WinrtError(0x800706BEu);         // RPC_S_CALL_FAILED
+constexpr HRESULT rpcDisconnected = WinrtError(0x80010108u);       // RPC_E_DISCONNECTED
+constexpr HRESULT rpcServerDied = WinrtError(0x80010012u);         // RPC_E_SERVER_DIED_DNE
 constexpr bool WinrtSucceeded(HRESULT result) { return result >= 0; }
 
 // RoInitialize's apartments.

@@ -36,6 +36,7 @@ struct FakeObject {
     Kind kind;
     FakeMediaWorld* world;
     int session = -1;
+    int service = 0;  // the service's restarts when it was made
 
     // Operations.
     FakeOperationScript script;
@@ -46,8 +47,10 @@ struct FakeObject {
     WinrtBoolean answer = 0;
     WinrtCompletedHandler* handler = nullptr;
 
-    // Vectors (a snapshot taken when the vector was handed out) and references.
+    // Vectors (a snapshot taken when the vector was handed out), a frozen manager's
+    // sessions, and references.
     std::uint32_t count = 0;
+    int current = -1;
     std::vector<FakeText> texts;
     std::int32_t int32Value = 0;
     double doubleValue = 0;
@@ -84,6 +87,7 @@ FakeObject* NewObject(FakeMediaWorld* world, Kind kind, int session = -1) {
     object->kind = kind;
     object->world = world;
     object->session = session;
+    object->service = world->serviceRestarts.load();
     world->liveObjects.fetch_add(1);
     return object;
 }
@@ -99,6 +103,11 @@ HRESULT MakeString(FakeMediaWorld* world, const FakeText& text, HSTRING* out) {
     if (text.empty()) return winrtOk;
     if (world->createString == nullptr) return winrtNotImplemented;
     return world->createString(text.data(), static_cast<std::uint32_t>(text.size()), out);
+}
+
+// Made before the service's latest restart: every call fails as on a dead proxy.
+bool Stale(const FakeObject* object) {
+    return object->service != object->world->serviceRestarts.load();
 }
 
 // The session an object stands for, while it is still in the world; under the lock.
@@ -395,16 +404,22 @@ HRESULT WINAPI GetObjectResults(void* self, void** result) {
     FakeObject* operation = Me(self);
     FakeMediaWorld* world = operation->world;
     bool hasResult;
+    std::uint32_t sessionsNow;
+    int currentNow;
     {
         FakeWorldLock lock(*world);
         const HRESULT ready = ResultsReady(operation);
         if (ready != winrtOk) return ready;
         const FakeSession* session = SessionOf(operation);
         hasResult = operation->kind == Kind::ManagerOperation || (session != nullptr && session->hasProperties);
+        sessionsNow = static_cast<std::uint32_t>(world->sessions.size());
+        currentNow = world->currentSession;
     }
     if (!hasResult) return winrtOk;
     FakeObject* made = operation->kind == Kind::ManagerOperation ? NewObject(world, Kind::Manager)
                                                                  : NewObject(world, Kind::Properties, operation->session);
+    made->count = sessionsNow;
+    made->current = currentNow;
     *result = &made->primary;
     return winrtOk;
 }
@@ -431,7 +446,8 @@ FakeObject* SessionObject(FakeMediaWorld* world, int position) {
     const bool identified = position >= 0 && position < fakeSessionIdentities;
     if (identified) {
         IdentityLock lock(world);
-        if (FakeObject* live = static_cast<FakeObject*>(world->liveSessions[position])) {
+        FakeObject* live = static_cast<FakeObject*>(world->liveSessions[position]);
+        if (live != nullptr && !Stale(live)) {
             live->references.fetch_add(1);
             return live;
         }
@@ -439,7 +455,8 @@ FakeObject* SessionObject(FakeMediaWorld* world, int position) {
     FakeObject* made = NewObject(world, Kind::Session, position);
     if (identified) {
         IdentityLock lock(world);
-        if (world->liveSessions[position] == nullptr) world->liveSessions[position] = made;
+        const FakeObject* live = static_cast<FakeObject*>(world->liveSessions[position]);
+        if (live == nullptr || Stale(live)) world->liveSessions[position] = made;
     }
     return made;
 }
@@ -449,11 +466,12 @@ HRESULT WINAPI GetCurrentSession(void* self, MediaSession** session) {
     *session = nullptr;
     FakeMediaWorld* world = Me(self)->world;
     BeforeRead(world);
+    if (Stale(Me(self))) return rpcServerUnavailable;
     int current;
     {
         FakeWorldLock lock(*world);
         if (!WinrtSucceeded(world->currentSessionResult)) return world->currentSessionResult;
-        current = world->currentSession;
+        current = world->managersFrozen ? Me(self)->current : world->currentSession;
         if (current < 0 || static_cast<std::size_t>(current) >= world->sessions.size()) return winrtOk;
     }
     return HandOut(SessionObject(world, current), session);
@@ -464,11 +482,13 @@ HRESULT WINAPI GetSessions(void* self, WinrtObjectVectorView** sessions) {
     *sessions = nullptr;
     FakeMediaWorld* world = Me(self)->world;
     BeforeRead(world);
+    if (Stale(Me(self))) return rpcServerUnavailable;
     std::uint32_t count;
     {
         FakeWorldLock lock(*world);
         if (!WinrtSucceeded(world->sessionsResult)) return world->sessionsResult;
         count = static_cast<std::uint32_t>(world->sessions.size());
+        if (world->managersFrozen && Me(self)->count < count) count = Me(self)->count;
     }
     FakeObject* vector = NewObject(world, Kind::SessionVector);
     vector->count = count;
@@ -528,6 +548,7 @@ constexpr WinrtObjectVectorViewVtbl sessionVectorVtbl = {inspectable, SessionAt,
 template <typename Value, typename Read>
 HRESULT ReadSession(void* self, Value* value, Read read) {
     FakeObject* object = Me(self);
+    if (Stale(object)) return rpcServerUnavailable;
     FakeWorldLock lock(*object->world);
     const FakeSession* session = SessionOf(object);
     if (session == nullptr) return winrtFailed;
@@ -596,6 +617,7 @@ HRESULT Request(void* self, FakeControl control, std::int64_t value, double rate
     FakeOperationScript script;
     WinrtBoolean answer;
     const FakeControlRequest request = {object->session, control, value, rate};
+    if (Stale(object)) return rpcServerUnavailable;
     {
         FakeWorldLock lock(*world);
         const FakeSession* session = SessionOf(object);

@@ -128,6 +128,14 @@ struct FakeMediaWorld {
     HRESULT sessionsResult = winrtOk;
     int currentSession = -1;  // a position in sessions; else GetCurrentSession gives null
     std::vector<FakeSession> sessions;
+    // A manager that goes on giving, from GetSessions and GetCurrentSession, the sessions
+    // that stood when it was made, though apps start and end since; only a manager of a
+    // new RequestAsync sees them (C++/WinRT issue 1310).
+    bool managersFrozen = false;
+    // The media service's restarts. Every manager and session object made before the
+    // latest one answers RPC_S_SERVER_UNAVAILABLE from then on, as a proxy to a process
+    // that ended does (the 0x800706BA that projects reading these sessions report).
+    std::atomic<int> serviceRestarts{0};
 
     // What happened, for the tests to read (under the lock).
     std::vector<FakeControlRequest> requests;

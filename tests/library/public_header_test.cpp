@@ -254,15 +254,11 @@ TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
     };
     const std::vector<Allowed> allowed = {
         {"host/held.h", ""},
+        {"media/session_reader.h", "WinrtKeptReference"},
         {"media/session_reader.h", "WinrtReference"},
         {"media/session_reader.cpp", "ReleaseWinrtObject"},
-        // Still given back by hand until they hold holders: the watched operation and its
-        // handler, the kept sessions, and the manager.
+        // A COM object of the library's own gives itself back when its count reaches 0.
         {"media/session_reader.cpp", "HandlerRelease"},
-        {"media/session_reader.cpp", "WatchOperation"},
-        {"media/session_reader.cpp", "EndOperation"},
-        {"media/session_reader.cpp", "ReleaseKeptSessions"},
-        {"media/winrt_sessions.cpp", "CloseMediaSource"},
     };
     const std::string rooms = " host player media system now_playing library";
     int status = 0;

@@ -106,7 +106,7 @@ struct FakeSessionsTest : ::testing::Test {
         KeptSessions kept;
         EXPECT_TRUE(ListMediaSessions(manager, &kept));
         MediaSession* session = nullptr;
-        if (index < kept.count) std::swap(session, kept.sessions[index]);
+        if (index < kept.count) session = kept.sessions[index].Detach();
         ReleaseKeptSessions(&kept);
         return session;
     }

@@ -109,6 +109,8 @@ struct Script {
     HRESULT requestResult = winrtOk;
     FakeOperationScript requestOperation;
     int currentSession = -1;
+    bool managersFrozen = false;
+    int serviceRestarts = 0;
     std::vector<FakeSession> sessions;
     std::string logPath;
 };
@@ -167,6 +169,11 @@ bool ReadLine(const std::string& word, const std::string& rest, std::int64_t now
         return ReadNumber(rest, &number) && (script->activationStallMs = number, true);
     }
     if (word == "log") return script->logPath = rest, true;
+    if (word == "frozen-managers") return script->managersFrozen = true, rest.empty();
+    if (word == "service-restarts") {
+        std::int64_t number;
+        return ReadNumber(rest, &number) && (script->serviceRestarts = static_cast<int>(number), true);
+    }
     if (word == "current") {
         std::int64_t number;
         if (rest == "none") return script->currentSession = -1, true;
@@ -208,6 +215,8 @@ bool ReadFakeScript(const std::string& text, std::int64_t nowFileTime, FakeMedia
     world->currentSessionResult = winrtOk;
     world->sessionsResult = winrtOk;
     world->currentSession = script.currentSession;
+    world->managersFrozen = script.managersFrozen;
+    world->serviceRestarts = script.serviceRestarts;
     world->sessions = script.sessions;
     *logPath = script.logPath;
     return true;

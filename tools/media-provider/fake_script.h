@@ -7,6 +7,10 @@
 //   activation-stall-ms 20000   the activation factory is handed out only after so long
 //   current 1                   GetCurrentSession: the session at that position (from 0), or none
 //   log C:\path\requests.log    every Try* request is appended there, a line each
+//   frozen-managers             each manager lists the sessions as they were when it was made
+//                               (C++/WinRT issue 1310: only a new RequestAsync gets the latest)
+//   service-restarts 1          the media service has restarted so often: objects made before
+//                               the latest answer 0x800706BA (RPC_S_SERVER_UNAVAILABLE)
 //   session Spotify.exe         a new session with that app id; the lines below describe it
 //   profile spotify-ad          a new session as a real app publishes it (FakeAppProfile); lines below change it
 //   title Harbour Lights        also subtitle, artist, album, album-artist; \r \n \t \\ \uHHHH escapes

@@ -101,7 +101,7 @@ bool ReadCurrentSession(MediaSessionManager* manager, MediaSessionCopy* fields) 
     if (!ListMediaSessions(manager, &kept)) return false;
     static MediaSessionCopy read[mostMediaSessions];
     const std::size_t count = kept.count;
-    ReadMediaSessionFields(kept.sessions, count, read, GetTickCount() + 2000);
+    ReadKeptSessionFields(kept, read, GetTickCount() + 2000);
     ReleaseKeptSessions(&kept);
     const int current = IndexOfApp(read, count, kept.currentApp);
     if (current < 0) return false;
