@@ -100,7 +100,7 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
         {0, u"\uFF54\uFF4F\uFF4B\uFF59\uFF4F", "5"},  // full-width
         {0, u"marla", "1"},                       // only the current entry holds it
         {0, u"nowhere", ""},
-        {0, u"harbourx", ""},
+        {0, u"harbourxyz", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(sim::ToUtf8(c.words));
@@ -215,13 +215,14 @@ TEST_F(PlaylistSearch, TitlesAreKeptWhileThePlaylistsLengthStaysAndForAtMost60Se
     ClearLog();
     EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
     EXPECT_TRUE(TitlesAsked(world.log).empty());
-    // A kept title that no longer holds the words is read again and passed over; one
-    // that changed to hold them is not seen while its old title is kept.
+    // A kept title that no longer holds the words, read again before it is given, shows
+    // that the kept titles no longer say which entry holds which: all are read again,
+    // from the entry after the current one, and the one that now holds them is found.
     world.playlist[49].title = u"Filler - Tune";
     world.playlist[10].title = u"The Last One Again";
     ClearLog();
-    EXPECT_EQ("", ReturnedText(FindTrack, "last one"));
-    EXPECT_EQ(std::vector<WPARAM>{49}, TitlesAsked(world.log));
+    EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ((std::vector<WPARAM>{49, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), TitlesAsked(world.log));
     // An entry added or removed: the length changed, and the entries are read again.
     for (int change : {+1, -1}) {
         SCOPED_TRACE(change);
@@ -264,11 +265,13 @@ TEST_F(PlaylistSearch, ASearchThatCantHaveTheKeptTitlesSearchesWithoutThem) {
     EXPECT_EQ("5 20", innerAnswer);
     world.whilePlayerHandles = nullptr;
     // The outer search kept what it read (entries 2 to 5); the inner one kept nothing.
+    // The rest are read, then the kept match again before it is given.
     ClearLog();
     EXPECT_EQ("5 20", ReturnedText(FindTracks, "last one"));
-    std::vector<WPARAM> expected = {4};
+    std::vector<WPARAM> expected;
     for (WPARAM entry = 5; entry < 20; ++entry) expected.push_back(entry);
     expected.push_back(0);
+    expected.push_back(4);
     EXPECT_EQ(expected, TitlesAsked(world.log));
 }
 
