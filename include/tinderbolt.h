@@ -148,7 +148,8 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
     P(71, NowPlaying)                                                                     \
     P(72, GetPlaylistTitle) P(73, GetPlaylistFile) P(74, FindTrack) P(75, GetNextTrack)   \
     P(76, EnqueueFile) P(77, GetRating) P(78, SetRating) P(79, GetSampleRateHz)           \
-    P(80, FindTracks) P(81, NowPlayingIfChanged) P(82, WaitForChange) P(83, StopWaiting)
+    P(80, FindTracks) P(81, NowPlayingIfChanged) P(82, WaitForChange) P(83, StopWaiting)   \
+    P(84, FindBestTracks)
 
 #ifndef TINDERBOLT_NO_PROTOTYPES
 #define TINDERBOLT_DECLARE_PROCEDURE(ordinal, name) TINDERBOLT_API int WINAPI name(TINDERBOLT_ARGUMENTS);

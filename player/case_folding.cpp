@@ -34,6 +34,51 @@ constexpr CaseRange caseRanges[] = {
 };
 // clang-format on
 
+// The letters whose search fold differs from their small letter, from the Unicode data.
+struct SearchFoldRun {
+    std::uint16_t first;
+    std::uint8_t following;
+    std::uint8_t fold;
+};
+#include "player/search_folding_table.h"
+
+// Where each kind of unit starts, from U+0080 up; each runs to the next row. Letters and
+// digits beyond Basic Latin are told apart by block, not one by one: the punctuation,
+// symbol and mark blocks, and the spacing accents, are what separate or fall away.
+struct UnitKindFrom {
+    std::uint16_t first;
+    SearchUnit kind;
+};
+
+// clang-format off
+constexpr UnitKindFrom unitKinds[] = {
+    {0x0080, SearchUnit::Separator}, {0x00C0, SearchUnit::Letter},    {0x00D7, SearchUnit::Separator},  // ×
+    {0x00D8, SearchUnit::Letter},    {0x00F7, SearchUnit::Separator}, {0x00F8, SearchUnit::Letter},     // ÷
+    {0x02B0, SearchUnit::Separator}, {0x0300, SearchUnit::Mark},      {0x0370, SearchUnit::Letter},     // modifiers, accents
+    {0x0374, SearchUnit::Separator}, {0x0376, SearchUnit::Letter},    {0x037E, SearchUnit::Separator},  // Greek
+    {0x037F, SearchUnit::Letter},    {0x0384, SearchUnit::Separator}, {0x0386, SearchUnit::Letter},
+    {0x0387, SearchUnit::Separator}, {0x0388, SearchUnit::Letter},    {0x0482, SearchUnit::Separator},  // Cyrillic
+    {0x0483, SearchUnit::Mark},      {0x048A, SearchUnit::Letter},    {0x055A, SearchUnit::Separator},  // Armenian
+    {0x0560, SearchUnit::Letter},    {0x0589, SearchUnit::Separator}, {0x058B, SearchUnit::Letter},
+    {0x1AB0, SearchUnit::Mark},      {0x1B00, SearchUnit::Letter},    {0x1DC0, SearchUnit::Mark},
+    {0x1E00, SearchUnit::Letter},    {0x2000, SearchUnit::Separator}, {0x20D0, SearchUnit::Mark},       // punctuation
+    {0x2100, SearchUnit::Separator}, {0x2C00, SearchUnit::Letter},    {0x2E00, SearchUnit::Separator},  // symbols
+    {0x2E80, SearchUnit::NoSpaces},  {0x3000, SearchUnit::Separator}, {0x3005, SearchUnit::NoSpaces},   // CJK
+    {0x3008, SearchUnit::Separator}, {0x3021, SearchUnit::NoSpaces},  {0x3030, SearchUnit::Separator},
+    {0x3031, SearchUnit::NoSpaces},  {0x3036, SearchUnit::Separator}, {0x3041, SearchUnit::NoSpaces},   // kana
+    {0x30A0, SearchUnit::Separator}, {0x30A1, SearchUnit::NoSpaces},  {0x30FB, SearchUnit::Separator},
+    {0x30FC, SearchUnit::NoSpaces},  {0x3100, SearchUnit::Letter},    {0x31F0, SearchUnit::NoSpaces},
+    {0x3200, SearchUnit::Separator}, {0x3400, SearchUnit::NoSpaces},  {0x4DC0, SearchUnit::Separator},
+    {0x4E00, SearchUnit::NoSpaces},  {0xA000, SearchUnit::Letter},    {0xD800, SearchUnit::Separator},  // surrogates
+    {0xF900, SearchUnit::NoSpaces},  {0xFB00, SearchUnit::Letter},    {0xFE00, SearchUnit::Mark},       // selectors
+    {0xFE10, SearchUnit::Separator}, {0xFE20, SearchUnit::Mark},      {0xFE30, SearchUnit::Separator},
+    {0xFE70, SearchUnit::Letter},    {0xFEFF, SearchUnit::Separator}, {0xFF10, SearchUnit::Letter},     // full-width
+    {0xFF1A, SearchUnit::Separator}, {0xFF21, SearchUnit::Letter},    {0xFF3B, SearchUnit::Separator},
+    {0xFF41, SearchUnit::Letter},    {0xFF5B, SearchUnit::Separator}, {0xFF66, SearchUnit::NoSpaces},
+    {0xFFA0, SearchUnit::Letter},    {0xFFE0, SearchUnit::Separator},
+};
+// clang-format on
+
 }  // namespace
 
 WCHAR FoldCase(WCHAR unit) {
@@ -46,16 +91,37 @@ WCHAR FoldCase(WCHAR unit) {
     return unit;
 }
 
-void FoldText(WCHAR* text, std::size_t units) {
-    for (std::size_t i = 0; i < units; ++i) text[i] = FoldCase(text[i]);
+SearchUnit SearchUnitKind(WCHAR unit) {
+    if (unit < 0x80) {
+        bool alphanumeric = (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+        return alphanumeric ? SearchUnit::Letter : SearchUnit::Separator;
+    }
+    std::size_t low = 0, high = sizeof unitKinds / sizeof unitKinds[0];  // the row is the last below high
+    while (high - low > 1) {
+        std::size_t middle = (low + high) / 2;
+        if (unitKinds[middle].first <= unit) low = middle;
+        else high = middle;
+    }
+    return unitKinds[low].kind;
 }
 
-bool HoldsText(const WCHAR* text, std::size_t textUnits, const WCHAR* part, std::size_t partUnits) {
-    if (partUnits > textUnits) return false;
-    for (std::size_t start = 0; start + partUnits <= textUnits; ++start) {
-        std::size_t same = 0;
-        while (same < partUnits && text[start + same] == part[same]) ++same;
-        if (same == partUnits) return true;
+std::size_t FoldForSearch(WCHAR unit, WCHAR* folded) {
+    if (SearchUnitKind(unit) == SearchUnit::Mark) return 0;
+    std::size_t low = 0, high = sizeof searchFoldRuns / sizeof searchFoldRuns[0];
+    if (unit >= searchFoldRuns[0].first) {
+        while (high - low > 1) {
+            std::size_t middle = (low + high) / 2;
+            if (searchFoldRuns[middle].first <= unit) low = middle;
+            else high = middle;
+        }
+        const SearchFoldRun& run = searchFoldRuns[low];
+        if (unit - run.first <= run.following) {
+            const char16_t* fold = searchFoldTargets[run.fold];
+            folded[0] = fold[0];
+            folded[1] = fold[1];
+            return fold[1] != 0 ? 2 : 1;
+        }
     }
-    return false;
+    folded[0] = FoldCase(unit);
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include "player/case_folding.h"
 #include "player/player_text.h"
 #include "player/playlist.h"
+#include "player/track_match.h"
 
 namespace {
 
@@ -12,33 +13,37 @@ namespace {
 // of its own (the host's asynchronous call) may take the longer time.
 constexpr DWORD searchOnHostThreadMs = 2000;
 constexpr DWORD searchOffHostThreadMs = 60000;
-// Words beyond this many units are more than any title read holds.
-constexpr std::size_t longestSearchWords = longestPlayerText;
-// FindTracks gives at most this many entries.
+// FindTracks and FindBestTracks give at most this many entries.
 constexpr int mostEntriesFound = 10;
+// A request of more words than this finds nothing (it is no song's name).
+constexpr std::size_t mostRequestWords = 32;
 
-// The titles that searches read, folded, kept from one search to the next while the
-// player (its process), the playlist's length and this much time stay the same. One
-// block from the heap: this, titles[count], then pool[poolUnits].
-constexpr DWORD cachedTitlesLastMs = 60000;
-constexpr std::int32_t mostCachedEntries = 200000;
-constexpr std::uint32_t poolUnitsPerEntry = 64;
-constexpr std::uint32_t mostPoolUnits = 1u << 20;  // 2 MiB
+// The titles' folded words that searches read, packed, kept from one search to the next
+// while the player (its process) and the playlist's length stay the same, until 60 s
+// after the search that first went over every entry (before that, 60 s after the latest
+// search that read into them). One block of at most 8 MiB from the heap: this,
+// titles[count], then the pool: 50,000 titles of 80 letters fit whole, and past the
+// pool's room a title is read again by every search.
+constexpr DWORD keptTitlesLastMs = 60000;
+constexpr std::int32_t mostKeptEntries = 100000;
+constexpr std::uint32_t poolBytesPerEntry = 160;
+constexpr std::uint32_t mostKeptBytes = 8u << 20;
 
-struct CachedTitle {
+struct KeptTitle {
     std::uint32_t offset;  // in pool
-    std::uint16_t units;
+    std::uint16_t bytes;
     bool known;
 };
 
 struct PlaylistCache {
     DWORD playerProcessId;
     std::int32_t count;
-    DWORD madeMs;
+    DWORD keptSinceMs;
+    bool wentOverEveryEntry;
     std::uint32_t poolUsed;
-    std::uint32_t poolUnits;
-    CachedTitle* titles;
-    WCHAR* pool;
+    std::uint32_t poolBytes;
+    KeptTitle* titles;
+    unsigned char* pool;
 };
 
 // Whoever holds the claim (an interlocked 0 to 1) owns playlistCache; a search that
@@ -46,69 +51,84 @@ struct PlaylistCache {
 HeldSlot<HeapBlock> playlistCache;
 volatile LONG playlistCacheClaimed = 0;
 
+// Every kept title dropped, for titles that may have moved.
+void EmptyCache(PlaylistCache* cache) {
+    cache->poolUsed = 0;
+    cache->wentOverEveryEntry = false;
+    for (std::int32_t i = 0; i < cache->count; ++i) cache->titles[i].known = false;
+}
+
 // The cache for this player's playlist of count entries, claimed; null, unclaimed,
 // when another search holds it or none can be had.
 PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
     if (InterlockedCompareExchange(&playlistCacheClaimed, 1, 0) != 0) return nullptr;
     PlaylistCache* cache = playlistCache.As<PlaylistCache>();
     if (cache != nullptr && cache->playerProcessId == playerProcessId && cache->count == count &&
-        GetTickCount() - cache->madeMs < cachedTitlesLastMs)
+        GetTickCount() - cache->keptSinceMs < keptTitlesLastMs)
         return cache;
     playlistCache.Release();
-    std::uint32_t poolUnits = static_cast<std::uint32_t>(count) * poolUnitsPerEntry;
-    if (count > mostCachedEntries || poolUnits > mostPoolUnits) poolUnits = mostPoolUnits;
-    std::size_t titlesBytes = sizeof(CachedTitle) * static_cast<std::size_t>(count);
-    cache = count > mostCachedEntries ? nullptr
-                                      : static_cast<PlaylistCache*>(HeapAlloc(
-                                            GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + 2 * poolUnits));
+    std::uint32_t titlesBytes = static_cast<std::uint32_t>(sizeof(KeptTitle)) * static_cast<std::uint32_t>(count);
+    std::uint32_t room = mostKeptBytes - static_cast<std::uint32_t>(sizeof(PlaylistCache)) - titlesBytes;
+    std::uint32_t poolBytes = static_cast<std::uint32_t>(count) * poolBytesPerEntry;
+    if (poolBytes > room) poolBytes = room;
+    cache = count > mostKeptEntries ? nullptr
+                                    : static_cast<PlaylistCache*>(HeapAlloc(
+                                          GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + poolBytes));
     if (cache == nullptr) {
         InterlockedExchange(&playlistCacheClaimed, 0);
         return nullptr;
     }
     cache->playerProcessId = playerProcessId;
     cache->count = count;
-    cache->madeMs = GetTickCount();
-    cache->poolUsed = 0;
-    cache->poolUnits = poolUnits;
-    cache->titles = reinterpret_cast<CachedTitle*>(cache + 1);
-    cache->pool = reinterpret_cast<WCHAR*>(reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes);
-    for (std::int32_t i = 0; i < count; ++i) cache->titles[i].known = false;
+    cache->poolBytes = poolBytes;
+    cache->titles = reinterpret_cast<KeptTitle*>(cache + 1);
+    cache->pool = reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes;
+    EmptyCache(cache);
     playlistCache.Hold(cache);
     return cache;
 }
 
-void ReleaseCache(PlaylistCache* cache) {
-    if (cache != nullptr) InterlockedExchange(&playlistCacheClaimed, 0);
-}
-
-// Keeps a title just read: in its old place when it fits there, else at the pool's end
-// when there is room, else not at all.
-void RememberTitle(PlaylistCache* cache, std::int32_t entry, const WCHAR* title, std::size_t units) {
+// The 60 s count from the end of the search that went over every entry first, and
+// until one has, from the end of each search: never while a search reads them.
+void ReleaseCache(PlaylistCache* cache, bool wentOverEveryEntry) {
     if (cache == nullptr) return;
-    CachedTitle& kept = cache->titles[entry];
-    bool inPlace = kept.known && units <= kept.units;
-    if (!inPlace && (units > 0xFFFF || cache->poolUnits - cache->poolUsed < units)) {
-        kept.known = false;
-        return;
-    }
-    if (!inPlace) {
-        kept.offset = cache->poolUsed;
-        cache->poolUsed += static_cast<std::uint32_t>(units);
-    }
-    for (std::size_t i = 0; i < units; ++i) cache->pool[kept.offset + i] = title[i];
-    kept.units = static_cast<std::uint16_t>(units);
-    kept.known = true;
+    if (!cache->wentOverEveryEntry) cache->keptSinceMs = GetTickCount();
+    cache->wentOverEveryEntry = cache->wentOverEveryEntry || wentOverEveryEntry;
+    InterlockedExchange(&playlistCacheClaimed, 0);
 }
 
-// What a search needs besides the player text: the folded words, from the heap with it.
+// Keeps a title's words at the pool's end when there is room, else not at all.
+void RememberTitle(PlaylistCache* cache, std::int32_t entry, const FoldedWords& words) {
+    if (cache == nullptr) return;
+    KeptTitle& kept = cache->titles[entry];
+    std::size_t bytes = PackedWordsBytes(words);
+    kept.known = bytes <= 0xFFFF && bytes <= cache->poolBytes - cache->poolUsed;
+    if (!kept.known) return;
+    kept.offset = cache->poolUsed;
+    kept.bytes = static_cast<std::uint16_t>(bytes);
+    PackWords(words, cache->pool + kept.offset);
+    cache->poolUsed += static_cast<std::uint32_t>(bytes);
+}
+
+// An entry found, with its rank and whether its title came from the kept ones.
+struct Found {
+    std::int32_t entry;
+    MatchRank rank;
+    bool kept;
+};
+
+// What a search needs besides the player text, from the heap with it.
 struct Search {
     PlayerText text;
-    WCHAR words[longestSearchWords];
-    std::size_t wordUnits;
+    FoldedWords request;
+    FoldedWords title;
     HWND player;
     HANDLE process;
     bool eightBit;  // the player has 8-bit titles only
     PlaylistCache* cache;
+    Found found[mostEntriesFound];  // best first, in the search's order within a rank
+    int foundCount;
+    int most;
 };
 
 // An entry's title read from process into search.text.wide (its units), -1 for none;
@@ -131,15 +151,14 @@ long EntryTitle(Search& search, std::int32_t entry, bool* answered) {
 
 // How a search ended: every entry searched (or enough found), the time up first, or a
 // player that stopped answering or whose titles can't be read by index.
-enum class SearchEnd { Searched, TimeUp, NoAnswer };
+enum class SearchEnd { Searched, TimeUp, NoAnswer, CannotSearch };
 
 SearchEnd Unanswered() {
     return TimeLeftOfCall(1) == 0 ? SearchEnd::TimeUp : SearchEnd::NoAnswer;
 }
 
-// The entry's title, read afresh and folded, into search.text.wide, and kept; *units is
-// its length (0 for an entry without one).
-bool ReadFoldedTitle(Search& search, std::int32_t entry, std::size_t* units, SearchEnd* end) {
+// The entry's title, read afresh, into search.title as folded words.
+bool ReadTitleWords(Search& search, std::int32_t entry, SearchEnd* end) {
     bool answered;
     long read = EntryTitle(search, entry, &answered);
     if (answered && read < 0 && !search.eightBit) {
@@ -151,7 +170,7 @@ bool ReadFoldedTitle(Search& search, std::int32_t entry, std::size_t* units, Sea
             return false;
         }
         if (emulator == 1) {
-            *end = SearchEnd::NoAnswer;
+            *end = SearchEnd::CannotSearch;
             return false;
         }
         search.eightBit = true;
@@ -161,68 +180,111 @@ bool ReadFoldedTitle(Search& search, std::int32_t entry, std::size_t* units, Sea
         *end = Unanswered();
         return false;
     }
-    *units = read > 0 ? static_cast<std::size_t>(read) : 0;
-    FoldText(search.text.wide, *units);
-    RememberTitle(search.cache, entry, search.text.wide, *units);
+    FoldWords(search.text.wide, read > 0 ? static_cast<std::size_t>(read) : 0, &search.title);
     return true;
 }
 
-// The entries (from 0) after position, wrapping, whose titles hold the words, at most
-// most of them, into found (*foundCount). A title kept from an earlier search that does
-// not hold them is passed over unasked; one that does is read again first.
-SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t position, std::int32_t* found, int most,
-                         int* foundCount) {
+// Takes an entry among the best found: after those of its rank or better, before worse.
+void Offer(Search& search, Found found) {
+    int at = search.foundCount;
+    while (at > 0 && search.found[at - 1].rank > found.rank) --at;
+    if (at == search.most) return;
+    int last = search.foundCount < search.most ? search.foundCount++ : search.most - 1;
+    for (int i = last; i > at; --i) search.found[i] = search.found[i - 1];
+    search.found[at] = found;
+}
+
+// Ranks the entries after position, wrapping, by their titles, into search.found. A
+// title kept from an earlier search is not read; those found are read again after.
+// *wentOver tells whether every entry's title was ranked.
+SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t position, bool* wentOver) {
     if (position < 0 || position >= count) position = -1;
-    *foundCount = 0;
-    for (std::int32_t step = 1; step <= count && *foundCount < most; ++step) {
+    search.foundCount = 0;
+    *wentOver = false;
+    for (std::int32_t step = 1; step <= count; ++step) {
+        // Enough side by side in order: none after them can come first.
+        if (search.foundCount == search.most && search.found[search.most - 1].rank == MatchRank::SideBySide)
+            return SearchEnd::Searched;
         // position + step lies in 0 .. 2 * count - 1, which 32 unsigned bits hold.
         auto entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
                                                static_cast<std::uint32_t>(count));
-        if (search.cache != nullptr) {
-            const CachedTitle& kept = search.cache->titles[entry];
-            if (kept.known && !HoldsText(search.cache->pool + kept.offset, kept.units, search.words, search.wordUnits))
-                continue;
+        bool kept = search.cache != nullptr && search.cache->titles[entry].known;
+        if (kept) {
+            const KeptTitle& title = search.cache->titles[entry];
+            UnpackWords(search.cache->pool + title.offset, title.bytes, &search.title);
+        } else {
+            SearchEnd end;
+            if (!ReadTitleWords(search, entry, &end)) return end;
+            RememberTitle(search.cache, entry, search.title);
         }
-        std::size_t units;
-        SearchEnd end;
-        if (!ReadFoldedTitle(search, entry, &units, &end)) return end;
-        if (HoldsText(search.text.wide, units, search.words, search.wordUnits)) found[(*foundCount)++] = entry;
+        MatchRank rank = TitleRank(search.request, search.title);
+        if (rank != MatchRank::NoMatch) Offer(search, Found{entry, rank, kept});
     }
+    *wentOver = true;
     return SearchEnd::Searched;
 }
 
-// FindTrack and FindTracks: up to most entry numbers (from 1) separated by blanks; the
-// empty text for no match (or no player), 0 when the time was up before every entry
-// was searched.
-HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most) {
+// Reads again each entry found by its kept title; false when one changed: the kept
+// titles no longer say which entry holds which, and are all dropped.
+bool KeptTitlesHold(Search& search, SearchEnd* end) {
+    for (int i = 0; i < search.foundCount; ++i) {
+        if (!search.found[i].kept) continue;
+        const KeptTitle kept = search.cache->titles[search.found[i].entry];
+        if (!ReadTitleWords(search, search.found[i].entry, end)) return true;
+        bool same = PackedAs(search.title, search.cache->pool + kept.offset, kept.bytes);
+        if (!same) {
+            EmptyCache(search.cache);
+            return false;
+        }
+    }
+    return true;
+}
+
+// FindTrack, FindTracks and FindBestTracks: up to most entry numbers (from 1), best
+// first, separated by blanks, and only those of the best rank when bestOnly; the empty
+// text when every entry was searched and none matched, for a request without words, or
+// without a player; 0 when the search stopped before, for its time or the player.
+HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most, bool bestOnly) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget(OnHostsOwnThread(ownerWindow) ? searchOnHostThreadMs : searchOffHostThreadMs);
     Held<HeapBlock> held = NewHeapBlock(sizeof(Search));
     Search* search = held.As<Search>();
-    if (search == nullptr) return EmptyValue(dataBuffer);
-    search->wordUnits = ReadHostText(dataBuffer, search->words, longestSearchWords);
-    FoldText(search->words, search->wordUnits);
+    if (search == nullptr) return NumberValue(dataBuffer, 0);
+    std::size_t units = ReadHostText(dataBuffer, search->text.wide, longestPlayerText);
+    FoldWords(search->text.wide, units, &search->request);
     search->eightBit = false;
-    std::int32_t count = 0, position = 0, found[mostEntriesFound];
-    int foundCount = 0;
+    search->most = most;
+    search->foundCount = 0;
+    std::int32_t count = 0, position = 0;
     DWORD playerProcessId = 0;
-    SearchEnd end = SearchEnd::NoAnswer;
-    search->player = search->wordUnits > 0 ? FindPlayerQuietly() : nullptr;
-    if (search->player != nullptr && AskPlayerWithin(search->player, RequestPlaylistLength, 0, answerTimeoutMs, &count) &&
-        count > 0 && AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
-        GetWindowThreadProcessId(search->player, &playerProcessId) != 0) {
-        Held<KernelObject> process(OpenPlayerForReading(search->player));
-        search->process = process.Get();
-        if (process) {
-            search->cache = ClaimCache(playerProcessId, count);
-            end = SearchPlaylist(*search, count, position, found, most, &foundCount);
-            ReleaseCache(search->cache);
+    SearchEnd end = SearchEnd::CannotSearch;
+    search->player = search->request.count > 0 && search->request.count <= mostRequestWords ? FindPlayerQuietly() : nullptr;
+    if (search->player != nullptr) {
+        end = SearchEnd::NoAnswer;
+        if (AskPlayerWithin(search->player, RequestPlaylistLength, 0, answerTimeoutMs, &count) && count <= 0) {
+            end = SearchEnd::Searched;
+        } else if (count > 0 && AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
+                   GetWindowThreadProcessId(search->player, &playerProcessId) != 0) {
+            Held<KernelObject> process(OpenPlayerForReading(search->player));
+            search->process = process.Get();
+            end = SearchEnd::CannotSearch;  // a player whose memory can't be read, for good
+            if (process) {
+                search->cache = ClaimCache(playerProcessId, count);
+                bool wentOver = false;
+                end = SearchPlaylist(*search, count, position, &wentOver);
+                if (end == SearchEnd::Searched && search->cache != nullptr && !KeptTitlesHold(*search, &end))
+                    end = SearchPlaylist(*search, count, position, &wentOver);
+                ReleaseCache(search->cache, end == SearchEnd::Searched && wentOver);
+            }
         }
     }
-    if (end == SearchEnd::TimeUp) return NumberValue(dataBuffer, 0);
-    if (end == SearchEnd::NoAnswer || foundCount == 0) return EmptyValue(dataBuffer);
-    NumberValue(dataBuffer, std::int64_t{found[0]} + 1);
-    for (int i = 1; i < foundCount; ++i) FormatIntoBuffer(dataBuffer, "%s %i", dataBuffer, found[i] + 1);
+    const Found* found = search->found;
+    int foundCount = search->foundCount;
+    if (end == SearchEnd::TimeUp || end == SearchEnd::NoAnswer) return NumberValue(dataBuffer, 0);
+    if (end == SearchEnd::CannotSearch || foundCount == 0) return EmptyValue(dataBuffer);
+    NumberValue(dataBuffer, std::int64_t{found[0].entry} + 1);
+    for (int i = 1; i < foundCount && (!bestOnly || found[i].rank == found[0].rank); ++i)
+        FormatIntoBuffer(dataBuffer, "%s %i", dataBuffer, found[i].entry + 1);
     return ReturnValue;
 }
 
@@ -334,13 +396,19 @@ int WINAPI GetPlaylistFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* da
 // From the entry after the current one, so that asking again walks through the matches.
 int WINAPI FindTrack(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                      BOOL /*nopause*/) {
-    return FoundEntries(ownerWindow, dataBuffer, 1);
+    return FoundEntries(ownerWindow, dataBuffer, 1, false);
 }
 
 // The same search, for a script that offers a choice.
 int WINAPI FindTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
                       BOOL /*nopause*/) {
-    return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound);
+    return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound, false);
+}
+
+// Only the entries as good as the best, for a script that asks which one was meant.
+int WINAPI FindBestTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
+                          BOOL /*show*/, BOOL /*nopause*/) {
+    return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound, true);
 }
 
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,

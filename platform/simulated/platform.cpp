@@ -53,7 +53,8 @@ LRESULT EntryText(std::uint32_t address, const std::u16string& text, bool wide) 
 
 // The kept playlist's answer to request code with argument; false for a request it leaves to the table.
 bool PlaylistAnswer(LPARAM code, WPARAM argument, LRESULT* answer) {
-    std::int32_t count = static_cast<std::int32_t>(world.playlist.size());
+    bool generated = world.generatedPlaylistLength > 0;
+    std::int32_t count = generated ? world.generatedPlaylistLength : static_cast<std::int32_t>(world.playlist.size());
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(argument));
     bool emulator = world.entryTextsIgnoreIndex;
     switch (code) {
@@ -67,8 +68,9 @@ bool PlaylistAnswer(LPARAM code, WPARAM argument, LRESULT* answer) {
                 *answer = 0;
                 return true;
             }
-            const PlaylistEntry& e = world.playlist[static_cast<std::size_t>(entry)];
             bool file = code == 211 || code == 214;
+            PlaylistEntry e = generated ? PlaylistEntry{world.generatedTitle(entry), u""}
+                                        : world.playlist[static_cast<std::size_t>(entry)];
             *answer = EntryText(wide ? wideEntryTextAddress : eightBitEntryTextAddress, file ? e.file : e.title, wide);
             return true;
         }

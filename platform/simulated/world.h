@@ -143,6 +143,11 @@ struct World {
     bool playlistKept = false;
     bool entryTextsIgnoreIndex = false;
     std::vector<PlaylistEntry> playlist;
+    // A long kept playlist without its texts in memory: when generatedPlaylistLength is
+    // above 0, the playlist has that many entries, each titled as generatedTitle makes it
+    // on demand (its file is empty), and playlist is not read.
+    std::int32_t generatedPlaylistLength = 0;
+    std::function<std::u16string(std::int32_t)> generatedTitle;
     std::int32_t playlistPosition = 0;
     std::vector<CopiedData> copies;  // every WM_COPYDATA, in order
     LRESULT copyDataAnswer = 1;

@@ -68,7 +68,7 @@ TEST(Exports, TheTableRunsFromOrdinalOneWithoutAGapOrATwiceUsedName) {
         EXPECT_EQ(static_cast<int>(i + 1), procedures::all[i].ordinal) << procedures::all[i].name;
         EXPECT_TRUE(names.insert(procedures::all[i].name).second) << procedures::all[i].name;
     }
-    EXPECT_EQ(83u, procedures::count);  // the last, StopWaiting, is 83
+    EXPECT_EQ(84u, procedures::count);  // the last, FindBestTracks, is 84
 }
 
 TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {

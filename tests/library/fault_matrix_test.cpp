@@ -80,6 +80,7 @@ const LongestOutput longestOutputs[] = {
     {"GetPlaylistFile", 899},
     {"FindTrack", 10},
     {"FindTracks", 109},         // ten entry numbers and the blanks between them
+    {"FindBestTracks", 109},
     {"GetNextTrack", 10},        // 2147483648 for the answer 2147483647
     {"EnqueueFile", 1},
     {"GetRating", 11},

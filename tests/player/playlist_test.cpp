@@ -100,7 +100,7 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
         {0, u"\uFF54\uFF4F\uFF4B\uFF59\uFF4F", "5"},  // full-width
         {0, u"marla", "1"},                       // only the current entry holds it
         {0, u"nowhere", ""},
-        {0, u"harbourx", ""},
+        {0, u"harbourxyz", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(sim::ToUtf8(c.words));
@@ -215,13 +215,14 @@ TEST_F(PlaylistSearch, TitlesAreKeptWhileThePlaylistsLengthStaysAndForAtMost60Se
     ClearLog();
     EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
     EXPECT_TRUE(TitlesAsked(world.log).empty());
-    // A kept title that no longer holds the words is read again and passed over; one
-    // that changed to hold them is not seen while its old title is kept.
+    // A kept title that no longer holds the words, read again before it is given, shows
+    // that the kept titles no longer say which entry holds which: all are read again,
+    // from the entry after the current one, and the one that now holds them is found.
     world.playlist[49].title = u"Filler - Tune";
     world.playlist[10].title = u"The Last One Again";
     ClearLog();
-    EXPECT_EQ("", ReturnedText(FindTrack, "last one"));
-    EXPECT_EQ(std::vector<WPARAM>{49}, TitlesAsked(world.log));
+    EXPECT_EQ("11", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ((std::vector<WPARAM>{49, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), TitlesAsked(world.log));
     // An entry added or removed: the length changed, and the entries are read again.
     for (int change : {+1, -1}) {
         SCOPED_TRACE(change);
@@ -264,11 +265,13 @@ TEST_F(PlaylistSearch, ASearchThatCantHaveTheKeptTitlesSearchesWithoutThem) {
     EXPECT_EQ("5 20", innerAnswer);
     world.whilePlayerHandles = nullptr;
     // The outer search kept what it read (entries 2 to 5); the inner one kept nothing.
+    // The rest are read, then the kept match again before it is given.
     ClearLog();
     EXPECT_EQ("5 20", ReturnedText(FindTracks, "last one"));
-    std::vector<WPARAM> expected = {4};
+    std::vector<WPARAM> expected;
     for (WPARAM entry = 5; entry < 20; ++entry) expected.push_back(entry);
     expected.push_back(0);
+    expected.push_back(4);
     EXPECT_EQ(expected, TitlesAsked(world.log));
 }
 
@@ -287,6 +290,196 @@ TEST_F(PlaylistSearch, FindTracksGivesUpToTenMatchesFromTheNextEntryOn) {
     ForgetPlaylistCache();
     FillPlaylist(100, 50);
     EXPECT_EQ("0", ReturnedText(FindTracks, "last one"));
+}
+
+// Best first: side by side in order, then every word whole, then beginnings, then
+// slips; within a rank from the entry after the current one, wrapping.
+TEST_F(Playlist, TheSearchesGiveTheBestMatchesFirst) {
+    world.playlist = {
+        {u"Bohemian Rhapsody", u"C:\\Music\\1.mp3"},            // whole, in order (the current entry)
+        {u"Rhapsody Bohemian - Cover", u"C:\\Music\\2.mp3"},    // whole, another order
+        {u"Queen - Bohemian Rhapsody", u"C:\\Music\\3.mp3"},    // whole, in order
+        {u"Bohemian Rhapsodyy", u"C:\\Music\\4.mp3"},           // a beginning
+        {u"Bohemian Rapsody - Karaoke", u"C:\\Music\\5.mp3"},   // a slip
+        {u"Panic - Bohemian Rhapsody", u"C:\\Music\\6.mp3"},    // whole, in order
+        {u"Bohemian Like You", u"C:\\Music\\7.mp3"},            // no match
+    };
+    const struct {
+        std::int32_t position;
+        Procedure procedure;
+        const char* words;
+        const char* expected;
+    } cases[] = {
+        {0, FindTracks, "bohemian rhapsody", "3 6 1 2 4 5"},
+        {0, FindTrack, "bohemian rhapsody", "3"},
+        {0, FindBestTracks, "bohemian rhapsody", "3 6 1"},
+        {2, FindTrack, "bohemian rhapsody", "6"},   // after PlayTrack 3: the next equal match
+        {5, FindTrack, "bohemian rhapsody", "1"},   // and wrapping
+        {5, FindBestTracks, "bohemian rhapsody", "1 3 6"},
+        {0, FindTracks, "rhapsody bohemian", "2 3 6 1 4 5"},  // 2 alone has them in this order
+        {0, FindBestTracks, "bohemian rhapsodu", "2 3 6 1"},  // the best are slips
+        {0, FindTracks, "bohem", "2 3 4 5 6 7 1"},
+        {0, FindBestTracks, "bohemian like you", "7"},
+        {0, FindBestTracks, "bohemian nowhere", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.words) + " from entry " + std::to_string(c.position + 1));
+        world.playlistPosition = c.position;
+        EXPECT_EQ(c.expected, ReturnedText(c.procedure, c.words));
+    }
+}
+
+// Whatever the host passes, a plain answer: the search of the words it holds, or the
+// empty text, asking the player nothing, when it holds no word or more than 32.
+TEST_F(Playlist, ARequestOfAnyBytesGetsAPlainAnswer) {
+    const std::string nulInside("harbour\0lights", 14);
+    const struct {
+        std::string words;
+        const char* expected;
+        bool asksTitles;
+    } cases[] = {
+        {"\xFF" "harbour\xC3", "5", true},  // invalid UTF-8 separates words
+        {"\xE2\x80\x99 - '", "", false},     // punctuation alone
+        {"\xCC\x81\xCC\x88", "", false},     // combining marks alone
+        {nulInside, "5", true},              // the text ends at the terminator
+        {std::string(899, 'a'), "", true},   // one word longer than any title's
+        {[] { std::string w; for (int i = 0; i < 1000; ++i) w += "harbour "; return w; }(), "", false},
+        {[] { std::string w; for (int i = 0; i < 32; ++i) w += "harbour "; return w; }(), "5", true},
+        {std::string(8191, 'x'), "", false},  // the host's whole buffer, more than a title holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.substr(0, 40));
+        ClearLog();
+        EXPECT_EQ(c.expected, ReturnedText(FindTrack, c.words));
+        EXPECT_EQ(c.asksTitles, !TitlesAsked(world.log).empty());
+    }
+    // An ANSI host's bytes, in its code page, and its whole buffer.
+    ForgetHostHandshake();
+    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE DES AEI"));
+    EXPECT_EQ("", ReturnedText(FindTrack, std::string(899, '-')));
+}
+
+// A player slow for a moment: the search it held up answers 0, not "no match", and the
+// next one goes on to the match.
+TEST_F(PlaylistSearch, APlayerSlowForAMomentGives0AndNeverTheEmptyText) {
+    FillPlaylist(100, 50);
+    CallFromHostWindow(true);
+    EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));  // about 40 entries in 2 s
+    int handled = 0;
+    world.whilePlayerHandles = [&] {
+        if (++handled == 1) world.msPerTimedSend = 2500;  // this answer comes after the send's time-out
+        else world.msPerTimedSend = 50;
+    };
+    EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));
+    world.whilePlayerHandles = nullptr;
+    world.msPerTimedSend = 1;
+    EXPECT_EQ("100", ReturnedText(FindTrack, "last one"));
+}
+
+// The playlist reordered at the same length: the kept title of the match, read again,
+// changed, so every kept title is stale and all are read again.
+TEST_F(PlaylistSearch, AReorderedPlaylistIsReadAgainWhenAKeptMatchChanged) {
+    for (Procedure procedure : {FindTrack, FindTracks}) {
+        ForgetPlaylistCache();
+        FillPlaylist(21, 1);
+        world.playlist[20].title = u"Filler - Song";
+        world.playlist[10].title = u"The Last One";
+        EXPECT_EQ("11", ReturnedText(procedure, "last one"));
+        EXPECT_EQ("", ReturnedText(procedure, "nowhere"));  // every title kept
+        std::swap(world.playlist[9], world.playlist[10]);
+        ClearLog();
+        EXPECT_EQ("10", ReturnedText(procedure, "last one"));
+        std::vector<WPARAM> asked = TitlesAsked(world.log);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(10u, asked.front());  // the kept match, read again
+        EXPECT_EQ(procedure == FindTrack ? 10u : 22u, asked.size());
+        ClearLog();
+        EXPECT_EQ("10", ReturnedText(procedure, "last one"));
+        EXPECT_EQ(std::vector<WPARAM>{9}, TitlesAsked(world.log));
+    }
+}
+
+// Off the host's thread, a player too slow to give every title in 60 s: each search goes
+// on where the last one stopped, and the titles stay until 60 s after the search that
+// went over every entry.
+TEST_F(PlaylistSearch, ASearchLongerThan60SecondsFinishesAndTheTitlesLast60SecondsAfterIt) {
+    FillPlaylist(100, 700);  // 85 titles in 60 s
+    CallFromHostWindow(false);
+    EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));
+    world.clockMs += 30000;
+    ClearLog();
+    EXPECT_EQ("100", ReturnedText(FindTrack, "last one"));
+    EXPECT_LT(TitlesAsked(world.log).size(), 20u);
+    // The entry after the match, the current one, is read: the pass is whole now.
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    world.clockMs += 58000;
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_TRUE(TitlesAsked(world.log).empty());
+    world.clockMs += 2000;  // 60 s after the pass that went over every entry
+    ClearLog();
+    EXPECT_EQ("0", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_GT(TitlesAsked(world.log).size(), 80u);
+}
+
+// Long titles fill the pool before every one is kept: a title past its room is not kept
+// and is read by every search. A kept match changed to another title of the same length
+// drops the kept titles, and those kept anew fill the pool as before. Under the
+// sanitizers, no write passes the block.
+TEST_F(PlaylistSearch, TitlesPastThePoolsRoomAreReadEachTime) {
+    FillPlaylist(400, 1);
+    for (std::size_t i = 0; i < world.playlist.size(); ++i)
+        world.playlist[i].title = u"Filler " + std::u16string(290, static_cast<char16_t>(u'a' + i % 26)) + u" Song";
+    world.playlist[1].title = u"The Last One " + std::u16string(287, u'z');
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    std::size_t notKept = TitlesAsked(world.log).size();
+    EXPECT_GT(notKept, 100u);  // 160 bytes an entry: about half of the 300-letter titles
+    EXPECT_LT(notKept, 300u);
+    ClearLog();
+    EXPECT_EQ("2", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ(std::vector<WPARAM>{1}, TitlesAsked(world.log));
+    world.playlist[1].title = u"The Last One " + std::u16string(287, u'y');
+    ClearLog();
+    EXPECT_EQ("2", ReturnedText(FindTrack, "last one"));
+    EXPECT_EQ((std::vector<WPARAM>{1, 1}), TitlesAsked(world.log));  // read again, changed: read anew
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_EQ(notKept, TitlesAsked(world.log).size());
+}
+
+// The kept titles' bound: 50,000 titles of 80 letters are kept whole in at most 8 MiB, and
+// a playlist of the most entries kept (100,000) has its titles kept, one more not.
+TEST_F(PlaylistSearch, FiftyThousandTitlesOf80LettersAreKeptWholeAndThe100001stEntryIsNot) {
+    CallFromHostWindow(false);
+    world.msPerTimedSend = 1;
+    world.generatedTitle = [](std::int32_t entry) {
+        std::u16string title = u"Art\u00EDst ";
+        for (char digit : std::to_string(entry)) title += static_cast<char16_t>(digit);
+        title += u" - ";
+        while (title.size() < 80) title += u"Song Words ";
+        title.resize(80);
+        if (entry == 45000) title.replace(0, 12, u"The Last One");
+        return title;
+    };
+    world.generatedPlaylistLength = 50000;
+    EXPECT_EQ("45001", ReturnedText(FindTrack, "last one"));
+    EXPECT_LE(world.allocatedBytes, 8u << 20);
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    ClearLog();
+    EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
+    EXPECT_TRUE(TitlesAsked(world.log).empty());
+    for (std::int32_t length : {100000, 100001}) {
+        SCOPED_TRACE(length);
+        ForgetPlaylistCache();
+        world.generatedPlaylistLength = length;
+        CallFromHostWindow(true);  // 2 s: enough to see whether titles are kept
+        EXPECT_EQ("0", ReturnedText(FindTrack, "nowhere"));
+        EXPECT_EQ(length == 100000, PlaylistTitlesAreKept());
+        EXPECT_LE(world.allocatedBytes, 8u << 20);
+    }
 }
 
 TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {

@@ -54,7 +54,8 @@ TEST_F(Quiet, WithoutAPlayerTheScriptGetsAnEmptyTextAndNoBox) {
     }
 }
 
-// A hung player: the first send runs out its time, and the procedure gives up there.
+// A hung player: the first send runs out its time, and the procedure gives up there. A
+// search says so with 0 (ask again later), as its empty text would mean "no match".
 TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
     for (const procedures::Procedure* p : QuietRows()) {
         if (p->sends[0].kind == procedures::Message::None) continue;
@@ -64,7 +65,7 @@ TEST_F(Quiet, APlayerThatNeverAnswersGivesAnEmptyTextAfterOneSend) {
         world.playerHangs = true;
         Fill(buffer, quietEntryText);
         EXPECT_EQ(ReturnValue, CallProcedure(ProcedureOf(*p), owner, buffer));
-        EXPECT_TRUE(Holds(buffer, ""));
+        EXPECT_TRUE(Holds(buffer, std::strncmp(p->name, "Find", 4) == 0 ? "0" : ""));
         std::vector<sim::LogRow> firstSend = ExpectedLog(*p, true, quietEntryNumber);
         firstSend.resize(2);
         EXPECT_TRUE(LogIs(firstSend));

@@ -236,6 +236,7 @@ inline constexpr Procedure all[] = {
     // asking nothing. Its command ("ALIAS $1-") comes only from a wait.
     {82, "WaitForChange",        false, {Nothing},                                              NoWindowCall,          0,     true,  true,  Continue,    Continue},
     {83, "StopWaiting",          false, {Nothing},                                              NoWindowCall,          0,     false, false, Continue,    Continue},
+    {84, "FindBestTracks",       true,  {RequestSent(124, 0)},                                  NoWindowCall,          0,     true,  true,  ReturnValue, ReturnValue, 24, false, true},
 };
 // clang-format on
 

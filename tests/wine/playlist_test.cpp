@@ -82,9 +82,46 @@ TEST_F(Playlist, FindTrackFoldsUnicodeCaseAndWalksThroughTheMatches) {
     EXPECT_EQ("1", Value("FindTrack", "HARBOUR lights"));  // after the current entry, wrapping
     EXPECT_EQ("", Value("FindTrack", "no such words"));
     EXPECT_EQ("", Value("FindTrack", ""));
-    // Asking again from where the last match plays walks on.
-    Control("PlayTrack", Value("FindTrack", " - "));
-    EXPECT_EQ("3", Value("FindTrack", " - "));
+    EXPECT_EQ("", Value("FindTrack", " - "));  // no word
+    // Asking again from where the last match plays walks on through equal matches.
+    Control("PlayTrack", Value("FindTrack", "t"));  // The, Tide, Tinderbolt: beginnings
+    EXPECT_EQ("3", Value("FindTrack", "t"));
+    Control("PlayTrack", "4");
+    EXPECT_EQ("2", Value("FindTrack", "t"));
+}
+
+// The rule on the real DLL: words in any order, joined, with a slip, inside a run
+// without spaces; the best rank first, and FindBestTracks gives that rank alone.
+TEST_F(Playlist, TheSearchesFindWhatPeopleTypeBestFirst) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    const struct {
+        const char* procedure;
+        const char* words;
+        const char* expected;
+    } cases[] = {
+        {"FindTrack", "harbor lights", "1"},  // a slip
+        {"FindTrack", "dr octavia", "3"},
+        {"FindTrack", "radio 247", "4"},      // 24/7 written together
+        {"FindTrack", "\xD0\xB1\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBC\xD0\xB8\xD1\x80\xD0\xB0", "6"},  // белые мира
+        {"FindTrack", "\xE3\x83\x9F\xE3\x83\x8A", "7"},  // ミナ inside 青葉ミナ
+        {"FindTracks", "slow s", "3"},
+        {"FindTracks", "s", "3 5"},
+        {"FindBestTracks", "s", "3 5"},
+        {"FindBestTracks", "slow tide", "3"},
+        {"FindBestTracks", "' / -", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, Value(c.procedure, c.words)) << c.procedure << " " << c.words;
+}
+
+// A player that holds its answer past the time-out, mid-search: 0, never "no match".
+TEST_F(Playlist, APlayerThatStopsAnsweringGives0NotTheEmptyText) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 2500"));
+    EXPECT_EQ("0", Value("FindTrack", "harbour"));
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "slow 0"));
+    std::string answer = Value("FindTrack", "harbour");
+    for (int search = 0; search < 5 && answer == "0"; ++search) answer = Value("FindTrack", "harbour");
+    EXPECT_EQ("1", answer);
 }
 
 // The entries (from 0) whose UTF-16 titles the stand-in was asked for, in order.
@@ -97,26 +134,26 @@ std::vector<std::uint32_t> TitlesAsked(const std::vector<wine_host::PlayerMessag
 
 TEST_F(Playlist, FindTrackKeepsTheTitlesItReadWhileThePlaylistsLengthStays) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
-    const char summerRain[] = "\xE5\xA4\x8F\xE3\x81\xAE";  // 夏の
+    const char summerRain[] = "\xE5\xA4\x8F\xE3\x81\xAE";  // 夏の, inside a word: every entry is ranked
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_EQ("7", Value("FindTrack", summerRain));
-    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}), TitlesAsked(Log()));
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 0}), TitlesAsked(Log()));
     // Again: the match alone is read again, before it is given.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_EQ("7", Value("FindTrack", summerRain));
     EXPECT_EQ(std::vector<std::uint32_t>{6}, TitlesAsked(Log()));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_EQ("", Value("FindTrack", "no such words"));  // every entry searched, none holds them
-    EXPECT_EQ(std::vector<std::uint32_t>{0}, TitlesAsked(Log()));  // the only one not yet read
+    EXPECT_TRUE(TitlesAsked(Log()).empty());
     // An entry added: the playlist is another, read anew.
     EXPECT_EQ("1", Value("EnqueueFile", MadeFile("Plain Song.mp3")));
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
     EXPECT_EQ("7", Value("FindTrack", summerRain));
-    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}), TitlesAsked(Log()));
-    // Every entry that holds the words, from the one after the current, the current last.
-    EXPECT_EQ("2 3 5 6 7 1", Value("FindTracks", " - "));
-    Control("PlayTrack", "6");
-    EXPECT_EQ("7 1 2 3 5 6", Value("FindTracks", " - "));
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 0}), TitlesAsked(Log()));
+    // Every entry that matches as well, from the one after the current, the current last.
+    EXPECT_EQ("3 5 8", Value("FindTracks", "s"));
+    Control("PlayTrack", "5");
+    EXPECT_EQ("8 3 5", Value("FindTracks", "s"));
     EXPECT_EQ("8", Value("FindTracks", "plain song"));
     EXPECT_EQ("", Value("FindTracks", "no such words"));
 }

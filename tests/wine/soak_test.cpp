@@ -53,12 +53,12 @@ const KnownSends knownSends[] = {
 };
 
 // The playlist procedures read the round's number as an entry, a rating, words or a
-// template. A search (FindTrack, FindTracks) asks for the 42 titles from the one after
+// template. A search (FindTrack, FindTracks, FindBestTracks) asks for the 42 titles from the one after
 // entry 6, the first in UTF-16, then (none, and not the emulator) all in 8 bits; or,
 // while the library keeps those titles (none of which holds the words), only 124 and
 // 125. SetRating sends only 0 to 5.
 bool IsSearch(const std::string& name) {
-    return name == "FindTrack" || name == "FindTracks";
+    return name == "FindTrack" || name == "FindTracks" || name == "FindBestTracks";
 }
 
 std::vector<PlayerMessage> FindTrackSends() {
@@ -270,6 +270,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
         {"NowPlaying", "the number"}, {"NowPlayingIfChanged", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
         {"FindTrack", ""},            {"FindTracks", ""},           {"GetNextTrack", ""},         {"EnqueueFile", "0"},
         {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
+        {"FindBestTracks", ""},
     };
     std::string address;
     if (AddressFromTheResolver(address)) texts.push_back({"GetIPAddress", address});
