@@ -348,16 +348,38 @@ int WINAPI FindTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer,
     return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound);
 }
 
+namespace {
+
+// The entry (from 0) that the player of version expects to play next.
+bool AskNextEntry(std::int32_t version, bool freshLookup, std::int32_t* next) {
+    std::int32_t count;
+    if (version < firstVersionWithNextEntry || !AskQuietRequest(RequestNextEntry, 0, freshLookup, next) || *next < 0)
+        return false;
+    // With repeat on, the player names the first entry of an empty playlist too.
+    return *next != 0 || (AskQuietRequest(RequestPlaylistLength, 0, freshLookup, &count) && count > 0);
+}
+
+}  // namespace
+
+bool ReadNextEntryTitle(std::int32_t version, PlayerText& text, const WCHAR** units, std::size_t* length) {
+    std::int32_t shuffle, next;
+    ReadText read;
+    if (!AskQuietRequest(RequestShuffleState, 0, false, &shuffle) || shuffle != 0 ||
+        !AskNextEntry(version, false, &next) ||
+        AskForText(text, RequestEntryTitleWide, AsWParam(next), TextForm::Utf16, false, &read) != TextOutcome::Written)
+        return false;
+    *units = read.wide;
+    *length = read.length;
+    return true;
+}
+
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
-    std::int32_t version, next, count;
-    if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
-        !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
+    std::int32_t version, next;
+    if (!AskPlayerQuietly(RequestVersion, 0, &version) || !AskNextEntry(version, true, &next))
         return EmptyValue(dataBuffer);
-    // With repeat on, the player names the first entry of an empty playlist too.
-    if (next == 0 && (!AskPlayerQuietly(RequestPlaylistLength, 0, &count) || count <= 0)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, std::int64_t{next} + 1);
 }
 
