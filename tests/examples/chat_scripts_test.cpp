@@ -2,6 +2,9 @@
 // by a quoted path, which a folder with blanks (C:\Users\Jo Smith\...) needs in each
 // form ($dll, $dllcall, the dll command), and every alias that the host runs when an
 // asynchronous call ends, or that a wait hands back, is one the script defines for it.
+// And /np's template on the simulated player.
+#include "tests/support/expect.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -128,6 +131,29 @@ TEST(ChatScripts, EveryCallQuotesTheDllsPathAndNamesAnAliasOfItsOwn) {
         EXPECT_NE(std::string::npos, text.find("Tinderbolt.dll")) << name;
         for (const std::string& problem : Problems(text)) ADD_FAILURE() << name << ": " << problem;
     }
+}
+
+// now_playing.mrc's /np, with its template as the script passes it: "Now playing" only
+// while the source plays.
+class NowPlayingScript : public expect::Fixture {};
+
+TEST_F(NowPlayingScript, SaysPausedForAPausedSource) {
+    std::smatch call;
+    const std::string script = FileText(TINDERBOLT_SOURCE_DIR "/examples/script/now_playing.mrc");
+    ASSERT_TRUE(std::regex_search(script, call, std::regex(R"(\$dll\(%dll, NowPlaying, (.*)\)\n)")));
+    const std::string format = call[1];
+    sim::StartUnicodePlayer(u"3. Window Title - Winamp");
+    sim::Answer(0, 0, 0x5092);
+    sim::Answer(105, 0, 61000);
+    sim::Answer(105, 2, 245000);
+    const std::u16string title = u"Marla Quinn - Harbour Lights";
+    sim::Answer(3034, 0, 0x00421000);
+    sim::PutPlayerMemory(0x00421000, (title + u'\0').data(), (title.size() + 1) * 2);
+    expect::HostHandshake(7, 85, 10240);
+    sim::Answer(104, 0, 1);
+    EXPECT_EQ("Now playing: Marla Quinn - Harbour Lights [1:01/4:05] via Winamp", ReturnedText(NowPlaying, format));
+    sim::Answer(104, 0, 3);
+    EXPECT_EQ("Paused: Marla Quinn - Harbour Lights [1:01/4:05] via Winamp", ReturnedText(NowPlaying, format));
 }
 
 // The check itself, on scripts of one fault each.
