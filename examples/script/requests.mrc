@@ -25,9 +25,9 @@
 ; The host keeps one asynchronous result per DLL: a second $dllcall into it that
 ; finished first would take the first one's place, and the first one's alias would
 ; never run. So this script makes one asynchronous call at a time, the wait for the
-; next track or a search, and it is the only script of the zip that may make any
-; beside now_playing.mrc: load it without announce.mrc and announce_timer.mrc, whose
-; announcing it does itself.
+; next track or a search. Load it beside now_playing.mrc if you like, but without
+; announce.mrc (which waits too; each refuses to wait while the other is loaded) and
+; announce_timer.mrc: it announces itself.
 
 alias -l tb.dll return $chr(34) $+ $scriptdir $+ Tinderbolt.dll $+ $chr(34)
 
@@ -150,6 +150,7 @@ alias tb.poll {
 alias tb.seen {
   if ($1- == $null) return
   var %bar = $pos($1-, $chr(124), 1)
+  if (%bar == 0) return
   var %entry = $left($1-, $calc(%bar - 1))
   var %title = $mid($1-, $calc(%bar + 1))
   if (%title == $null || %title == %tb.now) return
