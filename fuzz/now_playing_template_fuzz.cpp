@@ -17,11 +17,12 @@ namespace {
 typedef std::u16string Text;
 
 constexpr std::uint32_t titleAddress = 0x00421000;
+constexpr std::uint32_t nextTitleAddress = 0x00422000;
 constexpr std::size_t longestTemplate = 4096;
 
 const char* const fieldNames[] = {"title", "artist", "song", "album", "pos", "len", "remain", "percent", "status",
                                   "source", "bitrate", "khz", "channels", "volume", "index", "count", "playing",
-                                  "app", "search"};
+                                  "app", "search", "next"};
 
 Text Widened(const char* ascii) {
     return Text(ascii, ascii + std::char_traits<char>::length(ascii));
@@ -185,7 +186,7 @@ Text PieceOf(std::uint8_t byte) {
         case 7: return u":";
         case 8: return Text(1, static_cast<char16_t>(u'0' + (byte >> 4) % 10));
         case 9: return Widened(fieldNames[byte >> 4]);
-        case 10: return Widened(fieldNames[16 + (byte >> 4) % 3]);
+        case 10: return Widened(fieldNames[16 + (byte >> 4) % 4]);
         case 11: return u"\U0001F600";
         case 12: return (byte >> 4) < 8 ? u" " : u"x";
         default: return Text(1, static_cast<char16_t>(byte));
@@ -231,6 +232,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::Answer(3034, 0, static_cast<std::int32_t>(titleAddress));
     Text stored = title + u'\0';
     sim::PutPlayerMemory(titleAddress, stored.data(), stored.size() * 2);
+    // The entry that plays next, with shuffle off: the fifth.
+    sim::Answer(250, 0, 0);
+    sim::Answer(136, 0, 4);
+    sim::Answer(213, 4, static_cast<std::int32_t>(nextTitleAddress));
+    const Text nextTitle = u"Ada Blum - Mono Study";
+    sim::PutPlayerMemory(nextTitleAddress, (nextTitle + u'\0').data(), (nextTitle.size() + 1) * 2);
 
     // What each field gives for this player, by the line's own rules.
     std::size_t dash = title.find(u" - ");
@@ -242,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         {u"pos", u"1:01"},       {u"len", u"1:02:03"},   {u"remain", u"1:01:02"}, {u"percent", u"1"},
                         {u"status", u"Playing"}, {u"source", u"Winamp"}, {u"bitrate", u"320"},   {u"khz", u"44"},
                         {u"channels", u"2"},     {u"volume", u"50"},     {u"index", u"3"},       {u"count", u"7"},
-                        {u"playing", u"1"},      {u"app", u"Winamp"},    {u"search", search}};
+                        {u"playing", u"1"},      {u"app", u"Winamp"},    {u"search", search},
+                        {u"next", nextTitle}};
     Text expectedLine = reference.Read(0, false).text;
     Reference keyReference{format, reference.values, {}};
     keyReference.values[u"pos"] = keyReference.values[u"remain"] = keyReference.values[u"percent"] = u"";

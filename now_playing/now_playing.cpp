@@ -14,12 +14,12 @@ const char defaultTemplate[] = "{title} [{pos}/{len}]";
 enum Field : unsigned char {
     FieldTitle, FieldArtist, FieldSong, FieldAlbum, FieldPos, FieldLen, FieldRemain, FieldPercent,
     FieldStatus, FieldSource, FieldBitrate, FieldKhz, FieldChannels, FieldVolume, FieldIndex, FieldCount,
-    FieldPlaying, FieldApp, FieldSearch, NoField,
+    FieldPlaying, FieldApp, FieldSearch, FieldNext, NoField,
 };
 
 // By Field, one after the other: a table of pointers would take more than the names.
 const char fieldNames[] = "title\0artist\0song\0album\0pos\0len\0remain\0percent\0"
-                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count\0playing\0app\0search";
+                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count\0playing\0app\0search\0next";
 constexpr std::size_t longestFieldName = 8;  // channels
 
 const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
@@ -27,7 +27,7 @@ const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPerc
 // What the player is asked, each at most once a call.
 enum Fact : unsigned char {
     FactVersion, FactStatus, FactPosition, FactLength, FactBitrate, FactKhz, FactChannels, FactVolume,
-    FactIndex, FactCount, FactTitle, factCount,
+    FactIndex, FactCount, FactTitle, FactNext, factCount,
 };
 
 using Line = NowPlayingText;
@@ -39,6 +39,9 @@ struct PlayerFacts {
     std::int32_t values[factCount];
     ReadText title;
     PlayerText text;
+    const WCHAR* nextTitle;  // {next}'s, in nextText
+    std::size_t nextUnits;
+    PlayerText nextText;
 };
 
 // Everything a line needs beyond its frame, from the heap at once.
@@ -143,6 +146,10 @@ const FactRequest factRequests[] = {
 
 bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
     if (fact == FactTitle) return AskTitle(facts);
+    std::int32_t version;
+    if (fact == FactNext)
+        return Ask(facts, FactVersion, &version) &&
+               ReadNextEntryTitle(facts.window, version, facts.nextText, &facts.nextTitle, &facts.nextUnits);
     if (fact == FactLength) return AskLength(facts, value);
     const FactRequest& request = factRequests[fact];
     // -1 is the player's "no position".
@@ -305,6 +312,9 @@ void AppendPlayerField(Line& line, NowPlayingWork& work, Field field) {
         case FieldSource:
         case FieldApp:
             AppendAscii(line, "Winamp");
+            break;
+        case FieldNext:
+            if (Ask(facts, FactNext, &value)) Append(line, facts.nextTitle, facts.nextUnits);
             break;
         case FieldVolume:
             // The nearest whole percent of 255.

@@ -64,3 +64,9 @@ TextOutcome ReadWindowTitle(PlayerText& text, PlayerRoute& route, ReadText* read
 
 // The text of a playlist entry (from 0), as GetPlaylistTitle and GetPlaylistFile give it.
 HostResult EntryTextValue(char* dataBuffer, std::int32_t entry, LPARAM entryWide, LPARAM entryEightBit);
+
+// The UTF-16 title (213) of the entry that the player of version plays next, as
+// GetNextTrack finds the entry, into text, from player, which the caller's lookup found.
+// False also while shuffle is on: the shuffle table may name an entry unrelated to the
+// current one.
+bool ReadNextEntryTitle(HWND player, std::int32_t version, PlayerText& text, const WCHAR** units, std::size_t* length);

@@ -310,24 +310,26 @@ WCHAR AsciiUpper(WCHAR unit) {
     return unit >= u'a' && unit <= u'z' ? static_cast<WCHAR>(unit - 32) : unit;
 }
 
-// A device's name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9) as a part of a path, with
-// or without an extension: the system opens the device, whatever folder it stands in.
+// A device's name as a part of a path, with or without an extension: the system opens
+// the device, whatever folder it stands in. The reserved names: CON, NUL, AUX, PRN,
+// CONIN$, CONOUT$, and COM and LPT with a digit, 0 to 9 or a superscript 1 to 3.
 bool IsDeviceName(const WCHAR* part, std::size_t units) {
     std::size_t base = 0;
     while (base < units && part[base] != u'.') ++base;
-    static const char threeLetterNames[][4] = {"CON", "NUL", "AUX", "PRN"};
-    static const char numberedNames[][4] = {"COM", "LPT"};
-    auto same = [part](const char* name) {
-        for (int i = 0; i < 3; ++i)
-            if (AsciiUpper(part[i]) != static_cast<WCHAR>(name[i])) return false;
-        return true;
+    static const char plainNames[][8] = {"CON", "NUL", "AUX", "PRN", "CONIN$", "CONOUT$"};
+    static const char16_t portDigits[] = u"0123456789\u00B9\u00B2\u00B3";
+    // How many units of part the name spells, in any case; 0 when part does not begin with it.
+    auto spelled = [part, base](const char* name) -> std::size_t {
+        std::size_t i = 0;
+        for (; name[i] != '\0'; ++i)
+            if (i >= base || AsciiUpper(part[i]) != static_cast<WCHAR>(name[i])) return 0;
+        return i;
     };
-    if (base == 3)
-        for (const char* name : threeLetterNames)
-            if (same(name)) return true;
-    if (base == 4 && part[3] >= u'1' && part[3] <= u'9')
-        for (const char* name : numberedNames)
-            if (same(name)) return true;
+    for (const char* name : plainNames)
+        if (base != 0 && spelled(name) == base) return true;
+    if (base == 4 && (spelled("COM") == 3 || spelled("LPT") == 3))
+        for (char16_t digit : portDigits)
+            if (digit != 0 && part[3] == digit) return true;
     return false;
 }
 
@@ -411,16 +413,40 @@ int WINAPI FindBestTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuf
     return FoundEntries(ownerWindow, dataBuffer, mostEntriesFound, true);
 }
 
+namespace {
+
+// The entry (from 0) that the player of version expects to play next.
+bool AskNextEntry(std::int32_t version, PlayerRoute& route, std::int32_t* next) {
+    std::int32_t count;
+    if (version < firstVersionWithNextEntry || !AskQuietRequest(route, RequestNextEntry, 0, next) || *next < 0)
+        return false;
+    // With repeat on, the player names the first entry of an empty playlist too.
+    return *next != 0 || (AskQuietRequest(route, RequestPlaylistLength, 0, &count) && count > 0);
+}
+
+}  // namespace
+
+bool ReadNextEntryTitle(HWND player, std::int32_t version, PlayerText& text, const WCHAR** units, std::size_t* length) {
+    std::int32_t shuffle, next;
+    ReadText read;
+    PlayerRoute route{player, false};
+    if (!AskQuietRequest(route, RequestShuffleState, 0, &shuffle) || shuffle != 0 ||
+        !AskNextEntry(version, route, &next) ||
+        AskForText(text, RequestEntryTitleWide, AsWParam(next), TextForm::Utf16, route, &read) != TextOutcome::Written)
+        return false;
+    *units = read.wide;
+    *length = read.length;
+    return true;
+}
+
 int WINAPI GetNextTrack(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
                         BOOL /*show*/, BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
-    std::int32_t version, next, count;
-    if (!AskPlayerQuietly(RequestVersion, 0, &version) || version < firstVersionWithNextEntry ||
-        !AskPlayerQuietly(RequestNextEntry, 0, &next) || next < 0)
+    std::int32_t version, next;
+    PlayerRoute route{nullptr, true};
+    if (!AskQuietRequest(route, RequestVersion, 0, &version) || !AskNextEntry(version, route, &next))
         return EmptyValue(dataBuffer);
-    // With repeat on, the player names the first entry of an empty playlist too.
-    if (next == 0 && (!AskPlayerQuietly(RequestPlaylistLength, 0, &count) || count <= 0)) return EmptyValue(dataBuffer);
     return NumberValue(dataBuffer, std::int64_t{next} + 1);
 }
 
@@ -448,9 +474,10 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
         data.lpData = path;
     } else {
         BOOL lossy = FALSE;
-        int bytes = WideCharToMultiByte(CP_ACP, 0, path, static_cast<int>(units + 1), ansiPath, sizeof ansiPath,
-                                        nullptr, &lossy);
-        // A path that the code page cannot spell would name another file, or none.
+        int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, static_cast<int>(units + 1), ansiPath,
+                                        sizeof ansiPath, nullptr, &lossy);
+        // A path that the code page cannot spell would name another file, or none: a
+        // look-alike letter makes a full-width CON the device.
         if (bytes <= 0 || lossy) return SentOrRefused(dataBuffer, false);
         data.dwData = CopyAnsiPath;
         data.cbData = static_cast<DWORD>(bytes);

@@ -10,6 +10,10 @@
 ; {?playing:...} is empty while paused, so neither a pause nor nothing playing is said.
 ; Hosts 5.6 to 5.71 unload the DLL after every call, so it forgets the last line and
 ; every call answers: the script also compares with the line it said last.
+; It makes no asynchronous call and may run beside any script but announce.mrc, which
+; has the same /announce, and requests.mrc, which announces itself.
+
+alias -l announce.dll return $chr(34) $+ $scriptdir $+ Tinderbolt.dll $+ $chr(34)
 
 alias announce {
   if ($1 == off) { .timerannounce off | unset %announce.* | echo -a Announcing stopped. | return }
@@ -19,8 +23,11 @@ alias announce {
   echo -a Announcing each new track in $1 $+ .
 }
 
-alias -l announce.check {
-  var %line = $dll($scriptdir $+ Tinderbolt.dll, NowPlayingIfChanged, {?playing:{title}})
+; Timers end with the client: announcing goes on where it was on.
+on *:START: if (%announce.channel != $null) .timerannounce 0 5 announce.check
+
+alias announce.check {
+  var %line = $dll($announce.dll, NowPlayingIfChanged, {?playing:{title}})
   if (%line != $null && %line != %announce.last && $me ison %announce.channel) {
     set %announce.last %line
     msg %announce.channel Now playing: %line

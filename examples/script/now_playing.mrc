@@ -4,15 +4,16 @@
 ; from x64\) and load the script with /load -rs.
 ; NowPlaying asks without a message box and gives the empty text when nothing plays, so
 ; /np on a timer never opens one. The template leaves out what a source doesn't have:
-; the artist and its " - ", and the times of a stream. For a channel, where anyone may
-; ask, take requests.mrc beside this script instead.
+; the artist and its " - ", and the times of a stream; a paused source is said to be
+; paused. It makes no asynchronous call and may run beside any of the other scripts.
+; For a channel, where anyone may ask, take requests.mrc beside this script instead.
 
 alias np {
-  var %dll = $scriptdir $+ Tinderbolt.dll
-  var %line = $dll(%dll, NowPlaying, {?artist:{artist} - }{song}{?len: [{pos}/{len}]} via {app})
+  var %dll = $chr(34) $+ $scriptdir $+ Tinderbolt.dll $+ $chr(34)
+  var %line = $dll(%dll, NowPlaying, {?playing:Now playing}{!playing:Paused}: {?artist:{artist} - }{song}{?len: [{pos}/{len}]} via {app})
   if (%line == $null) {
     echo -a Nothing is playing.
     return
   }
-  say Now playing: %line
+  say %line
 }

@@ -665,15 +665,23 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes,
     return units;
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* wide, int units, char* text, int capacity,
+// Unless told WC_NO_BEST_FIT_CHARS, the system spells a character that the code page lacks
+// by one that looks like it, without a word: the full-width forms U+FF01-U+FF5E as
+// their ASCII letters (a full-width CON as CON). Only what has no such
+// letter becomes the default character.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
                         const char*, BOOL* usedDefaultChar) {
     if (Faulted(Call::WideCharToMultiByte) || codePage != CP_ACP) return 0;
     std::size_t count = units < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(units);
     std::u16string source(wide, count);
+    std::size_t marks = 0;
+    for (char16_t& unit : source) {
+        bool fullWidth = unit >= 0xFF01 && unit <= 0xFF5E && UnitToAnsi(unit) == "?";
+        if (fullWidth && (flags & WC_NO_BEST_FIT_CHARS) == 0) unit = static_cast<char16_t>(unit - 0xFF01 + 0x21);
+        marks += unit == u'?';
+    }
     std::string converted = ToAnsi(source);
     // The default character stands in for what the code page lacks: more '?' than the text had.
-    std::size_t marks = 0;
-    for (char16_t unit : source) marks += unit == u'?';
     if (usedDefaultChar != nullptr)
         *usedDefaultChar = static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '?')) > marks;
     int bytes = static_cast<int>(converted.size());

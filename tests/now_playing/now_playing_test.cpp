@@ -190,6 +190,44 @@ TEST_F(NowPlayingLine, WithoutAPlayerOrMediaSessionTheLineIsEmpty) {
 }
 
 // The player's title split at its first " - ", and the search text made of the two.
+// {next}: the title of the entry that GetNextTrack names, while shuffle leaves it known.
+TEST_F(NowPlayingLine, NextIsTheTitleOfTheEntryThatPlaysNext) {
+    world.playlistKept = true;
+    world.playlist = {{u"One - First", u"C:\\1.mp3"}, {u"Two - Second", u"C:\\2.mp3"}, {u"Three - \u0422\u0440\u0438", u"C:\\3.mp3"}};
+    sim::Answer(124, 0, 3);
+    const struct {
+        std::int32_t version, shuffle, next;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {0x5092, 0, 2, "Three - \xD0\xA2\xD1\x80\xD0\xB8", "the next entry"},
+        {0x5061, 0, 0, "One - First", "the first player that names it; the first entry again (repeat on)"},
+        {0x5060, 0, 2, "", "a player that cannot name it"},
+        {0x5092, 1, 2, "", "shuffle on: its table may name any entry"},
+        {0x5092, 0, -1, "", "the last entry played, repeat off"},
+        {0x5092, 0, 5, "", "no such entry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        sim::Answer(0, 0, c.version);
+        sim::Answer(250, 0, c.shuffle);
+        sim::Answer(136, 0, c.next);
+        EXPECT_EQ(c.expected, Line("{next}"));
+    }
+    // Asked once for a line that names it twice, in a condition too.
+    sim::Answer(136, 0, 1);
+    ClearLog();
+    EXPECT_EQ("next: Two - Second|Two - Second", Line("{?next:next: {next}}|{next}"));
+    for (std::pair<LPARAM, WPARAM> request : {std::make_pair(LPARAM{250}, WPARAM{0}), std::make_pair(LPARAM{136}, WPARAM{0}),
+                                              std::make_pair(LPARAM{213}, WPARAM{1})})
+        EXPECT_EQ(1, Asked()[request]) << request.first;
+    // With repeat on, the player names the first entry of an empty playlist too.
+    world.playlist.clear();
+    sim::Answer(124, 0, 0);
+    sim::Answer(136, 0, 0);
+    EXPECT_EQ("[]", Line("[{next}]"));
+}
+
 TEST_F(NowPlayingLine, ThePlayersTitleGivesArtistSongAndSearch) {
     const struct {
         std::u16string title;
@@ -359,6 +397,18 @@ TEST_F(NowPlayingWithMedia, EveryFieldFromAMediaSession) {
               "|Spotify|The%20Fenwicks%20Paper%20Kites",
               Line(everyField));
     EXPECT_EQ("The Fenwicks - Paper Kites [1:01/3:07]", Line(""));
+}
+
+// The player's next entry is no part of a session's line, even with the player there, stopped.
+TEST_F(NowPlayingWithMedia, ASessionsLineHasNoNextEntry) {
+    world.playlistKept = true;
+    world.playlist = {{u"One - First", u"C:\\1.mp3"}, {u"Two - Second", u"C:\\2.mp3"}};
+    sim::Answer(250, 0, 0);
+    sim::Answer(136, 0, 1);
+    EXPECT_EQ("Marla Quinn - Harbour Lights|Two - Second", Line("{title}|{next}"));  // the player plays
+    sim::Answer(104, 0, 0);
+    Session(u"Spotify.exe", mediaStatusPlaying);
+    EXPECT_EQ("Paper Kites|", Line("{song}|{next}"));
 }
 
 TEST_F(NowPlayingWithMedia, OneTemplateServesASessionWithoutArtistOrAlbum) {

@@ -502,8 +502,11 @@ TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
 }
 
 TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
+    // Full-width letters and backslashes, which the code page lacks: its nearest letters
+    // would make them the device CON and a way up out of the folder.
+    const std::u16string fullWidthCon = u"C:\\\uFF23\uFF2F\uFF2E.mp3", fullWidthUp = u"C:\\Music\uFF3C..\uFF3CMusic\\a.mp3";
     world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3", u"E:\\Stick\\a.mp3",
-                       u"F:\\Disc\\b.mp3"};
+                       u"F:\\Disc\\b.mp3", fullWidthCon, fullWidthUp};
     const std::string japanese = sim::ToUtf8(u"C:\\Music\\\u590F.flac");
     const struct {
         std::int32_t version;
@@ -517,6 +520,9 @@ TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
         {0x4FFF, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
         {0x2095, "c:\\music\\bj\xC3\xB6rk.mp3", "1", 100, u"c:\\music\\bj\u00F6rk.mp3"},  // as the script wrote it
         {0x2095, japanese, "0", 0, u""},  // not in the ANSI code page
+        {0x4FFF, sim::ToUtf8(fullWidthCon), "0", 0, u""},
+        {0x4FFF, sim::ToUtf8(fullWidthUp), "0", 0, u""},
+        {0x5000, sim::ToUtf8(fullWidthCon), "1", 1100, fullWidthCon},  // UTF-16 names the file itself
         {0x5092, "E:\\Stick\\a.mp3", "1", 1100, u"E:\\Stick\\a.mp3"},  // removable
         {0x5092, "F:\\Disc\\b.mp3", "1", 1100, u"F:\\Disc\\b.mp3"},    // CD
         {0x5092, "C:\\Music\\missing.mp3", "0", 0, u""},
@@ -551,9 +557,17 @@ TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
 // Each of these exists in the world (a file, or a folder of one), so that only the rule
 // can refuse it: with 0, no WM_COPYDATA, and, for all but the drive's type and the
 // folder, no look-up of the file or its drive at all.
+// A path as the system takes it holds at most 259 units before its terminator.
+std::string PathOfUnits(std::size_t units) {
+    std::string path = "C:\\Music\\";
+    return path + std::string(units - path.size() - 4, 'a') + ".mp3";
+}
+const std::string pathOf259Units = PathOfUnits(259), pathOf260Units = PathOfUnits(260),
+                  pathOf261Units = PathOfUnits(261);
+
 TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
     const struct {
-        const char* path;
+        std::string path;
         const char* why;
         bool asksDrive;
         bool looksUpFile;
@@ -584,6 +598,18 @@ TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
         {"C:\\Music\\com9.txt", "COM9", false, false},
         {"C:\\Music\\LPT1.mp3", "LPT1", false, false},
         {"C:\\Music\\Lpt9", "LPT9", false, false},
+        {"C:\\Music\\COM0", "COM0", false, false},
+        {"C:\\Music\\lpt0.mp3", "LPT0", false, false},
+        {"C:\\Music\\COM\xC2\xB9", "COM and a superscript 1", false, false},
+        {"C:\\Music\\com\xC2\xB2.mp3", "COM and a superscript 2", false, false},
+        {"C:\\Music\\COM\xC2\xB3", "COM and a superscript 3", false, false},
+        {"C:\\Music\\LPT\xC2\xB9.txt", "LPT and a superscript 1", false, false},
+        {"C:\\Music\\Lpt\xC2\xB2", "LPT and a superscript 2", false, false},
+        {"C:\\Music\\LPT\xC2\xB3", "LPT and a superscript 3", false, false},
+        {"C:\\Music\\CONIN$", "the console's input", false, false},
+        {"C:\\conout$.mp3", "the console's output", false, false},
+        {pathOf260Units, "260 units, one more than a path holds", false, false},
+        {pathOf261Units, "261 units", false, false},
         {"Z:\\Shared\\a.mp3", "a network drive", true, false},
         {"R:\\Ram\\a.mp3", "a RAM disk", true, false},
         {"Q:\\a.mp3", "no such drive", true, false},
@@ -596,11 +622,15 @@ TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
                    "\\\\.\\C:\\Music\\a.mp3", "Music\\a.mp3", "\\Music\\a.mp3", "C:Music\\a.mp3",
                    "http://radio.example/a.mp3", "file://C:/Music/a.mp3", "Z:\\Shared\\a.mp3", "R:\\Ram\\a.mp3",
                    "Q:\\a.mp3"};
+    world.files.insert(world.files.end(), {"C:\\Music\\COM0", "C:\\Music\\lpt0.mp3", "C:\\Music\\COM\xB9",
+                                           "C:\\Music\\com\xB2.mp3", "C:\\Music\\COM\xB3", "C:\\Music\\LPT\xB9.txt",
+                                           "C:\\Music\\Lpt\xB2", "C:\\Music\\LPT\xB3", "C:\\Music\\CONIN$",
+                                           "C:\\conout$.mp3", pathOf260Units, pathOf261Units});
     world.drives.push_back({"Z:\\", DRIVE_REMOTE, true, 0, 0, 0});
     world.drives.push_back({"R:\\", DRIVE_RAMDISK, true, 0, 0, 0});
     sim::Answer(0, 0, 0x5092);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " (" + c.why + ")");
+        SCOPED_TRACE(c.path + " (" + c.why + ")");
         world.calls.clear();
         world.copies.clear();
         EXPECT_EQ("0", ReturnedText(EnqueueFile, c.path));
@@ -615,6 +645,25 @@ TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
     }
     // The same file by its plain path is taken.
     EXPECT_EQ("1", ReturnedText(EnqueueFile, "C:\\Music\\a.mp3"));
+}
+
+// Names that only resemble a device's, and the longest path, are files like any other,
+// sent as they are.
+TEST_F(Playlist, EnqueueFileTakesNamesBesideTheDevicesAndAPathOf259Units) {
+    world.files = {"C:\\Music\\COM10.mp3", "C:\\Music\\LPT\xB9" "0", "C:\\Music\\COM\xB4",  // U+00B4: no digit
+                   "C:\\Music\\CONIN.mp3", "C:\\Music\\CONOUT$1", "C:\\Music\\CONSOLE.mp3", "C:\\Music\\.mp3",
+                   "C:\\Music\\NUL1", pathOf259Units};
+    sim::Answer(0, 0, 0x5092);
+    for (const std::string& file : world.files) {
+        SCOPED_TRACE(file);
+        std::u16string wide = sim::FromAnsi(file) + u'\0';
+        world.copies.clear();
+        EXPECT_EQ("1", ReturnedText(EnqueueFile, sim::ToUtf8(sim::FromAnsi(file))));
+        ASSERT_EQ(1u, world.copies.size());
+        EXPECT_EQ(std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(wide.data()),
+                                             reinterpret_cast<const unsigned char*>(wide.data() + wide.size())),
+                  world.copies[0].bytes);
+    }
 }
 
 TEST_F(Playlist, TheRatingIsReadAndSetWithin0To5) {

@@ -74,6 +74,25 @@ TEST_F(NowPlayingLine, EveryFieldFromTheRealisticPlayer) {
     EXPECT_EQ(Narrowed(Widened(line), CP_UTF8), line);  // whole characters only
 }
 
+TEST_F(NowPlayingLine, NextIsTheTitleOfTheEntryThatPlaysNextWhileShuffleIsOff) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    const char format[] = "{song}{?next:, then {next}}{!next:, the last}";
+    Control("PlayTrack", "3");
+    EXPECT_EQ("Slow Tide, then Radio Tinderbolt 24/7", Value("NowPlaying", format));
+    Control("PlayTrack", "7");
+    EXPECT_EQ("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8, the last", Value("NowPlaying", format));  // repeat off
+    Control("RepeatOn");
+    EXPECT_EQ("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8, then Marla Quinn - Harbour Lights", Value("NowPlaying", format));
+    Control("ShuffleOn");
+    EXPECT_NE("", Value("GetNextTrack"));  // the player names an entry, from its shuffle table
+    EXPECT_EQ("\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8, the last", Value("NowPlaying", format));
+    // A session's line, the player stopped: the player's next entry is none of it.
+    Control("ShuffleOff");
+    Control("Stop");
+    Sessions(spotify + "status Playing\n");
+    EXPECT_EQ("Harbour Lights, the last", Value("NowPlaying", format));
+}
+
 TEST_F(NowPlayingLine, FromTheEmulator) {
     ASSERT_NO_FATAL_FAILURE(Start("emulator"));
     EXPECT_EQ("", Value("NowPlaying", "{title} {index}/{count} {len} {status}"));  // stopped

@@ -29,7 +29,20 @@ std::string MadeFile(const std::string& name) {
     GetTempPathW(MAX_PATH, folder);
     std::wstring path = std::wstring(folder) + Widened(name);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file) << name;
+    CloseHandle(file);
+    return Narrowed(path, CP_UTF8);
+}
+
+// A file in the temporary folder whose plain full path is units long; that path. Made
+// through the long form, which takes paths past the 259 units of the plain one.
+std::string MadeFileOfUnits(std::size_t units) {
+    wchar_t folder[MAX_PATH];
+    std::wstring path(folder, GetTempPathW(MAX_PATH, folder));
+    path += std::wstring(units - path.size() - 4, L'a') + L".mp3";
+    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file) << units;
     CloseHandle(file);
     return Narrowed(path, CP_UTF8);
 }
@@ -222,7 +235,10 @@ TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingFileByItsPlainFullPath) {
         "Music\\Harbour Lights.mp3", "http://example.com/a.pls", unicodePath + ".missing", "\\\\server\\share\\a.mp3",
         "\\\\?\\" + plain, folder, folder + "\\", folder + "\\..\\" + folderName + "\\" + name,
         folder + "\\.\\" + name, plain + ".", plain + " ", plain + ":stream", plain.substr(0, 2) + plain.substr(3),
-        "C:\\NUL", "C:\\windows\\CON", "C:\\windows\\aux.mp3", folder + "\\COM1", folder + "\\lpt9.txt", "C:\\"};
+        "C:\\NUL", "C:\\windows\\CON", "C:\\windows\\aux.mp3", folder + "\\COM1", folder + "\\lpt9.txt", "C:\\",
+        MadeFile("COM0"), MadeFile("lpt0.mp3"), MadeFile("COM\xC2\xB9"), MadeFile("com\xC2\xB2.txt"),
+        MadeFile("COM\xC2\xB3"), MadeFile("LPT\xC2\xB9"), MadeFile("Lpt\xC2\xB2.mp3"), MadeFile("LPT\xC2\xB3"),
+        folder + "\\CONIN$", folder + "\\conout$.mp3", MadeFileOfUnits(260), MadeFileOfUnits(261)};
     for (const std::string& path : refused) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         EXPECT_EQ("0", Value("EnqueueFile", path)) << path;
@@ -230,6 +246,8 @@ TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingFileByItsPlainFullPath) {
     }
     EXPECT_EQ("8", Value("GetNumTracks"));
     EXPECT_EQ("1", Value("EnqueueFile", plain));
+    EXPECT_EQ("1", Value("EnqueueFile", MadeFileOfUnits(259)));  // the longest plain path
+    EXPECT_EQ("10", Value("GetNumTracks"));
 }
 
 // The emulator's 211 and 212 ignore their index: only the current entry can be read.
@@ -256,6 +274,10 @@ TEST_F(Playlist, TheEmulatorGivesOnlyTheCurrentEntryAndFindsNothing) {
     EXPECT_EQ(asciiPath.size() + 1, log[1].lParam);
     std::string unicodePath = MadeFile("\xE5\xA4\x8F.mp3");
     EXPECT_EQ("0", Value("EnqueueFile", unicodePath));
+    // Full-width letters, which the code page spells only by their look-alikes: CON.
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
+    EXPECT_EQ("0", Value("EnqueueFile", MadeFile("\xEF\xBC\xA3\xEF\xBC\xAF\xEF\xBC\xAE.mp3")));
+    EXPECT_TRUE(LogIs({Request(0, 0)}, wine_host::ReadPlayerLog(standin)));
 }
 
 }  // namespace
