@@ -10,11 +10,16 @@
 #include "host/lazy_lock.h"
 #include "media/media_facts.h"
 #include "now_playing/now_playing.h"
+#include "player/link.h"
 
 namespace {
 
 
-constexpr DWORD pollEveryMs = 200;           // the player 5 times a second, media sessions through their snapshot
+constexpr DWORD pollEveryMs = 200;           // the signs of a change 5 times a second
+constexpr unsigned statusEveryPolls = 2;     // the player's status, its one message among them
+constexpr DWORD statusTimeoutMs = 1000;      // as NowPlaying's own wait for it
+constexpr DWORD wholeLineEveryMs = 10000;    // for what the signs do not show ({volume}, {bitrate}, ...)
+constexpr std::size_t titleUnits = 256;      // of the player's window title, enough to tell two apart
 constexpr DWORD holdForMs = 1000;            // a state that lasts less is a flicker between tracks
 constexpr DWORD oldestSampleMs = 250;        // a media session's state may be as old as its snapshot
 constexpr DWORD pauseWhileOthersEndMs = 20;  // while an older wait is still ending
@@ -146,6 +151,33 @@ bool ParseWait(const char* data, DWORD* seconds, char* alias, std::size_t* templ
     return true;
 }
 
+// What a poll sees of the state without asking for the whole line: whether the player's
+// window is there and its title (GetWindowTextW reads another process's window title
+// without a message to it), the player's status (asked when askStatus, else the last one
+// asked), and while the player does not play the chosen media session from the worker's
+// snapshot. Each track, stream title and pause of the player changes its title or status.
+StateHash SignsNow(bool askStatus, std::int32_t* status, MediaFacts* media) {
+    StateHash hash = hashStart;
+    HWND player = FindPlayerQuietly();
+    if (player != nullptr) {
+        WCHAR title[titleUnits];
+        int length = GetWindowTextW(player, title, titleUnits);
+        hash = HashUnits(hash, title, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (askStatus && !AskPlayerWithin(player, RequestPlayStatus, 0, statusTimeoutMs, status)) *status = -1;
+        hash = (hash ^ static_cast<std::uint32_t>(*status)) * hashPrime;
+    }
+    if ((*status != 1 || player == nullptr) && ReadChosenMediaSession(media)) {
+        hash = (hash ^ static_cast<std::uint32_t>(media->status + 16)) * hashPrime;
+        const WCHAR* const texts[] = {media->app, media->title, media->artist, media->album};
+        for (const WCHAR* text : texts) {
+            std::size_t units = 0;
+            while (text[units] != 0) ++units;
+            hash = HashUnits(hash, text, units + 1);
+        }
+    }
+    return hash;
+}
+
 // The pause until the next poll, begun at polledAt, and no later than the end of the wait.
 DWORD PauseBeforeNextPoll(DWORD polledAt, DWORD startedAt, DWORD waitMs) {
     DWORD now = GetTickCount();
@@ -175,6 +207,14 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
     StateHash candidate = reported;
     DWORD candidateSeenAt = 0;  // when the poll that first saw the candidate ended
     DWORD mediaKeptAt = startedAt;
+    // The whole line costs the player a message per fact: it is asked for only when the
+    // signs moved, when a candidate has held long enough to be reported, and now and then.
+    StateHash signs = 0;
+    bool signsKnown = false;
+    DWORD lineMadeAt = startedAt;
+    std::int32_t status = -1;
+    unsigned polls = 0;
+    MediaFacts media;
     for (;;) {
         EnterLazyLock(lock);
         bool over = ticket != newestWait;
@@ -184,26 +224,32 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
         DWORD polledAt = GetTickCount();
         if (over || polledAt - startedAt >= waitMs) break;
 
-        StateHash now = StateNow(work, made);
-        if (now == reported) {
-            candidate = reported;
-        } else if (now != candidate) {
-            candidate = now;
-            candidateSeenAt = GetTickCount();
-        } else if (polledAt - candidateSeenAt >= holdForMs + oldestSampleMs) {
-            // Seen by the end of one poll, and again by a poll that began a second and a
-            // snapshot's age later: it held at least a second in between.
-            EnterLazyLock(lock);
-            bool stillNewest = ticket == newestWait;
-            if (stillNewest) Remember(lastReports, work.templateHash, now);
-            LeaveLazyLock(lock);
-            if (stillNewest) return WaitEnd::Changed;
-            break;
+        StateHash signsNow = SignsNow(polls++ % statusEveryPolls == 0, &status, &media);
+        bool due = candidate != reported && polledAt - candidateSeenAt >= holdForMs + oldestSampleMs;
+        if (!signsKnown || signsNow != signs || due || polledAt - lineMadeAt >= wholeLineEveryMs) {
+            signs = signsNow;
+            signsKnown = true;
+            lineMadeAt = polledAt;
+            StateHash now = StateNow(work, made);
+            if (now == reported) {
+                candidate = reported;
+            } else if (now != candidate) {
+                candidate = now;
+                candidateSeenAt = GetTickCount();
+            } else if (due) {
+                // Seen by the end of one poll, and again by a poll that began a second and a
+                // snapshot's age later: it held at least a second in between.
+                EnterLazyLock(lock);
+                bool stillNewest = ticket == newestWait;
+                if (stillNewest) Remember(lastReports, work.templateHash, now);
+                LeaveLazyLock(lock);
+                if (stillNewest) return WaitEnd::Changed;
+                break;
+            }
         }
         // Through the normal read, so that the worker is there when the line needs it.
         if (GetTickCount() - mediaKeptAt >= keepMediaEveryMs) {
-            MediaFacts unused;
-            ReadChosenMediaSession(&unused);
+            ReadChosenMediaSession(&media);
             mediaKeptAt = GetTickCount();
         }
 

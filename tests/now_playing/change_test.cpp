@@ -53,7 +53,7 @@ protected:
 
     // A player that plays title, 1:01 into a track of 4:05.
     void StartPlayer(const std::u16string& title) {
-        sim::StartUnicodePlayer(u"1. Window Title - Winamp");
+        player = sim::StartUnicodePlayer(u"");
         sim::Answer(0, 0, 0x5092);
         sim::Answer(104, 0, 1);
         sim::Answer(105, 0, 61000);
@@ -61,9 +61,11 @@ protected:
         Plays(title);
     }
 
+    // As the player does, its window title shows the track too.
     void Plays(const std::u16string& title) {
         sim::Answer(3034, 0, titleAddress);
         sim::PutPlayerMemory(titleAddress, (title + u'\0').data(), (title.size() + 1) * 2);
+        if (sim::Window* window = sim::FindOpenWindow(player)) window->wideTitle = u"1. " + title + u" - Winamp";
     }
 
     FakeSession& AddSession(const char16_t* title, std::int32_t status) {
@@ -120,6 +122,7 @@ protected:
     std::string IfChanged(const std::string& format) { return ReturnedText(NowPlayingIfChanged, format); }
 
     HWND host = nullptr;
+    HWND player = nullptr;
     std::vector<std::unique_ptr<Waiter>> waiters;
 };
 
@@ -274,15 +277,65 @@ TEST_F(Changes, TheMediaWorkerStaysWhileAWaitMayNeedIt) {
     ExpectReport(waiter, "np $1-", "Marla Quinn - Tides", world.clockMs);
 }
 
-// The player is asked at least 4 times a second while a wait runs.
-TEST_F(Changes, AWaitAsksThePlayerFourTimesASecond) {
-    Waiter& waiter = Start("10 np {title}");
-    ClearLog();
-    ::Sleep(8000);
-    int lookups = 0;
-    for (const sim::LogRow& row : world.log) lookups += row.call == sim::Call::FindWindow;
-    EXPECT_GE(lookups, 4 * 8);
-    ExpectNoReport(waiter);
+int MessagesToThePlayer() {
+    int messages = 0;
+    for (const sim::LogRow& row : sim::TheWorld().log)
+        messages += row.call == sim::Call::SendMessage || row.call == sim::Call::SendMessageTimeout ||
+                    row.call == sim::Call::PostMessage;
+    return messages;
+}
+
+// A wait that runs all evening costs the player no more messages than the timer that it
+// replaces, NowPlayingIfChanged once a second; it still looks for the player at least
+// 4 times a second, and its report still comes within 2 s of a change.
+TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
+    for (const char* format : {"{title}", "{title} ({status}) [{pos}/{len}] {bitrate} kbps"}) {
+        SCOPED_TRACE(format);
+        ClearLog();
+        for (int second = 0; second < 60; ++second) {
+            IfChanged(format);
+            ::Sleep(1000);
+        }
+        const int timerMessages = MessagesToThePlayer();
+        Waiter& waiter = Start(std::string("62 np ") + format);
+        ::Sleep(1000);  // past its start, which compares with the line of its own
+        ClearLog();
+        ::Sleep(60000);
+        const int waitMessages = MessagesToThePlayer();
+        int lookups = 0;
+        for (const sim::LogRow& row : world.log) lookups += row.call == sim::Call::FindWindow;
+        EXPECT_LE(waitMessages, timerMessages);
+        EXPECT_GE(lookups, 4 * 60);
+        ExpectNoReport(waiter);
+        std::printf("    over 60 s: %d messages to the player from the wait, %d from a timer\n", waitMessages,
+                    timerMessages);
+    }
+    // Still within the hold and a poll: a new track, a pause.
+    Waiter& track = Start("600 np {title} ({status})");
+    ::Sleep(30000);
+    Plays(u"Next Track");
+    ExpectReport(track, "np $1-", "Next Track (Playing)", world.clockMs);
+    Waiter& pause = Start("600 np {title} ({status})");
+    ::Sleep(30000);
+    sim::Answer(104, 0, 3);
+    ExpectReport(pause, "np $1-", "Next Track (Paused)", world.clockMs);
+    // A play of 0.9 s, seen only in the status, is a flicker.
+    Waiter& flicker = Start("10 np {title} ({status})");
+    ::Sleep(3000);
+    sim::Answer(104, 0, 1);
+    ::Sleep(900);
+    sim::Answer(104, 0, 3);
+    ExpectNoReport(flicker);
+    // What neither the title nor the status shows comes with the whole line now and then,
+    // at least every 10 s.
+    Waiter& bitrate = Start("600 np {title} {bitrate} kbps");
+    ::Sleep(3000);
+    sim::Answer(126, 1, 320);
+    std::int64_t changedAt = world.clockMs;
+    ASSERT_NO_FATAL_FAILURE(Finish(bitrate));
+    EXPECT_EQ(RunCommand, bitrate.result);
+    EXPECT_TRUE(Holds(bitrate.parameters, "Next Track 320 kbps"));
+    EXPECT_LE(bitrate.endedAtMs - changedAt, 10000 + 2000);
 }
 
 // The host's own thread calls while a wait polls on the host's asynchronous one, and the

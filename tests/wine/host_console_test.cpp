@@ -45,6 +45,11 @@ TEST_F(PlayerAbsent, HostConsolePrintsResultsAndBoxesAsAScriptAuthorSeesThem) {
          "[message box \"quietRiver\"] Tinderbolt by Orrin Pellwyn\n[OK]\n"
          "About -> RunCommand \"/say I'm using Tinderbolt by Orrin Pellwyn. YAY!\"\n",
          0},
+        // The value as the call left it, and that the host drops it.
+        {"--async GetTinderboltVersion",
+         "(asynchronous) GetTinderboltVersion -> ReturnValue \"0.4.8.61\"\n"
+         "(a value from an asynchronous call is lost: the host runs only a command, then the alias)\n",
+         0},
         {"UnloadDll 0", "UnloadDll 0 -> 1 (let it go)\n", 0},
         {"UnloadDll 1", "UnloadDll 1 -> 1 (let it go)\n", 0},
         {"UnloadDll 2", "UnloadDll 2 -> 1 (let it go)\n", 0},

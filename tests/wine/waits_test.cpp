@@ -190,7 +190,8 @@ TEST_F(Waits, TheHostConsoleCallsAsTheAsynchronousCallDoes) {
     const std::string console = HostConsole() + " --host-version 7.85 --host-bytes 8192 --async WaitForChange ";
     wine_host::ProgramRun timedOut = wine_host::RunProgram(console + "\"1 np.changed {title}\"");
     EXPECT_EQ(0u, timedOut.exitCode) << timedOut.output;
-    EXPECT_EQ("(asynchronous) WaitForChange \"1 np.changed {title}\" -> Continue \"\"\n", timedOut.output);
+    EXPECT_EQ("(asynchronous) WaitForChange \"1 np.changed {title}\" -> Continue \"1 np.changed {title}\"\n",
+              timedOut.output);
 
     wine_host::ProgramRun reported;
     std::thread run([&] { reported = wine_host::RunProgram(console + "\"30 np.changed {title} ($1-)\""); });

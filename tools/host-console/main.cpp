@@ -14,6 +14,7 @@
 // the ANSI bytes as they are.
 #include <windows.h>
 
+#include "tools/host-console/follow.h"
 #include "tools/host-console/media_report.h"
 
 #include <cstddef>
@@ -121,7 +122,9 @@ std::string DllBesideProgram() {
 
 const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
                         "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
-                        "                       (PROCEDURE [DATA] | --calls FILE)\n"
+                         "                       (PROCEDURE [DATA] | --calls FILE)\n"
+                        "       tinderbolt-host [--dll PATH] [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
+                        "                       [--write FILE] [--history FILE] [--select LIST] --follow TEMPLATE\n"
                         "       tinderbolt-host --media-report\n";
 
 const char helpText[] =
@@ -145,7 +148,9 @@ const char helpText[] =
     "                       ($dllcall) does, with a window of this program's own thread\n"
     "                       as the owner and a parameters buffer as large as the data\n"
     "                       buffer; for RunCommand print the command line as the host\n"
-    "                       runs it, $1- replaced by the parameters' text\n"
+    "                       runs it, $1- replaced by the parameters' text; any other\n"
+    "                       result with the buffer as the call left it (a value is lost:\n"
+    "                       the host runs only a command from such a call)\n"
     "  --host-version M.NN  first make the load handshake (LoadDll) as a host of that\n"
     "                       version does, the minor number in two digits as the host\n"
     "                       reports it (7.85; 6.01 for 6.1), and read the buffer as that\n"
@@ -157,6 +162,17 @@ const char helpText[] =
     "                       space the DATA, up to the line's end; blank lines are\n"
     "                       passed over. So SelectMediaApp and then GetMediaApp, or\n"
     "                       FindTrack and then PlayTrack, see what the first one did\n"
+    "  --follow TEMPLATE    print NowPlaying's line for TEMPLATE at once, then each new\n"
+    "                       line as WaitForChange reports it, one a line in UTF-8 (an\n"
+    "                       empty line when nothing plays), until Ctrl+C or the end of\n"
+    "                       a piped input; as a host of 7.85 with 8192 bytes unless\n"
+    "                       --host-version says otherwise\n"
+    "  --write FILE         with --follow: each line replaces FILE's text whole rather\n"
+    "                       than being printed (a reader sees the old line or the new)\n"
+    "  --history FILE       with --follow: each new line added to FILE after the local\n"
+    "                       time (2027-01-04T21:15:03+01:00 LINE); no empty lines, and\n"
+    "                       no line the same as the one before it\n"
+    "  --select LIST        with --follow: SelectMediaApp with LIST first\n"
     "  --media-report       print every media session's raw fields as Windows gives\n"
     "                       them, and how long each step took, for a bug report\n"
     "  --help               this text\n"
@@ -168,7 +184,8 @@ const char helpText[] =
     "1 for any other, 2 when an option is wrong or the DLL or the procedure can't be had,\n"
     "3 when the procedure wrote past the buffer or the handshake into the host's fields.\n"
     "With --calls the run stops at a call that gives 2 or 3, and otherwise gives the\n"
-    "highest status of its calls.\n";
+    "highest status of its calls. --follow ends with 0 when it was stopped, 2 when FILE\n"
+    "can't be written, 1 when the DLL refused the wait.\n";
 
 int Usage() {
     std::fputs(synopsis, stderr);
@@ -328,6 +345,21 @@ std::string HostText(const Host& host, const std::string& utf8) {
     return ansi;
 }
 
+// The host that --follow plays, for the two readers below.
+const Host* followedHost = nullptr;
+
+std::wstring ReadAsFollowedHost(const char* text) {
+    if (ReadsUtf8(*followedHost)) return ReadAsUtf8Host(text);
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 1 ? length - 1 : 0), L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    return wide;
+}
+
+std::string FollowedHostText(const std::string& utf8) {
+    return HostText(*followedHost, utf8);
+}
+
 // ---- The asynchronous call ------------------------------------------------------
 
 struct AsyncCall {
@@ -438,7 +470,6 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
     parameters[capacity - 1 + (overran ? guardBytes : 0)] = '\0';
     // The asynchronous call's answer: only a command has an effect, with $1- from parameters.
     std::string shown = options.async && result == 2 ? CommandAsRun(buffer.data(), parameters.data()) : buffer.data();
-    if (options.async && result != 2) shown.clear();
     if (options.async) std::printf("(asynchronous) ");
 
     std::printf("%s", procedureName.c_str());
@@ -454,6 +485,8 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
     } else if (result >= 1 && result <= 3)
         std::printf(" -> %s \"%s\"\n", resultNames[result], shown.c_str());
     else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
+    if (options.async && result == 3)
+        std::puts("(a value from an asynchronous call is lost: the host runs only a command, then the alias)");
     std::fflush(stdout);
     if (overran) {
         std::fprintf(stderr, "tinderbolt-host: %s wrote past the data or parameters buffer's %u bytes\n",
@@ -503,6 +536,8 @@ int main() {
     bool capacityGiven = false;
     std::string callsPath;
     bool callsGiven = false;
+    FollowOptions follow;
+    bool followGiven = false;
     std::size_t at = 1;
     for (; at < argc && argv[at].compare(0, 2, "--") == 0; ++at) {
         const std::string& option = argv[at];
@@ -540,13 +575,37 @@ int main() {
         } else if (option == "--calls" && at + 1 < argc) {
             callsPath = argv[++at];
             callsGiven = true;
+        } else if (option == "--follow" && at + 1 < argc) {
+            follow.templateText = argv[++at];
+            followGiven = true;
+        } else if (option == "--write" && at + 1 < argc) {
+            follow.writePath = argv[++at];
+            follow.write = true;
+        } else if (option == "--history" && at + 1 < argc) {
+            follow.historyPath = argv[++at];
+            follow.history = true;
+        } else if (option == "--select" && at + 1 < argc) {
+            follow.selectList = argv[++at];
+            follow.select = true;
         } else {
             return Usage();
         }
     }
-    if (callsGiven ? at != argc : at >= argc || argc - at > 2) return Usage();
+    if ((follow.write || follow.history || follow.select) && !followGiven)
+        return Refuse("--write, --history and --select go with --follow");
+    if (followGiven && (callsGiven || options.async || options.nopause))
+        return Refuse("--follow makes its own calls: --calls, --async and --nopause don't go with it");
+    if (followGiven ? at != argc : callsGiven ? at != argc : at >= argc || argc - at > 2) return Usage();
     if (host.bytesGiven && !host.handshake)
         return Refuse("--host-bytes is part of a host's handshake: give --host-version too");
+    if (followGiven && !host.handshake) {
+        // A current host, which reads UTF-8, so that every line arrives whole.
+        host.handshake = true;
+        host.major = 7;
+        host.minor = 85;
+        host.bytes = 8192;
+        host.bytesGiven = true;
+    }
     if (host.bytesGiven && !AtLeast(host, 7, 64))
         std::fprintf(stderr, "tinderbolt-host: hosts before 7.64 pass no buffer size; --host-bytes is ignored\n");
     if (host.handshake && AtLeast(host, 7, 64) && !host.bytesGiven) {
@@ -582,11 +641,11 @@ int main() {
                              space != std::string::npos, i + 1});
         }
         if (calls.empty()) return Refuse("--calls " + callsPath + " holds no call");
-    } else {
+    } else if (!followGiven) {
         calls.push_back({argv[at], at + 1 < argc ? argv[at + 1] : "", at + 1 < argc, 0});
     }
     // Refused before the DLL is loaded, as it always was.
-    if (!callsGiven && calls[0].procedure == "LoadDll") return CallProcedure(nullptr, options, "LoadDll", nullptr);
+    if (!callsGiven && !followGiven && calls[0].procedure == "LoadDll") return CallProcedure(nullptr, options, "LoadDll", nullptr);
 
     HMODULE library = LoadLibraryW(Wide(options.dllPath).c_str());
     if (library == nullptr) {
@@ -603,11 +662,15 @@ int main() {
         return 2;
     }
     // A procedure that isn't there is named before the handshake, as a host would find it.
-    if (!callsGiven && calls[0].procedure != "LoadDll" && GetProcAddress(library, calls[0].procedure.c_str()) == nullptr)
+    if (!callsGiven && !followGiven && calls[0].procedure != "LoadDll" && GetProcAddress(library, calls[0].procedure.c_str()) == nullptr)
         return CallProcedure(library, options, calls[0].procedure, nullptr);
     if (host.handshake && !MakeHandshake(library, host)) {
         std::fputs("tinderbolt-host: LoadDll wrote into the host's LOADINFO\n", stderr);
         return 3;
+    }
+    if (followGiven) {
+        followedHost = &host;
+        return Follow(FollowHost{library, options.capacity, ReadAsFollowedHost, FollowedHostText}, follow);
     }
     int status = 0;
     for (const Call& call : calls) {
