@@ -225,7 +225,7 @@ TEST_F(Follow, TheStandinsNewTrackReachesTheOutputTheFileAndTheHistory) {
 TEST_F(Follow, AMediaSessionsNewTitleReachesTheOutputAndTheFile) {
     Control("Stop");
     const std::string line = ScratchFile("line.txt");
-    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nstatus Playing\n");
+    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     Sleep(400);  // past the snapshot of an earlier script
     Follower printing("--select Spotify --follow \"{title} via {source}\"");
     Follower writing("--write \"" + line + "\" --follow \"{title} via {source}\"");
@@ -234,7 +234,7 @@ TEST_F(Follow, AMediaSessionsNewTitleReachesTheOutputAndTheFile) {
     ASSERT_NE(0u, WhenFileHolds(line, "Marla Quinn - Harbour Lights via Spotify.exe")) << writing.Errors();
     Sleep(1500);
 
-    media_world::WriteScript("session Spotify.exe\ntitle Tides\nartist Marla Quinn\nstatus Playing\n");
+    media_world::WriteScript("session Spotify.exe\ntitle Tides\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     const DWORD changedAt = GetTickCount();
     const DWORD inFileAt = WhenFileHolds(line, "Marla Quinn - Tides via Spotify.exe");
     ASSERT_TRUE(printing.WaitForLine(1)) << printing.Errors();
