@@ -11,7 +11,12 @@
 //     for before any is awaited. With the media properties complete at once (the
 //     library's own work at its most visible); complete on another thread, as an answer
 //     that comes back from another process does; and after 20 ms, for one session and
-//     for 16, which cost about what one does.
+//     for 16, which cost about what one does;
+//  3. a read that renews the manager (GetMediaTitle once the media service restarted, so
+//     that the old manager and its sessions answer 0x800706BA) beside the bare calls of
+//     a renewal: the old manager's two failing calls, a new manager through the
+//     activation factory and RequestAsync, and the refresh from it. One pair in 10.5 s,
+//     since the library renews after failures at most once in 10 s.
 //
 // Usage: tinderbolt-wine-media-benchmark [--dll PATH] [--pairs N]
 // Before timing it checks that the library and the bare calls read the same title.
@@ -178,6 +183,47 @@ Pair RefreshPair(const char* name, int pairs) {
     return {name, "its bare WinRT calls", Median(reads), Median(bare)};
 }
 
+// The dead manager's two calls (which fail), a new manager, and a refresh from it: the
+// bare calls of one renewal after the service restarted.
+void BareRenewal() {
+    MediaSession* current = nullptr;
+    WinrtObjectVectorView* list = nullptr;
+    manager->vtbl->GetCurrentSession(manager, &current);
+    manager->vtbl->GetSessions(manager, &list);
+    ReleaseObject(current);
+    ReleaseObject(list);
+    for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
+    heldCount = 0;
+    ReleaseObject(manager);
+    manager = media_world::RequestManager();
+    if (manager != nullptr) BareRefresh();
+}
+
+// Each pair after a restart of the service that both managers outlived; the script is
+// read again (by the bare manager's failing call) before either is timed.
+Pair RenewalPair(int pairs, bool* read) {
+    std::vector<double> reads, bare;
+    *read = true;
+    for (int i = 1; i <= pairs && *read; ++i) {
+        media_world::WriteScript("service-restarts " + std::to_string(i) + "\ncurrent 0\n" + media_world::playerAndBrowser);
+        MediaSession* current = nullptr;
+        manager->vtbl->GetCurrentSession(manager, &current);
+        ReleaseObject(current);
+        Sleep(300);
+        double start = Microseconds();
+        *read = CallTinderbolt("GetMediaTitle") == "Harbour Lights";
+        reads.push_back(Microseconds() - start);
+        Sleep(300);
+        start = Microseconds();
+        BareRenewal();
+        bare.push_back(Microseconds() - start);
+        *read = *read && manager != nullptr && std::wstring(lastTitle) == L"Harbour Lights";
+        Sleep(10500 - 600);
+    }
+    return {"GetMediaTitle, renewing the manager after the service restarted (6 pairs)", "its bare WinRT calls", Median(reads),
+            Median(bare)};
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "tinderbolt-wine-media-benchmark: %s\n", text.c_str());
     return 1;
@@ -252,6 +298,9 @@ int main(int argc, char** argv) {
         if (results.empty()) results.push_back(SnapshotPair(pairs));
         results.push_back(RefreshPair(refresh.name, refreshPairs));
     }
+    bool renewed;
+    results.push_back(RenewalPair(6, &renewed));
+    if (!renewed) return Fail("a renewal read no title");
     Print(results, pairs, refreshPairs);
     for (std::size_t i = 0; i < heldCount; ++i) ReleaseObject(held[i]);
     ReleaseObject(manager);

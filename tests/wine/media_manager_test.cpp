@@ -116,4 +116,32 @@ TEST_F(MediaManager, TwoSessionsWhosePropertiesNeverComeLeaveTheNextCallItsTime)
     EXPECT_LE(GetTickCount() - before, 10000u);
 }
 
+// NowPlaying spends a second on a hung stand-in, then waits what is left of its 2 s on
+// a worker still opening (an activation that takes 2.2 s): that call had not its whole
+// time, so the next call still waits for the opening, and gets the title.
+class SlowPlayerWhileOpening : public StandinForUtf8Host {
+protected:
+    void SetUp() override {
+        StandinForUtf8Host::SetUp();
+        library = new OwnLibrary;
+        ASSERT_NE(nullptr, library->module) << "the library's copy did not load";
+    }
+    void TearDown() override {
+        wine_host::ControlStandin(standin, "clear");  // waits out the hang
+        delete library;
+        media_world::WriteScript("");
+        StandinForUtf8Host::TearDown();
+    }
+
+    OwnLibrary* library = nullptr;
+};
+
+TEST_F(SlowPlayerWhileOpening, TheNextCallStillWaitsForTheOpening) {
+    ASSERT_NO_FATAL_FAILURE(Start("realistic"));
+    media_world::WriteScript(std::string("activation-stall-ms 2200\n") + spotify + "Harbour Lights\n");
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "hang 5000"));
+    EXPECT_EQ("", Value("NowPlaying", "{title}"));
+    EXPECT_EQ("Harbour Lights", Value("GetMediaTitle"));
+}
+
 }  // namespace
