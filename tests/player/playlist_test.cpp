@@ -471,9 +471,9 @@ TEST_F(PlaylistSearch, FiftyThousandTitlesOf80LettersAreKeptWholeAndThe100001stE
     ClearLog();
     EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
     EXPECT_TRUE(TitlesAsked(world.log).empty());
+    // One more entry: the titles kept for the shorter playlist go, and none are kept.
     for (std::int32_t length : {100000, 100001}) {
         SCOPED_TRACE(length);
-        ForgetPlaylistCache();
         world.generatedPlaylistLength = length;
         CallFromHostWindow(true);  // 2 s: enough to see whether titles are kept
         EXPECT_EQ("0", ReturnedText(FindTrack, "nowhere"));
