@@ -107,10 +107,12 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  *
  * Ordinals 72 to 80: the playlist, quiet as 44 to 53. Entries count from 1.
  * GetPlaylistTitle and GetPlaylistFile read an entry number ("" out of range);
- * FindTrack reads words and gives the first entry after the current one, wrapping,
- * whose title holds them (case folded): "" when none does, "0" when its time (about
- * 2 s on the host's thread, 60 s off it) ran out first; FindTracks gives up to 10 such
- * entries, separated by blanks; GetNextTrack gives the entry expected to play next;
+ * FindTrack reads words and gives the entry whose title matches them best (case and
+ * marks folded; each word whole, joined, by its beginning or one slip away, in any
+ * order), from the one after the current, wrapping, within a rank: "" when every entry
+ * was searched and none matches, "0" when the search stopped first (its time, about 2 s
+ * on the host's thread and 60 s off it, or the player); FindTracks gives up to 10 such
+ * entries, best first, separated by blanks; GetNextTrack gives the entry expected to play next;
  * EnqueueFile reads the full path of an existing file on a local drive and adds it to
  * the end of the playlist ("1" sent, "0" refused: never a URL, share, network drive,
  * folder or device); GetRating gives the current entry's rating 0-5 and SetRating sets
@@ -125,6 +127,9 @@ TINDERBOLT_API int WINAPI UnloadDll(int mTimeout);
  * parameters (the fourth argument, of the data buffer's size); on its time-out, a
  * newer WaitForChange or StopWaiting it returns TINDERBOLT_CONTINUE. StopWaiting ends
  * every wait.
+ *
+ * Ordinal 84: FindBestTracks is FindTracks' search, giving only the entries of the
+ * best rank, for a script that offers a choice.
  */
 #define TINDERBOLT_EXPORTS(P, H)                                                           \
     P(1, About) P(2, OpenWinAmp) P(3, Play) P(4, Stop) P(5, Pause) P(6, Prev) P(7, Next)   \

@@ -45,10 +45,13 @@ struct SearchFoldRun {
 // Where each kind of unit starts, from U+0080 up; each runs to the next row. Letters and
 // digits beyond Basic Latin are told apart by block, not one by one: the punctuation,
 // symbol and mark blocks, and the spacing accents, are what separate or fall away.
+// Packed to three bytes a row: the table is read rarely, and each byte counts in the DLL.
+#pragma pack(push, 1)
 struct UnitKindFrom {
     std::uint16_t first;
     SearchUnit kind;
 };
+#pragma pack(pop)
 
 // clang-format off
 constexpr UnitKindFrom unitKinds[] = {

@@ -67,22 +67,25 @@ PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
         GetTickCount() - cache->keptSinceMs < keptTitlesLastMs)
         return cache;
     playlistCache.Release();
-    std::uint32_t titlesBytes = static_cast<std::uint32_t>(sizeof(KeptTitle)) * static_cast<std::uint32_t>(count);
-    std::uint32_t room = mostKeptBytes - static_cast<std::uint32_t>(sizeof(PlaylistCache)) - titlesBytes;
-    std::uint32_t poolBytes = static_cast<std::uint32_t>(count) * poolBytesPerEntry;
-    if (poolBytes > room) poolBytes = room;
-    cache = count > mostKeptEntries ? nullptr
-                                    : static_cast<PlaylistCache*>(HeapAlloc(
-                                          GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + poolBytes));
+    cache = nullptr;
+    if (count <= mostKeptEntries) {
+        std::uint32_t titlesBytes = static_cast<std::uint32_t>(sizeof(KeptTitle)) * static_cast<std::uint32_t>(count);
+        std::uint32_t room = mostKeptBytes - static_cast<std::uint32_t>(sizeof(PlaylistCache)) - titlesBytes;
+        std::uint32_t poolBytes = static_cast<std::uint32_t>(count) * poolBytesPerEntry;
+        if (poolBytes > room) poolBytes = room;
+        cache = static_cast<PlaylistCache*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + poolBytes));
+        if (cache != nullptr) {
+            cache->poolBytes = poolBytes;
+            cache->titles = reinterpret_cast<KeptTitle*>(cache + 1);
+            cache->pool = reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes;
+        }
+    }
     if (cache == nullptr) {
         InterlockedExchange(&playlistCacheClaimed, 0);
         return nullptr;
     }
     cache->playerProcessId = playerProcessId;
     cache->count = count;
-    cache->poolBytes = poolBytes;
-    cache->titles = reinterpret_cast<KeptTitle*>(cache + 1);
-    cache->pool = reinterpret_cast<unsigned char*>(cache->titles) + titlesBytes;
     EmptyCache(cache);
     playlistCache.Hold(cache);
     return cache;
@@ -229,10 +232,9 @@ SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t positi
 bool KeptTitlesHold(Search& search, SearchEnd* end) {
     for (int i = 0; i < search.foundCount; ++i) {
         if (!search.found[i].kept) continue;
-        const KeptTitle kept = search.cache->titles[search.found[i].entry];
+        const KeptTitle& kept = search.cache->titles[search.found[i].entry];
         if (!ReadTitleWords(search, search.found[i].entry, end)) return true;
-        bool same = PackedAs(search.title, search.cache->pool + kept.offset, kept.bytes);
-        if (!same) {
+        if (!PackedAs(search.title, search.cache->pool + kept.offset, kept.bytes)) {
             EmptyCache(search.cache);
             return false;
         }

@@ -365,15 +365,24 @@ TEST_F(PlaylistSearch, APlayerSlowForAMomentGives0AndNeverTheEmptyText) {
     FillPlaylist(100, 50);
     CallFromHostWindow(true);
     EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));  // about 40 entries in 2 s
+    // The answer after the first comes after its send's time-out.
     int handled = 0;
-    world.whilePlayerHandles = [&] {
-        if (++handled == 1) world.msPerTimedSend = 2500;  // this answer comes after the send's time-out
-        else world.msPerTimedSend = 50;
-    };
+    world.whilePlayerHandles = [&] { world.msPerTimedSend = ++handled == 1 ? 2500 : 50; };
     EXPECT_EQ("0", ReturnedText(FindTrack, "last one"));
     world.whilePlayerHandles = nullptr;
     world.msPerTimedSend = 1;
     EXPECT_EQ("100", ReturnedText(FindTrack, "last one"));
+    // Off the host's thread, with time left: a title that doesn't come in time.
+    ForgetPlaylistCache();
+    CallFromHostWindow(false);
+    handled = 0;
+    world.whilePlayerHandles = [&] { world.msPerTimedSend = ++handled == 10 ? 2500 : 1; };
+    std::int64_t start = world.clockMs;
+    EXPECT_EQ("0", ReturnedText(FindTracks, "last one"));
+    EXPECT_LT(world.clockMs - start, 10000);  // it gave up at the unanswered title
+    world.whilePlayerHandles = nullptr;
+    world.msPerTimedSend = 1;
+    EXPECT_EQ("100", ReturnedText(FindTracks, "last one"));
 }
 
 // The playlist reordered at the same length: the kept title of the match, read again,
@@ -471,9 +480,9 @@ TEST_F(PlaylistSearch, FiftyThousandTitlesOf80LettersAreKeptWholeAndThe100001stE
     ClearLog();
     EXPECT_EQ("", ReturnedText(FindTrack, "nowhere"));
     EXPECT_TRUE(TitlesAsked(world.log).empty());
+    // One more entry: the titles kept for the shorter playlist go, and none are kept.
     for (std::int32_t length : {100000, 100001}) {
         SCOPED_TRACE(length);
-        ForgetPlaylistCache();
         world.generatedPlaylistLength = length;
         CallFromHostWindow(true);  // 2 s: enough to see whether titles are kept
         EXPECT_EQ("0", ReturnedText(FindTrack, "nowhere"));
