@@ -1,5 +1,5 @@
 // A lock for state that is zero when the library loads: it sets itself up on first use,
-// as the library has no C runtime to run constructors and DllMain must not wait on one.
+// since without a C runtime nothing runs at load to set it up.
 //
 // It is never deleted. A host may unload the library while a wait or the media worker
 // still holds or is about to take it, and at process exit the system ends every other

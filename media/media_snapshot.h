@@ -2,14 +2,11 @@
 // them, and what the procedures serve from. No WinRT object is in here.
 #pragma once
 
-#include "platform/platform.h"
+#include "media/media_facts.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t mediaAppUnits = 256;  // each text with its terminator
-constexpr std::size_t mediaTitleUnits = 512;
-constexpr std::size_t mediaNameUnits = 256;
 // Sessions beyond these are not read: a desktop rarely has more than a few.
 constexpr std::size_t mostMediaSessions = 16;
 

@@ -582,12 +582,14 @@ void ChooseSource(NowPlayingWork& work) {
     std::int32_t status;
     work.facts.window = FindPlayerQuietly();
     if (work.facts.window != nullptr && AskStatus(work.facts, &status))
-        player = status == 1 ? SourceState::Playing : status == 3 ? SourceState::Paused : SourceState::Silent;
+        player = status == PlayerPlaying  ? SourceState::Playing
+                 : status == PlayerPaused ? SourceState::Paused
+                                          : SourceState::Silent;
     // An ad is no track: the next source in the order gives the line, or none.
     if (player != SourceState::Playing && ReadChosenMediaSession(&work.media) && !work.media.advert)
-        session = work.media.status == 4   ? SourceState::Playing
-                  : work.media.status == 5 ? SourceState::Paused
-                                           : SourceState::Silent;
+        session = work.media.status == mediaStatusPlaying  ? SourceState::Playing
+                  : work.media.status == mediaStatusPaused ? SourceState::Paused
+                                                           : SourceState::Silent;
     work.source = ChooseNowPlayingSource(player, session);
     work.state = work.source == NowPlayingSource::Player ? player : session;
 }

@@ -28,6 +28,13 @@ enum PlayerCommandId : WPARAM {
     CommandPlayCD = 40323,
 };
 
+// The player's answers to RequestPlayStatus; any other is stopped.
+enum PlayerPlayStatus : std::int32_t {
+    PlayerStopped = 0,
+    PlayerPlaying = 1,
+    PlayerPaused = 3,
+};
+
 // WM_USER lParam values: the player answers each with a signed 32-bit integer.
 enum PlayerRequestCode : LPARAM {
     RequestVersion = 0,

@@ -91,7 +91,7 @@ int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
     HWND player = LocatePlayer(ownerWindow, nopause);
     if (player == nullptr || dataBuffer == nullptr || !AskPlayer(player, RequestPlayStatus, 0, nopause, &status))
         return Continue;
-    std::strcpy(dataBuffer, status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped");
+    std::strcpy(dataBuffer, status == PlayerPlaying ? "Playing" : status == PlayerPaused ? "Paused" : "Stopped");
     return ReturnValue;
 }
 

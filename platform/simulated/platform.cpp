@@ -848,7 +848,7 @@ LRESULT SendMessageTimeoutA(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
     RecordWindowUse(handle);
     world.timedSends.push_back(World::TimedSend{flags, timeoutMs});
     bool late = world.msPerTimedSend > timeoutMs;
-    world.clockMs += late ? timeoutMs : world.msPerTimedSend;
+    world.clockMs += late ? timeoutMs + world.timedSendOvershootMs : world.msPerTimedSend;
     if (Faulted(Call::SendMessageTimeout)) return 0;
     Window* window = FindOpenWindow(handle);
     if (window == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
@@ -900,10 +900,13 @@ BOOL ReadProcessMemory(HANDLE process, const void* address, void* buffer, SIZE_T
         return FALSE;
     for (std::uint64_t page = from - from % pageSize; page < from + bytes; page += pageSize)
         if (world.playerPages.count(static_cast<std::uint32_t>(page)) == 0) return FALSE;  // ERROR_PARTIAL_COPY
+    // A page at a time: a wait of a day reads the title some 400,000 times.
     unsigned char* to = static_cast<unsigned char*>(buffer);
-    for (std::size_t i = 0; i < bytes; ++i) {
+    for (std::size_t i = 0; i < bytes;) {
         std::uint32_t at = static_cast<std::uint32_t>(from + i);
-        to[i] = world.playerPages[at - at % pageSize][at % pageSize];
+        std::size_t piece = std::min<std::size_t>(bytes - i, pageSize - at % pageSize);
+        std::memcpy(to + i, world.playerPages[at - at % pageSize].data() + at % pageSize, piece);
+        i += piece;
     }
     if (bytesRead != nullptr) *bytesRead = bytes;
     return TRUE;

@@ -155,6 +155,9 @@ struct World {
     // answer. One longer than the send's time-out moves it by the time-out, and the send
     // gets no answer (the player received it, but nothing it does is seen).
     DWORD msPerTimedSend = 1;
+    // A send that runs out its time returns this much later still, as the system's timers
+    // do: a call's budget is then spent a little past its end.
+    DWORD timedSendOvershootMs = 3;
     // Existing files by full path, beyond files, that the ANSI code page may lack.
     std::vector<std::u16string> wideFiles;
     // The player closes itself after handling this many messages (0: never).

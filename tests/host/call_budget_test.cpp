@@ -31,6 +31,10 @@ protected:
         HostHandshake(7, 85, 10240);
     }
 
+    // The longest a call may take: its budget, and past it the one timed wait that ran
+    // out of time there, which returns a little late as the system's timers do.
+    std::int64_t CallLimitMs() const { return callLimitMs + world.timedSendOvershootMs; }
+
     // The world's time that one call took, with the player answering slowAnswerMs late.
     std::int64_t SlowCallMs(Procedure procedure, const std::string& text, BOOL nopause,
                             DWORD answerMs = slowAnswerMs) {
@@ -68,7 +72,7 @@ TEST_F(CallBudgetOfACall, ACallOfManyRequestsTakesAbout2SecondsInAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::int64_t tookMs = SlowCallMs(c.procedure, c.text, FALSE, c.answerMs);
-        EXPECT_LE(tookMs, callLimitMs);
+        EXPECT_LE(tookMs, CallLimitMs());
         // Not one request alone: the later ones came, were given what was left, and ran out.
         EXPECT_GE(world.timedSends.size(), 2u);
         EXPECT_LE(world.timedSends.back().timeoutMs, callLimitMs - c.answerMs);
@@ -85,7 +89,7 @@ TEST_F(CallBudgetOfACall, NowPlayingLeavesASecondForAMediaSessionWhenThePlayerIs
     session.title = u"Paper Kites";
     std::int64_t tookMs = SlowCallMs(NowPlaying, "{title} {status}", FALSE, slowAnswerMs);
     EXPECT_TRUE(Holds(buffer, "Paper Kites Paused"));
-    EXPECT_LE(tookMs, callLimitMs);
+    EXPECT_LE(tookMs, CallLimitMs());
     ASSERT_FALSE(world.timedSends.empty());
     EXPECT_LE(world.timedSends.front().timeoutMs, 1000u);
     sim::FinishThreads();
@@ -99,7 +103,7 @@ TEST_F(CallBudgetOfACall, EveryProcedureThatAsksThePlayerStaysWithinOneBudget) {
         Procedure procedure = ProcedureOf(row);
         for (BOOL nopause : {FALSE, TRUE}) {
             SCOPED_TRACE(std::string(row.name) + (nopause ? " nopause" : ""));
-            EXPECT_LE(SlowCallMs(procedure, "1", nopause), callLimitMs);
+            EXPECT_LE(SlowCallMs(procedure, "1", nopause), CallLimitMs());
             EXPECT_TRUE(world.boxes.empty());
         }
     }
@@ -107,7 +111,7 @@ TEST_F(CallBudgetOfACall, EveryProcedureThatAsksThePlayerStaysWithinOneBudget) {
 
 // The budget ends with its call: the next call on the thread has a whole one of its own.
 TEST_F(CallBudgetOfACall, TheNextCallHasABudgetOfItsOwn) {
-    EXPECT_LE(SlowCallMs(NowPlaying, "{title} {len} {volume}", FALSE), callLimitMs);
+    EXPECT_LE(SlowCallMs(NowPlaying, "{title} {len} {volume}", FALSE), CallLimitMs());
     world.msPerTimedSend = slowAnswerMs;
     sim::Answer(122, static_cast<WPARAM>(static_cast<std::uint32_t>(-666)), 200);
     EXPECT_EQ("200", ReturnedText(GetVolume, ""));

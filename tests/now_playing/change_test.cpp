@@ -4,6 +4,8 @@
 #include "tests/support/expect.h"
 #include "platform/winrt_abi.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -368,6 +370,95 @@ TEST_F(Changes, EachThreadsCallWorksOnTheWindowItsOwnLookupFound) {
     EXPECT_TRUE(hostUsedTheRestarted);
 }
 
+// What a change of the line is, as the waits see it: a key that differs in any bit of a
+// UTF-16 unit, and a line that comes or goes even where its key (without the times) is empty.
+TEST_F(Changes, AChangeInTheHighByteOfACharacterOrOfWhetherThereIsALine) {
+    HostHandshake(7, 85, DataBuffer::capacity);
+    const struct {
+        const char* name;
+        const char* data;
+        std::function<void()> change;
+        const char* line;
+    } cases[] = {
+        {"U+4E00 to U+5E00", "5 np {title}", [this] { Plays(u"\u5E00"); }, "\xE5\xB8\x80"},
+        {"{pos} across a stop", "5 np {pos}", [] { sim::Answer(104, 0, 0); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Answer(104, 0, 1);
+        Plays(u"\u4E00");
+        Waiter& waiter = Start(c.data);
+        ::Sleep(1000);
+        c.change();
+        ExpectReport(waiter, "np $1-", c.line, world.clockMs);
+    }
+}
+
+// A StopWaiting that comes while the wait's poll confirms a change: the wait ends without
+// news, as the host would otherwise run the alias after the script stopped waiting. The
+// confirming poll is the last one before a first run's report; the second run, alike but
+// for its template, stops the wait there, and that poll is slow.
+TEST_F(Changes, AStopDuringThePollThatConfirmsAChangeEndsTheWaitWithoutNews) {
+    std::vector<std::int64_t> pollsAt;  // of the wait's thread, since its start
+    std::int64_t startedAt = 0, stopAtMs = -1;
+    world.whilePlayerHandles = [&] {
+        const sim::LogRow& row = world.log.back();
+        if (sim::CurrentThreadIndex() == 0 || row.message != WM_USER || row.lParam != 104) return;
+        pollsAt.push_back(world.clockMs - startedAt);
+        if (pollsAt.back() != stopAtMs) return;
+        world.msPerTimedSend = 300;
+        StopWaiting(nullptr, nullptr, nullptr, nullptr, FALSE, FALSE);
+    };
+    auto run = [&](const std::string& data, const std::u16string& next) -> Waiter& {
+        pollsAt.clear();
+        startedAt = world.clockMs;
+        Waiter& waiter = Start(data);
+        ::Sleep(2000);
+        Plays(next);
+        EXPECT_NO_FATAL_FAILURE(Finish(waiter));
+        world.msPerTimedSend = 1;
+        return waiter;
+    };
+    Waiter& first = run("600 np {title}", u"Second");
+    ASSERT_EQ(RunCommand, first.result);
+    for (std::int64_t pollAt : pollsAt)
+        if (startedAt + pollAt < first.endedAtMs) stopAtMs = pollAt;
+    ASSERT_GE(stopAtMs, 2000);
+    Plays(u"Marla Quinn - Harbour Lights");
+    Waiter& stopped = run("600 np {title}.", u"Second");
+    ExpectNoReport(stopped);
+    EXPECT_NE(pollsAt.end(), std::find(pollsAt.begin(), pollsAt.end(), stopAtMs)) << "the run went otherwise";
+}
+
+// A first wait for a template, superseded by a newer one while it reads the state it
+// begins from, records nothing: the newer wait's state stands, and a wait after it
+// reports no change that was never there.
+TEST_F(Changes, ASupersededFirstWaitRecordsNothing) {
+    constexpr std::uint32_t nextTitleAddress = titleAddress + 0x1000;
+    const std::u16string next = u"Next Song";
+    bool superseded = false;
+    Waiter* newer = nullptr;
+    world.whilePlayerHandles = [&] {
+        const sim::LogRow& row = world.log.back();
+        if (superseded || sim::CurrentThreadIndex() == 0 || row.message != WM_USER || row.lParam != 3034) return;
+        // The first wait has the old title's address; the track changes, and a newer wait begins.
+        superseded = true;
+        sim::PutPlayerMemory(nextTitleAddress, (next + u'\0').data(), (next.size() + 1) * 2);
+        sim::Answer(3034, 0, nextTitleAddress);
+        newer = &Start("600 np {title}");
+    };
+    Waiter& first = Start("600 np {title}");
+    ASSERT_NO_FATAL_FAILURE(Finish(first));
+    ASSERT_TRUE(superseded);
+    ExpectNoReport(first);
+    ::Sleep(3000);
+    EXPECT_FALSE(newer->done);  // nothing changed since it began
+    StopWaiting(nullptr, nullptr, nullptr, nullptr, FALSE, FALSE);
+    ExpectNoReport(*newer);
+    Waiter& after = Start("3 np {title}");
+    ExpectNoReport(after);
+}
+
 // ---- WaitForChange: how a wait ends without news --------------------------------------------
 
 TEST_F(Changes, AWaitEndsWithoutNewsOnItsTimeOutAStopOrANewerWait) {
@@ -378,13 +469,13 @@ TEST_F(Changes, AWaitEndsWithoutNewsOnItsTimeOutAStopOrANewerWait) {
     EXPECT_LE(timed.endedAtMs - startedAt, 2300);
 
     Waiter& stopped = Start("600 np {title}");
-    ::Sleep(5000);
+    ::Sleep(5100);  // between two polls, which come 5 times a second
     std::int64_t stoppedAt = world.clockMs;
     Fill(buffer, "anything");
     EXPECT_EQ(Continue, StopWaiting(host, nullptr, buffer.data(), nullptr, FALSE, FALSE));
     EXPECT_TRUE(Unchanged(buffer));
     ExpectNoReport(stopped);
-    EXPECT_LE(stopped.endedAtMs - stoppedAt, 200);
+    EXPECT_LE(stopped.endedAtMs - stoppedAt, 20);  // at once, not at the next poll
 
     Waiter& older = Start("600 np {title}");
     ::Sleep(3000);
@@ -419,7 +510,7 @@ TEST_F(Changes, TheSecondsAreHeldWithinOneAndADay) {
     const struct {
         const char* data;
         std::int64_t seconds;
-    } cases[] = {{"0 np", 1}, {"1 np", 1}, {"000000000000000000000003 np {title}", 3}};
+    } cases[] = {{"0 np", 1}, {"1 np", 1}, {"000000000000000000000003 np {title}", 3}, {"86400 np", 86400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
         std::int64_t startedAt = world.clockMs;
@@ -429,7 +520,7 @@ TEST_F(Changes, TheSecondsAreHeldWithinOneAndADay) {
         EXPECT_LE(waiter.endedAtMs - startedAt, c.seconds * 1000 + 300);
     }
     // Beyond a day, or beyond 32 bits, is a day: it has not wrapped to a short wait.
-    for (const char* data : {"86401 np", "99999999999999999999 np"}) {
+    for (const char* data : {"86401 np", "4294967297 np", "99999999999999999999 np"}) {
         SCOPED_TRACE(data);
         Waiter& waiter = Start(data);
         ::Sleep(600000);
