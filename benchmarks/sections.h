@@ -7,7 +7,9 @@
 //
 // scripts/benchmark --write-doc gathers every section of a run, in the order printed,
 // into docs/benchmarks.md, so a new section or a new row needs nothing more than its
-// printf. Anything printed outside a section is progress for the console alone.
+// printf; a part of scripts/benchmark that is no program of ours prints the same two
+// marker lines with echo, and adds its output file to the script's list. Anything
+// printed outside a section is progress for the console alone.
 #pragma once
 
 #include <cstdio>
