@@ -463,8 +463,8 @@ void PrintTable(HMODULE library, const std::vector<Case>& cases, const std::vect
                 const std::vector<std::string>& answers, int calls) {
     BeginSection("Wine: each procedure against its bare calls");
     std::printf("The real 32-bit DLL against the realistic stand-in (version 5.9, texts in its memory), entry %u "
-                "playing; %d pairs each, timed alternately.\n\n",
-                playingEntry + 1, calls);
+                "playing; %zu rows, %d pairs each, timed alternately.\n\n",
+                playingEntry + 1, cases.size(), calls);
     std::printf("| wine: procedure | data | answer | messages | platform calls | procedure us | bare calls us | "
                 "difference us | ratio |\n");
     std::printf("|---|---|---|---|---:|---:|---:|---:|---:|\n");
@@ -743,7 +743,7 @@ void TimeFindTrack(Procedure findTrack, int entries, int rounds) {
                    {"then a new query, on the host's thread (2 s)", newQuery, other}};
     for (const auto& second : seconds) {
         double ms = MedianMs(second.outcomes);
-        std::printf("| %s | `%s` | %s | %.2f | the first search | %.1f | %.4f | at most 0.05: %s |\n", second.name,
+        std::printf("| %s | `%s` | %s | %.2f | the first search | %.1f | %.6f | at most 0.05: %s |\n", second.name,
                     second.words, Answers(second.outcomes).c_str(), ms, firstMs, ms / firstMs,
                     !firstWhole ? "not compared" : ms <= 0.05 * firstMs ? "met" : "missed");
     }
@@ -869,7 +869,8 @@ int main(int argc, char** argv) {
     if (!StartRealisticStandin(waitStandin, false)) return Fail("the stand-in did not come up");
     Ask(FindWindowA(playerClass, nullptr), 1, RequestRepeat);
     SendMessageA(FindWindowA(playerClass, nullptr), WM_COMMAND, CommandPlay, 0);
-    bool waited = TimeWaits(library, "the realistic player stand-in, a change: its next entry", NextTrack, 20, idleSeconds);
+    bool waited = TimeWaits(library, "the player (the realistic stand-in going on to its next entry)", NextTrack, 20,
+                            idleSeconds);
     wine_host::StopStandin(waitStandin);
     if (!waited) return Fail("a wait did not answer as it should");
     return 0;

@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     // The waits, against a session of their own whose title each change sets.
     RetitleSession(-1);
     Sleep(400);
-    if (!TimeWaits(library, "fake media session", RetitleSession, 20, idleSeconds))
+    if (!TimeWaits(library, "a media session (the fake provider's, its title rewritten)", RetitleSession, 20, idleSeconds))
         return Fail("a wait did not answer as it should");
     return 0;
 }
