@@ -1,16 +1,23 @@
-// Each library routine timed beside the plainest code that does the same job, in the
-// same run, so that the printed ratio (library / baseline) says what the library's own
-// work costs. Before anything is timed, every pair is run once and compared: a pair
-// whose two sides give different texts or make different platform calls would measure
-// nothing useful, so the program refuses to run.
+// Each library routine timed beside the plainest code that does the same job, the two
+// in alternating blocks of calls within one benchmark, so that the printed ratio
+// (library / baseline) says what the library's own work costs whatever the machine's
+// load does meanwhile. Before anything is timed, every pair is run once and compared: a
+// pair whose two sides give different texts or make different platform calls would
+// measure nothing useful, so the program refuses to run. Then the cost of FindTrack's
+// match over the titles it kept. Results are printed in sections (benchmarks/sections.h).
+#include "benchmarks/sections.h"
 #include "host/frame.h"
 #include "host/host_buffer.h"
 #include "media/media_worker.h"
+#include "player/playlist.h"
 #include "player/title.h"
 #include "platform/simulated/world.h"
 #include "tests/support/procedures.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cinttypes>
 #include <cstdio>
@@ -527,57 +534,74 @@ bool PairsDoTheSameWork() {
     return same;
 }
 
-void RunSide(benchmark::State& state, const Pair& pair, Work work) {
-    static char out[bufferCapacity];
-    if (pair.prepareWorld != nullptr) pair.prepareWorld();
-    if (pair.prepareBuffer != nullptr) pair.prepareBuffer(out);
-    std::size_t round = 0;
-    for (auto _ : state) {
+// A block of this many calls of one side is timed at a time: long enough that the clock's
+// own cost is lost in it, short enough that many blocks of each side alternate.
+constexpr int callsPerBlock = 64;
+
+// The nanoseconds per call of each block of each side, by pair, over every repetition.
+struct BlockTimes {
+    std::vector<double> library, baseline;
+};
+std::map<std::string, BlockTimes> blockTimes;
+
+double BlockNanoseconds(const Pair& pair, Work work, char* out, std::size_t& round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int call = 0; call < callsPerBlock; ++call) {
         benchmark::DoNotOptimize(work(pair, out, round++));
         benchmark::ClobberMemory();
     }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / callsPerBlock;
 }
 
-// Keeps the console output and remembers each side's time per call: the median when
-// repetitions were asked for, else the single run.
-class RatioCollector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    std::map<std::string, bool> fromMedian;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        benchmark::ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            std::string name = run.run_name.function_name;
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            if (fromMedian[name] && !median) continue;
-            nanoseconds[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit);
-            fromMedian[name] = median;
+// One iteration: a block of the library's calls and a block of the baseline's, the order
+// turned every iteration, in the one world that both sides leave as they found it.
+void RunPair(benchmark::State& state, const Pair& pair) {
+    static char libraryOut[bufferCapacity], baselineOut[bufferCapacity];
+    if (pair.prepareWorld != nullptr) pair.prepareWorld();
+    if (pair.prepareBuffer != nullptr) {
+        pair.prepareBuffer(libraryOut);
+        pair.prepareBuffer(baselineOut);
+    }
+    BlockTimes& times = blockTimes[pair.name];
+    std::size_t libraryRound = 0, baselineRound = 0;
+    bool libraryFirst = true;
+    for (auto _ : state) {
+        double blocks[2];
+        for (int half = 0; half < 2; ++half) {
+            bool library = (half == 0) == libraryFirst;
+            blocks[library ? 0 : 1] = library ? BlockNanoseconds(pair, pair.library, libraryOut, libraryRound)
+                                              : BlockNanoseconds(pair, pair.baseline, baselineOut, baselineRound);
         }
+        times.library.push_back(blocks[0]);
+        times.baseline.push_back(blocks[1]);
+        state.SetIterationTime((blocks[0] + blocks[1]) * callsPerBlock / 1e9);
+        libraryFirst = !libraryFirst;
     }
-};
-
-std::string LibraryBenchmarkName(const Pair& pair) {
-    return pair.name + "/library";
-}
-std::string BaselineBenchmarkName(const Pair& pair) {
-    return pair.name + "/" + pair.baselineName;
 }
 
-void PrintRatioTable(const RatioCollector& collector) {
-    std::printf("\n| native: library against baseline | library ns | baseline | baseline ns | difference ns | ratio |\n");
-    std::printf("|---|---:|---|---:|---:|---:|\n");
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintRatioTable() {
+    BeginSection("Native: the library's routines against plain code");
+    std::printf("The library built against the simulated platform (Release). Each pair runs in one benchmark, blocks "
+                "of %d calls of each side in turn, the order turned every block; medians of the blocks.\n\n",
+                callsPerBlock);
+    std::printf("| native: library against baseline | library ns | baseline | baseline ns | difference ns | ratio | "
+                "blocks |\n");
+    std::printf("|---|---:|---|---:|---:|---:|---:|\n");
     for (const Pair& pair : pairs) {
-        auto library = collector.nanoseconds.find(LibraryBenchmarkName(pair));
-        auto baseline = collector.nanoseconds.find(BaselineBenchmarkName(pair));
-        if (library == collector.nanoseconds.end() || baseline == collector.nanoseconds.end()) continue;
-        std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f |\n", pair.name.c_str(), library->second, pair.baselineName,
-                    baseline->second, library->second - baseline->second, library->second / baseline->second);
+        auto found = blockTimes.find(pair.name);
+        if (found == blockTimes.end() || found->second.library.empty()) continue;
+        double library = Median(found->second.library), baseline = Median(found->second.baseline);
+        std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f | %zu |\n", pair.name.c_str(), library, pair.baselineName,
+                    baseline, library - baseline, library / baseline, found->second.library.size());
     }
-    std::printf("\nratio = library time / baseline time per call (medians when repeated), both measured in this run;\n"
+    std::printf("\nratio = library time / baseline time per call, both from the same alternating blocks;\n"
                 "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
                 "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
                 "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree; the quiet procedures:\n"
@@ -587,6 +611,89 @@ void PrintRatioTable(const RatioCollector& collector) {
                 "GetMediaTitle from the snapshot: the clock, the lock and one conversion of the title, made directly.\n"
                 "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
                 "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");
+    EndSection();
+}
+
+// ---------------------------------------------------------------------------------------
+// FindTrack over the titles it kept: a simulated player of titles entries, each
+// "Entry 00001 - Filler" and on, that answers at once. A first search reads and keeps
+// every title; each timed search then matches words that no title holds against what
+// was kept. Whatever matcher the library has is what is timed.
+
+const char noTitleHolds[] = "no title holds these words";
+
+struct KeptSearch {
+    double nanoseconds = 0;
+    std::size_t titlesReadAgain = 0;  // 213s sent by one timed search: 0 when the kept titles serve it
+    std::string answer;
+};
+std::map<int, KeptSearch> keptSearches;
+
+void PreparePlaylistOf(int titles) {
+    sim::Reset();
+    ForgetHostHandshake();
+    ForgetPlaylistCache();
+    sim::StartPlayer("Winamp");
+    sim::World& world = sim::TheWorld();
+    world.msPerTimedSend = 0;  // the virtual clock stands: no search runs out of time
+    world.playlistKept = true;
+    for (int entry = 1; entry <= titles; ++entry) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Entry %05d - Filler", entry);
+        std::u16string wide(title, title + std::strlen(title));
+        world.playlist.push_back({wide, u"C:\\Music\\Filler.mp3"});
+    }
+    world.log.reserve(64);
+}
+
+std::size_t TitleReads() {
+    std::size_t reads = 0;
+    for (const sim::LogRow& row : sim::TheWorld().log)
+        reads += row.lParam >= 211 && row.lParam <= 214 ? 1 : 0;
+    return reads;
+}
+
+void SearchKeptTitles(benchmark::State& state, int titles) {
+    PreparePlaylistOf(titles);
+    static char out[bufferCapacity];
+    std::strcpy(out, noTitleHolds);
+    FindTrack(nullptr, nullptr, out, nullptr, 0, 0);  // reads and keeps every title
+    KeptSearch& kept = keptSearches[titles];
+    std::vector<double> times;
+    for (auto _ : state) {
+        std::strcpy(out, noTitleHolds);
+        sim::TheWorld().log.clear();
+        auto start = std::chrono::steady_clock::now();
+        FindTrack(nullptr, nullptr, out, nullptr, 0, 0);
+        double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ns / 1e9);
+        times.push_back(ns);
+        kept.titlesReadAgain = TitleReads();
+        kept.answer = out;
+    }
+    kept.nanoseconds = Median(times);
+}
+
+const int keptPlaylists[] = {10000, 50000};
+
+void PrintKeptSearches() {
+    BeginSection("Native: FindTrack's match over kept titles");
+    std::printf("A simulated player that answers at once, titles `Entry 00001 - Filler` and on; a first search keeps "
+                "them, then FindTrack `%s` (no match) is timed again and again; medians.\n\n",
+                noTitleHolds);
+    std::printf("| native: FindTrack over kept titles | titles | answer | titles read again | us per search | us per "
+                "10,000 titles |\n|---|---:|---|---:|---:|---:|\n");
+    for (int titles : keptPlaylists) {
+        auto found = keptSearches.find(titles);
+        if (found == keptSearches.end()) continue;
+        const KeptSearch& k = found->second;
+        std::printf("| FindTrack, words that no title holds | %d | %s | %zu | %.1f | %.1f |\n", titles,
+                    k.answer.empty() ? "empty" : ("`" + k.answer + "`").c_str(), k.titlesReadAgain,
+                    k.nanoseconds / 1e3, k.nanoseconds / 1e3 * 10000 / titles);
+    }
+    std::printf("\ntitles read again: the entry texts that one timed search asked the player for; 0 when the kept "
+                "titles serve the search whole, so the time is the match's own (and the lookup, 124 and 125).\n");
+    EndSection();
 }
 
 }  // namespace
@@ -596,17 +703,18 @@ int main(int argc, char** argv) {
         std::cerr << "A library routine and its baseline do different work; nothing was timed.\n";
         return 1;
     }
-    for (const Pair& pair : pairs) {
-        benchmark::RegisterBenchmark(LibraryBenchmarkName(pair).c_str(),
-                                     [&pair](benchmark::State& state) { RunSide(state, pair, pair.library); });
-        benchmark::RegisterBenchmark(BaselineBenchmarkName(pair).c_str(),
-                                     [&pair](benchmark::State& state) { RunSide(state, pair, pair.baseline); });
-    }
+    for (const Pair& pair : pairs)
+        benchmark::RegisterBenchmark(pair.name.c_str(), [&pair](benchmark::State& state) { RunPair(state, pair); })
+            ->UseManualTime();
+    for (int titles : keptPlaylists)
+        benchmark::RegisterBenchmark(("FindTrack over kept titles/" + std::to_string(titles)).c_str(),
+                                     [titles](benchmark::State& state) { SearchKeptTitles(state, titles); })
+            ->UseManualTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatioTable(collector);
+    PrintRatioTable();
+    PrintKeptSearches();
     return 0;
 }

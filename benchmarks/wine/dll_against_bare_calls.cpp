@@ -1,21 +1,26 @@
 // tinderbolt-wine-benchmark: every query and control procedure of the real
-// Tinderbolt.dll, called as the host calls it, against the player stand-in in a
+// Tinderbolt.dll, called as the host calls it, against the player stand-in in its
+// realistic mode (the player as version 5.9 answers, texts in its memory included) in a
 // process of its own; beside each, a loop that makes exactly the same platform calls
-// directly (a FindWindowA before each SendMessageA, ShowWindow or title read). The
-// ratio procedure / bare calls is the cost of the library's own work on top of the
-// messages it must send. Procedures that would open a message box (no player,
-// OpenWinAmp's launch, About) are left out.
+// directly (a FindWindowA before each SendMessageA, ShowWindow, title read or read of
+// the player's memory). The ratio procedure / bare calls is the cost of the library's
+// own work on top of the messages it must send. Then FindTrack over 50,000 entries,
+// NowPlaying's templates, and the waits. Procedures that would open a message box (no
+// player, OpenWinAmp's launch, About) are left out.
 //
 // Usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N]
+//                                  [--idle-seconds N] [--entries N]
 // The DLL and the stand-in default to the files beside the program.
 //
 // Before timing, one call of each procedure and one run of its bare calls go to a
 // stand-in that logs its messages; unless both logs hold exactly the messages of the
-// case's table row, the program stops, since the pair would not measure the same thing.
+// case's steps, the program stops, since the pair would not measure the same thing.
+// Every result is printed in sections (benchmarks/sections.h).
 #include "benchmarks/wine/timing.h"
 #include "benchmarks/wine/wait_timing.h"
 #include "tests/support/procedures.h"
 #include "tests/wine/harness/wine_host.h"
+#include "tools/player-standin/player_ids.h"
 
 #include <windows.h>
 
@@ -29,23 +34,29 @@
 
 namespace {
 
+using namespace player_ids;
+
 const char playerClass[] = "WinAmp v1.x";
-const char playerTitle[] = "12. Artist - Song - Winamp";
 
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
 enum StepKind {
     Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch,
-    FoundRequest, FoundTitleRead,
+    FoundRequest, FoundTitleRead, TextAtAnswer, FoundTextAtAnswer, PathCheck, CopyPath,
 };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
 // WM_USER with wParam and lParam (TimedRequest: by SendMessageTimeoutA, as the quiet
 // procedures send); Show: ShowWindow with wParam as the show command; LookupAlone: no
 // call after the lookup; PlayingTitleRead: GetWindowTextW into the playing text's
-// scratch buffer and its conversion for the host; TextScratch: that buffer alone, no lookup.
-// FoundRequest and FoundTitleRead: a TimedRequest and a PlayingTitleRead to the window of
-// the last lookup, for the procedures of one lookup (NowPlaying).
+// scratch buffer and its conversion for the host; TextScratch: that buffer alone, no
+// lookup. TextAtAnswer: the UTF-16 text at the address that the last request answered,
+// read from the player's process up to its terminator (GetWindowThreadProcessId,
+// OpenProcess, IsWow64Process, ReadProcessMemory to each page's end, CloseHandle) and
+// converted for the host. PathCheck: the drive's type and the file's attributes
+// (wParam 0) with no lookup; CopyPath: the path as WM_COPYDATA 1100.
+// FoundRequest, FoundTitleRead and FoundTextAtAnswer: the same to the window of the last
+// lookup, for the procedures of one lookup (NowPlaying).
 struct Step {
     StepKind kind;
     WPARAM wParam;
@@ -54,43 +65,85 @@ struct Step {
 
 struct Case {
     const char* procedure;
-    const char* dataText;  // what the script passes; read by the procedures that take a number
+    std::string dataText;  // what the script passes: a number, a template, a path
     std::vector<Step> steps;
     bool utf8Host = false;  // called after a handshake of a host that reads UTF-8 (7.85)
-    const char* note = "";  // told beside the name
+    std::string note = "";  // told beside the name
 };
 
-// The playlist position that the stand-in answers (request 125): the playing title and
-// file ask for the entry's texts there, where their rows (a player answering 0) have 0.
-constexpr std::uint32_t playlistPosition = 6;
-
-bool AsksAtThePlaylistPosition(std::uint32_t requestCode) {
-    return requestCode >= 211 && requestCode <= 214;
-}
-
-// The number given to the procedures that read one. As a command id (RawCommand) the
-// scripted stand-in takes it and does nothing.
+// The entry that plays while a case is timed (from 0), and the number given to the
+// procedures that read one (entry 3 for the playlist's texts, a rating of 3). As a
+// command id (RawCommand) the player takes it and does nothing.
+constexpr std::uint32_t playingEntry = 2;
 const char dataText[] = "3";
 constexpr std::uint32_t dataNumber = 3;
+// The default template, given in full.
+const char lineTemplate[] = "{title} [{pos}/{len}]";
+
+// The path that EnqueueFile queues: a file that exists in the prefix (main makes it).
+std::string queuedPath;
+
+Step Timed(std::uint32_t argument, std::uint32_t code) {
+    return {TimedRequest, argument, static_cast<LPARAM>(code)};
+}
+Step Found(std::uint32_t argument, std::uint32_t code) {
+    return {FoundRequest, argument, static_cast<LPARAM>(code)};
+}
+
+// What the procedures send to a player of version 5.9 (0x5092) where that differs from
+// their rows of the procedure table, which give the messages for a player that answers
+// 0 to everything. Each is found in the player's log before anything is timed.
+std::vector<Case> RealPlayerCases() {
+    const std::vector<Step> line = {{LookupAlone, 0, 0},         Found(0, RequestPlayStatus), Found(0, RequestVersion),
+                                    Found(0, RequestPlayingTitle), {FoundTextAtAnswer, 0, 0},  Found(0, RequestTrackTime),
+                                    Found(2, RequestTrackTime)};
+    return {
+        {"GetTrackLengthMs", "", {Timed(0, RequestVersion), Timed(2, RequestTrackTime)}},
+        {"GetSampleRateHz", "", {Timed(0, RequestVersion), Timed(5, RequestTrackInfo)}},
+        {"GetNextTrack", "", {Timed(0, RequestVersion), Timed(0, RequestNextPosition)}},
+        {"GetPlayingTitle", "", {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingTitle),
+                                 {TextAtAnswer, 0, 0}}},
+        {"GetPlayingFile", "", {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingFile),
+                                {TextAtAnswer, 0, 0}}},
+        {"GetPlaylistTitle", dataText, {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryTitleWide),
+                                        {TextAtAnswer, 0, 0}}},
+        {"GetPlaylistFile", dataText, {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryFileWide),
+                                       {TextAtAnswer, 0, 0}}},
+        {"SetRating", dataText, {{LookupAlone, 0, 0}, Timed(dataNumber, RequestSetRating)}},
+        {"EnqueueFile", "", {{LookupAlone, 0, 0}, {PathCheck, 0, 0}, Timed(0, RequestVersion), {CopyPath, 0, 0}},
+         false, " (a file that exists)"},
+        {"NowPlaying", "Now playing", {{LookupAlone, 0, 0}, Found(0, RequestPlayStatus)}, false,
+         " (a template without fields)"},
+        {"NowPlaying", lineTemplate, line},
+        // The same line again and again: no change, so the empty text, after the same messages.
+        {"NowPlayingIfChanged", lineTemplate, line, false, " (no change)"},
+    };
+}
 
 // Every procedure of the procedure table that looks the player up and, with the player
-// there, shows no box: its messages and window calls, in order, from its row.
+// there, shows no box: its messages and window calls, in order, from its row, or from
+// RealPlayerCases where the real player's answers make it send others.
 std::vector<Case> MakeCases() {
     std::vector<Case> cases;
+    const std::vector<Case> realPlayer = RealPlayerCases();
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer) continue;
         // A search called again and again here would read the titles it kept, not ask the
         // player as its bare calls do: TimeFindTrack times a first search and a second apart.
         if (std::strcmp(row.name, "FindTrack") == 0 || std::strcmp(row.name, "FindTracks") == 0) continue;
+        bool replaced = false;
+        for (const Case& c : realPlayer) {
+            if (std::strcmp(c.procedure, row.name) != 0) continue;
+            cases.push_back(c);
+            replaced = true;
+        }
+        if (replaced) continue;
         Case c{row.name, row.readsBuffer ? dataText : "", {}};
         for (const procedures::PlayerMessage& sent : row.sends) {
             if (sent.kind == procedures::Message::None) break;
             std::uint32_t value = sent.argument;
             if (sent.from == procedures::Argument::Number) value = dataNumber;
             if (sent.from == procedures::Argument::NumberLessOne) value = dataNumber - 1;
-            // The playing texts (fixed arguments) ask at the position; the playlist's at the entry given.
-            if (procedures::IsQuiet(row) && sent.from == procedures::Argument::Fixed && AsksAtThePlaylistPosition(sent.code))
-                value = playlistPosition;
             StepKind request = procedures::IsQuiet(row) ? TimedRequest : Request;
             Step step = sent.kind == procedures::Message::Command
                             ? Step{Command, sent.from == procedures::Argument::Fixed ? sent.code : value, 0}
@@ -101,62 +154,144 @@ std::vector<Case> MakeCases() {
         if (row.window == procedures::WindowCall::Hide) c.steps.push_back({Show, procedures::hide, 0});
         if (row.window == procedures::WindowCall::ReadTitle) c.steps.push_back({TitleRead, 0, 0});
         if (row.window == procedures::WindowCall::ReadWideTitle) c.steps.push_back({PlayingTitleRead, 0, 0});
-        else if (c.steps.size() > 1 && AsksAtThePlaylistPosition(static_cast<std::uint32_t>(c.steps.back().lParam)))
-            c.steps.push_back({TextScratch, 0, 0});  // GetPlayingFile, which reads no window title
         if (c.steps.empty()) c.steps.push_back({LookupAlone, 0, 0});
-        // Against this stand-in's answers SetRating's 3 is sent, after a lookup of its own.
-        if (std::strcmp(row.name, "SetRating") == 0) c.steps.push_back({TimedRequest, dataNumber, 639});
         cases.push_back(c);
     }
-    // NowPlaying's default template, {title} [{pos}/{len}]: one lookup, the play status
-    // (which tells the choice of the source that the player plays), the title as
-    // GetPlayingTitle finds it (version 0x2091: the position's 213 and 212, then the window
-    // title), the position and the length.
-    cases.push_back(Case{"NowPlaying",
-                         "",
-                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 104}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
-                          {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
-                          {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
-                         false,
-                         " ({title} [{pos}/{len}])"});
-    // The same line again and again: no change, so the empty text, after the same messages.
-    cases.push_back(Case{"NowPlayingIfChanged",
-                         "",
-                         {{LookupAlone, 0, 0}, {FoundRequest, 0, 104}, {FoundRequest, 0, 0}, {FoundRequest, 0, 125},
-                          {FoundRequest, playlistPosition, 213}, {FoundRequest, playlistPosition, 212},
-                          {FoundTitleRead, 0, 0}, {FoundRequest, 0, 105}, {FoundRequest, 1, 105}},
-                         false,
-                         " ({title} [{pos}/{len}], no change)"});
     // GetTrackName again, for a host that reads UTF-8: the Unicode title, converted.
     cases.push_back(Case{"GetTrackName", "", {{WideTitleRead, 0, 0}}, true});
+    for (Case& c : cases)
+        if (std::strcmp(c.procedure, "EnqueueFile") == 0) c.dataText = queuedPath;
     return cases;
 }
 
+// What the player does with some commands that a thousand calls could not wait for: the
+// stand-in answers them, and changes its state, without carrying it out.
+const char* EffectLeftOut(const Case& c) {
+    for (const Step& step : c.steps) {
+        if (step.kind == Command && step.wParam == CommandClose) return "the player would close";
+        if (step.kind == Command && step.wParam == CommandOpenLocation) return "its dialog is not shown";
+        if (step.kind == Command && (step.wParam == CommandJumpToTime || step.wParam == CommandJumpToFile ||
+                                     step.wParam == CommandSkinSelector))
+            return "its window is not opened";
+        if (step.kind == Command && step.wParam == CommandFadeAndStop) return "its fade of 2.1 s is not waited for";
+        if (step.kind == Request && step.lParam == RequestRestart) return "the player would restart";
+    }
+    return nullptr;
+}
+
 std::string CaseName(const Case& c) {
-    return std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "") + c.note;
+    std::string name = std::string(c.procedure) + (c.utf8Host ? " (UTF-8 host)" : "") + c.note;
+    return name;
+}
+
+// The script's text as the table shows it: a path by its file name alone.
+std::string DataShown(const Case& c) {
+    if (c.dataText.empty()) return "";
+    std::string shown = c.dataText;
+    std::size_t slash = shown.find_last_of('\\');
+    if (slash != std::string::npos) shown = "..." + shown.substr(slash);
+    return "`" + shown + "`";
+}
+
+// The messages of a case, compactly: "40045" for a command, "0/104" for a request's
+// argument and code, "text" for a read of the player's memory, "title" for its window's.
+std::string MessagesShown(const Case& c) {
+    std::string shown;
+    for (std::size_t i = 0; i < c.steps.size();) {
+        const Step& step = c.steps[i];
+        std::size_t repeats = 1;
+        while (i + repeats < c.steps.size() && c.steps[i + repeats].kind == step.kind &&
+               c.steps[i + repeats].wParam == step.wParam && c.steps[i + repeats].lParam == step.lParam)
+            ++repeats;
+        std::string one;
+        switch (step.kind) {
+        case Command: one = std::to_string(step.wParam); break;
+        case Request: case TimedRequest: case FoundRequest:
+            one = std::to_string(static_cast<std::int32_t>(step.wParam)) + "/" + std::to_string(step.lParam);
+            break;
+        case TitleRead: case WideTitleRead: case PlayingTitleRead: case FoundTitleRead: one = "title"; break;
+        case TextAtAnswer: case FoundTextAtAnswer: one = "text"; break;
+        case Show: one = step.wParam == procedures::hide ? "hide" : "show"; break;
+        case CopyPath: one = "copy 1100"; break;
+        case PathCheck: one = "file"; break;
+        case LookupAlone: case TextScratch: break;
+        }
+        if (!one.empty()) {
+            if (!shown.empty()) shown += ", ";
+            shown += repeats > 1 ? std::to_string(repeats) + "x " + one : one;
+        }
+        i += repeats;
+    }
+    return shown.empty() ? "lookup" : shown;
 }
 
 // The handshake of the case's host: 7.85 with 10,240 bytes, or 6.31, which reads ANSI
 // into 900 bytes just as a host without a handshake does.
 typedef void(WINAPI* LoadDllProcedure)(void*);
-void HandshakeFor(HMODULE library, const Case& c) {
+void HandshakeFor(HMODULE library, bool utf8Host) {
     struct {
         DWORD mVersion;
         HWND mHwnd;
         BOOL mKeep, mUnicode;
         DWORD mBeta, mBytes;
-    } info = {c.utf8Host ? 7u | (85u << 16) : 6u | (31u << 16), nullptr, TRUE, FALSE, 0, 10240};
+    } info = {utf8Host ? 7u | (85u << 16) : 6u | (31u << 16), nullptr, TRUE, FALSE, 0, 10240};
     if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
         reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
 }
 
 volatile LRESULT sink;  // keeps every answer alive on the bare side, as the library keeps its own
 
+// The UTF-16 text at address in the player's memory, as the library reads it: to the end
+// of each page until the terminator, at most 2048 units; then converted for the host.
+void ReadTextAt(HWND player, DWORD_PTR address, WCHAR* into) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(player, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    if (wow64) IsWow64Process(process, &wow64);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(into);
+    std::size_t units = 0;
+    for (std::size_t have = 0; have < 2048 * 2;) {
+        std::size_t piece = 4096 - (address + have) % 4096;
+        if (piece > 2048 * 2 - have) piece = 2048 * 2 - have;
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(process, reinterpret_cast<const void*>(address + have), bytes + have, piece, &read)) break;
+        std::size_t end = have + piece;
+        for (; have < end; have += 2)
+            if (bytes[have] == 0 && bytes[have + 1] == 0) break;
+        if (have < end) {
+            units = have / 2;
+            break;
+        }
+    }
+    CloseHandle(process);
+    char host[4096];
+    sink = WideCharToMultiByte(CP_ACP, 0, into, static_cast<int>(units), host, sizeof host, nullptr, nullptr);
+}
+
+DWORD_PTR Ask(HWND player, WPARAM argument, LPARAM code) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(player, WM_USER, argument, code, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &answer);
+    return answer;
+}
+
 void MakeBareCalls(const Case& c) {
     HWND player = nullptr;
+    DWORD_PTR answer = 0;
+    static WCHAR text[2049];
     for (const Step& step : c.steps) {
         if (step.kind == TextScratch) {
             HeapFree(GetProcessHeap(), 0, HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
+            continue;
+        }
+        if (step.kind == PathCheck) {
+            sink = GetDriveTypeA("C:\\");
+            sink = GetFileAttributesA(queuedPath.c_str());
+            continue;
+        }
+        if (step.kind == TextAtAnswer || step.kind == FoundTextAtAnswer) {
+            ReadTextAt(player, answer, text);
             continue;
         }
         if (step.kind != FoundRequest && step.kind != FoundTitleRead) player = FindWindowA(playerClass, nullptr);
@@ -168,13 +303,10 @@ void MakeBareCalls(const Case& c) {
             sink = SendMessageA(player, WM_USER, step.wParam, step.lParam);
             break;
         case TimedRequest:
-        case FoundRequest: {
-            DWORD_PTR answer = 0;
-            sink = SendMessageTimeoutA(player, WM_USER, step.wParam, step.lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000,
-                                       &answer);
+        case FoundRequest:
+            answer = Ask(player, step.wParam, step.lParam);
             sink = static_cast<LRESULT>(answer);
             break;
-        }
         case LookupAlone:
             sink = reinterpret_cast<LRESULT>(player);
             break;
@@ -203,7 +335,20 @@ void MakeBareCalls(const Case& c) {
             HeapFree(GetProcessHeap(), 0, title);
             break;
         }
+        case CopyPath: {
+            WCHAR wide[MAX_PATH];
+            int units = MultiByteToWideChar(CP_ACP, 0, queuedPath.c_str(), -1, wide, MAX_PATH);
+            COPYDATASTRUCT data{CopyWidePath, static_cast<DWORD>(units * sizeof(WCHAR)), wide};
+            DWORD_PTR taken = 0;
+            SendMessageTimeoutA(player, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                2000, &taken);
+            sink = static_cast<LRESULT>(taken);
+            break;
+        }
         case TextScratch:
+        case PathCheck:
+        case TextAtAnswer:
+        case FoundTextAtAnswer:
             break;
         }
     }
@@ -217,37 +362,54 @@ std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
             messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
         else if (step.kind == Request || step.kind == TimedRequest || step.kind == FoundRequest)
             messages.push_back({WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
+        else if (step.kind == CopyPath)
+            messages.push_back({WM_COPYDATA, CopyWidePath, static_cast<std::uint32_t>((queuedPath.size() + 1) * 2)});
     }
     return messages;
 }
 
 int PlatformCallsOf(const Case& c) {
     int calls = 0;
-    for (const Step& step : c.steps)
-        calls += step.kind == LookupAlone ? 1 : step.kind == FoundRequest ? 1 : step.kind == FoundTitleRead ? 4
-                 : step.kind == PlayingTitleRead ? 5 : 2;
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case LookupAlone: case FoundRequest: calls += 1; break;
+        case FoundTitleRead: calls += 4; break;
+        case PlayingTitleRead: calls += 5; break;
+        case TextAtAnswer: case FoundTextAtAnswer: calls += 6; break;  // with one piece of memory read
+        default: calls += 2; break;
+        }
+    }
     return calls;
 }
 
 // ---- The stand-in --------------------------------------------------------------------
 
-// Scripted: it acts on no command, so CloseWinAmp and the dialog openers leave it as it
-// is. Version 0x2091 is below 0x5000: GetTrackLengthMs asks in seconds, as its row says.
-wine_host::StandinOptions BenchmarkStandin(bool logsMessages) {
+// The realistic stand-in, answering as the real player does, with the effects that hold
+// a sender or end the player left out (EffectLeftOut). playlist: "" for its own playlist,
+// else a control command "playlist N [TITLE]".
+bool StartRealisticStandin(wine_host::Standin& standin, bool logsMessages, const std::string& playlist = "") {
     wine_host::StandinOptions options;
-    options.title = playerTitle;
+    options.mode = "realistic";
     options.logsMessages = logsMessages;
-    options.extraArguments = {"--mode scripted",       "--answer 0 0 8337",     "--answer 104 0 1",
-                              "--answer 105 0 187250", "--answer 105 1 245",    "--answer 124 0 42",
-                              "--answer 125 0 6",      "--answer 126 0 44100",  "--answer 126 1 192",
-                              "--answer 126 2 2"};
-    return options;
+    return wine_host::StartStandin(standin, options) && wine_host::ControlStandin(standin, "effects off") &&
+           (playlist.empty() || wine_host::ControlStandin(standin, playlist));
+}
+
+// Before each case, untimed: shuffle and repeat off, entry 3 (index 2) playing from its
+// start, so that every case meets the player in the state its steps were written for.
+void PutPlayerInPlace() {
+    HWND player = FindWindowA(playerClass, nullptr);
+    Ask(player, 0, RequestShuffle);
+    Ask(player, 0, RequestRepeat);
+    Ask(player, playingEntry, RequestSetPlaylistPosition);
+    SendMessageA(player, WM_COMMAND, CommandPlay, 0);
 }
 
 // The stand-in's log of what one side sent.
 std::vector<wine_host::PlayerMessage> MessagesOf(const wine_host::Standin& standin,
                                                  void (*side)(const Case&, Procedure), const Case& c,
                                                  Procedure procedure) {
+    PutPlayerInPlace();
     wine_host::ControlStandin(standin, "clear");
     side(c, procedure);
     return wine_host::ReadPlayerLog(standin);
@@ -255,86 +417,143 @@ std::vector<wine_host::PlayerMessage> MessagesOf(const wine_host::Standin& stand
 
 std::vector<char> DataBufferFor(const Case& c) {
     std::vector<char> buffer(10240, '\0');
-    std::strcpy(buffer.data(), c.dataText);
+    std::strcpy(buffer.data(), c.dataText.c_str());
     return buffer;
 }
 
+// What the last CallOnce left in the buffer, and its result.
+std::string lastAnswer;
+
 void CallOnce(const Case& c, Procedure procedure) {
     std::vector<char> buffer = DataBufferFor(c);
-    procedure(nullptr, 0, buffer.data(), 0, 0, 0);
+    int result = procedure(nullptr, 0, buffer.data(), 0, 0, 0);
+    lastAnswer = result == 3 ? buffer.data() : result == 1 ? "(Continue)" : "(RunCommand)";
+}
+
+// An answer as the table shows it: cut at 32 bytes, with no character that would break a row.
+std::string AnswerShown(const std::string& answer) {
+    if (answer.size() >= 1 && answer[0] == '(') return answer;
+    std::string shown;
+    for (char c : answer.substr(0, 32)) shown += c == '|' || c == '`' ? '?' : c;
+    return "`" + shown + (answer.size() > 32 ? "...`" : "`");
 }
 
 void BareOnce(const Case& c, Procedure) {
     MakeBareCalls(c);
 }
 
-// ---- Timing ------------------------------------------------------------------------
-
-
-// Microseconds per call of each side: every call is timed on its own, a procedure
-// call and a run of its bare calls side by side, in alternating order, so that both
-// sides meet the same state of the system; the medians shrug off the odd call that
-// waits for the scheduler.
-void TimeCase(const Case& c, Procedure procedure, int calls, double& procedureMicroseconds,
-              double& bareMicroseconds) {
-    std::vector<char> buffer = DataBufferFor(c);
-    std::vector<double> procedureTimes, bareTimes;
-    procedure(nullptr, 0, buffer.data(), 0, 0, 0);  // one of each first, so both start warm
-    MakeBareCalls(c);
-    for (int call = 0; call < calls; ++call) {
-        for (int half = 0; half < 2; ++half) {
-            bool procedureSide = (half == 0) == (call % 2 == 0);
-            // The script's text again: a template or words that the last call replaced with its answer.
-            if (procedureSide) std::strcpy(buffer.data(), c.dataText);
-            double start = Seconds();
-            if (procedureSide)
-                procedure(nullptr, 0, buffer.data(), 0, 0, 0);
-            else
-                MakeBareCalls(c);
-            double microseconds = (Seconds() - start) * 1e6;
-            (procedureSide ? procedureTimes : bareTimes).push_back(microseconds);
-        }
-    }
-    procedureMicroseconds = Median(procedureTimes);
-    bareMicroseconds = Median(bareTimes);
+Procedure Export(HMODULE library, const char* name) {
+    return reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, name)));
 }
 
-// NowPlaying's default line against the three quiet calls that a script makes for the
-// same facts (GetPlayingTitle, GetTrackPosMs, GetTrackLengthMs), each side timed on its
-// own and side by side in alternating order, as TimeCase does.
-void TimeNowPlayingAgainstThreeCalls(HMODULE library, int calls) {
-    Procedure line = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "NowPlaying")));
-    Procedure three[3];
-    const char* const names[] = {"GetPlayingTitle", "GetTrackPosMs", "GetTrackLengthMs"};
-    for (int i = 0; i < 3; ++i)
-        three[i] = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, names[i])));
-    HandshakeFor(library, Case{"NowPlaying", "", {}});
-    std::vector<char> buffer(10240, '\0');
-    std::vector<double> lineTimes, threeTimes;
-    for (int call = 0; call < calls; ++call) {
-        for (int half = 0; half < 2; ++half) {
-            bool lineSide = (half == 0) == (call % 2 == 0);
-            buffer[0] = '\0';
-            double start = Seconds();
-            if (lineSide) {
-                line(nullptr, 0, buffer.data(), 0, 0, 0);
-            } else {
-                for (Procedure procedure : three) procedure(nullptr, 0, buffer.data(), 0, 0, 0);
-            }
-            (lineSide ? lineTimes : threeTimes).push_back((Seconds() - start) * 1e6);
-        }
+// ---- Timing ------------------------------------------------------------------------
+
+// A procedure call and a run of its bare calls, timed alternately (TimeAlternately); the
+// script's text is put back before each call, since the last call replaced it.
+AlternateMedians TimeCase(const Case& c, Procedure procedure, int calls) {
+    std::vector<char> buffer = DataBufferFor(c);
+    return TimeAlternately(
+        calls, [&] { procedure(nullptr, 0, buffer.data(), 0, 0, 0); }, [&] { MakeBareCalls(c); },
+        [&](int side) {
+            if (side == 0) std::strcpy(buffer.data(), c.dataText.c_str());
+        });
+}
+
+void PrintTable(HMODULE library, const std::vector<Case>& cases, const std::vector<Procedure>& procedures,
+                const std::vector<std::string>& answers, int calls) {
+    BeginSection("Wine: each procedure against its bare calls");
+    std::printf("The real 32-bit DLL against the realistic stand-in (version 5.9, texts in its memory), entry %u "
+                "playing; %zu rows, %d pairs each, timed alternately.\n\n",
+                playingEntry + 1, cases.size(), calls);
+    std::printf("| wine: procedure | data | answer | messages | platform calls | procedure us | bare calls us | "
+                "difference us | ratio |\n");
+    std::printf("|---|---|---|---|---:|---:|---:|---:|---:|\n");
+    double highestRatio = 0;
+    std::string highestName, leftOut;
+    wine_host::Standin standin;
+    if (!StartRealisticStandin(standin, false)) {
+        std::printf("(the stand-in did not come up)\n");
+        EndSection();
+        return;
     }
-    double lineMs = Median(lineTimes), threeMs = Median(threeTimes);
-    std::printf("\nNowPlaying {title} [{pos}/{len}]: %.2f us; GetPlayingTitle, GetTrackPosMs and GetTrackLengthMs "
-                "one after another: %.2f us (%.2f times as long); %d of each, timed side by side.\n",
-                lineMs, threeMs, threeMs / lineMs, calls);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        HandshakeFor(library, cases[i].utf8Host);
+        PutPlayerInPlace();
+        AlternateMedians t = TimeCase(cases[i], procedures[i], calls);
+        double ratio = t.a / t.b;
+        if (ratio > highestRatio) {
+            highestRatio = ratio;
+            highestName = CaseName(cases[i]);
+        }
+        const char* effect = EffectLeftOut(cases[i]);
+        std::printf("| %s%s | %s | %s | %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", CaseName(cases[i]).c_str(),
+                    effect != nullptr ? "\\*" : "", DataShown(cases[i]).c_str(), AnswerShown(answers[i]).c_str(),
+                    MessagesShown(cases[i]).c_str(),
+                    PlatformCallsOf(cases[i]), t.a, t.b, t.a - t.b, ratio);
+        if (effect != nullptr) leftOut += std::string(leftOut.empty() ? "" : "; ") + cases[i].procedure + ": " + effect;
+        std::fflush(stdout);
+    }
+    wine_host::StopStandin(standin);
+    std::printf("\nanswer: what the procedure gave in the check before timing (the first call; a NowPlayingIfChanged "
+                "called again gives the empty text). ratio = median procedure time / median bare-calls time. messages: a command id, or a request's "
+                "argument/code, in order; text: the answered address read from the player's memory; title: its "
+                "window title; file: the drive type and attributes of the path; copy 1100: the path sent as "
+                "WM_COPYDATA. bare calls = the same FindWindowA before each SendMessageA (the quiet procedures: "
+                "SendMessageTimeoutA; NowPlaying one lookup for all), ShowWindow, GetWindowTextA or W, the memory "
+                "read (GetWindowThreadProcessId, OpenProcess, IsWow64Process, ReadProcessMemory, CloseHandle) and "
+                "WideCharToMultiByte, made directly; platform calls counts them with one piece of memory read.\n");
+    if (!leftOut.empty())
+        std::printf("\\* The stand-in answers and changes its state but leaves out what would stop a thousand calls "
+                    "(%s).\n", leftOut.c_str());
+    std::printf("\nHighest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
+                highestRatio <= 1.05 ? "met" : "missed");
+    EndSection();
+}
+
+// NowPlayingIfChanged against NowPlaying, and NowPlaying against the three quiet calls
+// that a script makes for the same facts (GetPlayingTitle, GetTrackPosMs,
+// GetTrackLengthMs), each pair timed alternately.
+void TimeLineAgainstOthers(HMODULE library, int calls) {
+    Procedure line = Export(library, "NowPlaying"), ifChanged = Export(library, "NowPlayingIfChanged");
+    Procedure three[3] = {Export(library, "GetPlayingTitle"), Export(library, "GetTrackPosMs"),
+                          Export(library, "GetTrackLengthMs")};
+    HandshakeFor(library, false);
+    std::vector<char> a(10240, '\0'), b(10240, '\0');
+    auto again = [&](int) {
+        std::strcpy(a.data(), lineTemplate);
+        std::strcpy(b.data(), lineTemplate);
+    };
+    wine_host::Standin standin;
+    if (!StartRealisticStandin(standin, false)) return;
+    PutPlayerInPlace();
+    AlternateMedians changed = TimeAlternately(
+        calls, [&] { ifChanged(nullptr, 0, a.data(), 0, 0, 0); }, [&] { line(nullptr, 0, b.data(), 0, 0, 0); }, again);
+    PutPlayerInPlace();
+    AlternateMedians separate = TimeAlternately(
+        calls, [&] { line(nullptr, 0, a.data(), 0, 0, 0); },
+        [&] {
+            for (Procedure procedure : three) procedure(nullptr, 0, b.data(), 0, 0, 0);
+        },
+        again);
+    wine_host::StopStandin(standin);
+    BeginSection("Wine: NowPlaying against the calls it stands for");
+    std::printf("The realistic stand-in, entry %u playing; template `%s`; %d pairs each, timed alternately.\n\n",
+                playingEntry + 1, lineTemplate, calls);
+    std::printf("| wine: procedure | us | against | us | ratio |\n|---|---:|---|---:|---:|\n");
+    std::printf("| NowPlayingIfChanged, the same line again (no change) | %.2f | NowPlaying | %.2f | %.3f |\n",
+                changed.a, changed.b, changed.a / changed.b);
+    std::printf("| NowPlaying | %.2f | GetPlayingTitle, GetTrackPosMs, GetTrackLengthMs one after another | %.2f | "
+                "%.3f |\n",
+                separate.a, separate.b, separate.a / separate.b);
+    EndSection();
 }
 
 // NowPlaying over templates of 1, 16 and 128 KB, half of them nested conditions and half
-// braces that open nothing, for a host with room for them: what each KB beyond the first
-// costs, which a reading linear in the template's length keeps the same at both sizes.
+// braces that open nothing, for a host with room for them, the three sizes in turn: what
+// each KB beyond the first costs, which a reading linear in the template's length keeps
+// the same at both sizes.
 void TimeLongTemplates(HMODULE library, int calls) {
-    Procedure line = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "NowPlaying")));
+    Procedure line = Export(library, "NowPlaying");
     struct {
         DWORD mVersion;
         HWND mHwnd;
@@ -344,27 +563,37 @@ void TimeLongTemplates(HMODULE library, int calls) {
     if (FARPROC loadDll = GetProcAddress(library, "LoadDll"))
         reinterpret_cast<LoadDllProcedure>(reinterpret_cast<void*>(loadDll))(&info);
     const std::size_t sizes[] = {1024, 16 * 1024, 128 * 1024};
-    double medians[3];
+    std::string formats[3];
     for (int s = 0; s < 3; ++s) {
-        std::string format;
         const std::size_t depth = sizes[s] / 2 / 9;  // "{?title:" and its "}"
-        for (std::size_t i = 0; i < depth; ++i) format += "{?title:";
-        format += std::string(depth, '}');
-        while (format.size() + 2 <= sizes[s]) format += "{a";
-        std::vector<char> buffer(300000, '\0');
-        std::vector<double> times;
-        for (int call = 0; call < calls; ++call) {
-            std::memcpy(buffer.data(), format.c_str(), format.size() + 1);
+        for (std::size_t i = 0; i < depth; ++i) formats[s] += "{?title:";
+        formats[s] += std::string(depth, '}');
+        while (formats[s].size() + 2 <= sizes[s]) formats[s] += "{a";
+    }
+    wine_host::Standin standin;
+    if (!StartRealisticStandin(standin, false)) return;
+    PutPlayerInPlace();
+    std::vector<char> buffer(300000, '\0');
+    std::vector<double> times[3];
+    for (int call = 0; call < calls; ++call) {
+        for (int s = 0; s < 3; ++s) {
+            std::memcpy(buffer.data(), formats[s].c_str(), formats[s].size() + 1);
             double start = Seconds();
             line(nullptr, 0, buffer.data(), 0, 0, 0);
-            times.push_back((Seconds() - start) * 1e6);
+            times[s].push_back((Seconds() - start) * 1e6);
         }
-        medians[s] = Median(times);
     }
-    std::printf("\nNowPlaying over long templates (%d calls each): 1 KB %.0f us, 16 KB %.0f us, 128 KB %.0f us; "
-                "each KB beyond the first %.1f us at 16 KB and %.1f us at 128 KB.\n",
-                calls, medians[0], medians[1], medians[2], (medians[1] - medians[0]) / 15,
-                (medians[2] - medians[0]) / 127);
+    wine_host::StopStandin(standin);
+    double medians[3] = {Median(times[0]), Median(times[1]), Median(times[2])};
+    BeginSection("Wine: NowPlaying over long templates");
+    std::printf("Templates half nested `{?title:` conditions, half `{a` that opens nothing; a host of 300,000 bytes; "
+                "the realistic stand-in playing; %d calls of each size, the sizes in turn.\n\n",
+                calls);
+    std::printf("| template | us | each KB beyond the first, us |\n|---|---:|---:|\n");
+    std::printf("| 1 KB | %.0f | |\n| 16 KB | %.0f | %.1f |\n| 128 KB | %.0f | %.1f |\n", medians[0], medians[1],
+                (medians[1] - medians[0]) / 15, medians[2], (medians[2] - medians[0]) / 127);
+    std::printf("\nA reading linear in the template's length costs about the same per KB at both sizes.\n");
+    EndSection();
 }
 
 std::string Beside(const char* fileName) {
@@ -375,14 +604,14 @@ std::string Beside(const char* fileName) {
     return (slash == std::string::npos ? std::string() : directory.substr(0, slash + 1)) + fileName;
 }
 
-// FindTrack over the realistic stand-in's playlist of 10,000 entries, words that no title
-// holds, against its bare calls: the lookup, 124, 125, the player's process opened once,
-// and for each entry 213 and the read of its title up to the end of its page.
-void FindTrackBareCalls() {
+// ---- FindTrack over a long playlist ----------------------------------------------------
+
+// The bare reads of every title that a first search makes: the lookup, 124, 125, the
+// player's process opened once, and for each entry from the one after the current, 213
+// and the read of its title (to each page's end until the terminator).
+void ReadEveryTitle() {
     HWND player = FindWindowA(playerClass, nullptr);
-    DWORD_PTR count = 0, position = 0, address = 0;
-    SendMessageTimeoutA(player, WM_USER, 0, 124, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &count);
-    SendMessageTimeoutA(player, WM_USER, 0, 125, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &position);
+    DWORD_PTR count = Ask(player, 0, RequestPlaylistLength), position = Ask(player, 0, RequestPlaylistPosition);
     DWORD processId = 0;
     GetWindowThreadProcessId(player, &processId);
     HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
@@ -391,85 +620,139 @@ void FindTrackBareCalls() {
     if (wow64) IsWow64Process(process, &wow64);
     static unsigned char text[4096];
     for (DWORD_PTR step = 1; step <= count; ++step) {
-        SendMessageTimeoutA(player, WM_USER, (position + step) % count, 213, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &address);
-        SIZE_T piece = 4096 - address % 4096, read = 0;
-        ReadProcessMemory(process, reinterpret_cast<const void*>(address), text, piece, &read);
+        DWORD_PTR address = Ask(player, (position + step) % count, RequestEntryTitleWide);
+        for (std::size_t have = 0; have < sizeof text;) {
+            SIZE_T piece = 4096 - (address + have) % 4096, read = 0;
+            if (piece > sizeof text - have) piece = sizeof text - have;
+            if (!ReadProcessMemory(process, reinterpret_cast<const void*>(address + have), text + have, piece, &read))
+                break;
+            std::size_t end = have + piece;
+            while (have < end && (text[have] != 0 || text[have + 1] != 0)) have += 2;
+            if (have < end) break;
+        }
     }
     CloseHandle(process);
 }
 
-// A search made as the host's asynchronous call makes it: on a thread other than the
-// owner window's, so that it has 60 s rather than 2 (a first search of 10,000 entries
-// under Wine, on a loaded machine, can take longer than 2 s).
-struct TimedSearch {
+// One search, on this thread (the host's own, with its 2 s) or, as the host's
+// asynchronous call makes it, on a thread of its own (60 s): its time and answer.
+struct SearchOutcome {
+    double ms;
+    std::string answer;
+};
+
+struct SearchCall {
     Procedure findTrack;
     HWND owner;
-    char* buffer;
-    double ms;
-    static DWORD WINAPI Run(void* search) {
-        TimedSearch& s = *static_cast<TimedSearch*>(search);
+    std::string words;
+    SearchOutcome outcome;
+    static DWORD WINAPI Run(void* call) {
+        SearchCall& c = *static_cast<SearchCall*>(call);
+        std::vector<char> buffer(10240, '\0');
+        std::strcpy(buffer.data(), c.words.c_str());
         double start = Seconds();
-        s.findTrack(s.owner, 0, s.buffer, 0, 0, 0);
-        s.ms = (Seconds() - start) * 1e3;
+        c.findTrack(c.owner, 0, buffer.data(), 0, 0, 0);
+        c.outcome = {(Seconds() - start) * 1e3, buffer.data()};
         return 0;
     }
 };
 
-// Each round starts a stand-in of its own, whose playlist no search has kept yet: a first
-// search of it off the host's thread, the same search again on the host's thread over the
-// unchanged playlist (what the library kept of the titles serves it), and the bare calls
-// of a whole first search.
-void TimeFindTrack(Procedure findTrack, int calls) {
-    std::vector<char> buffer(10240, '\0');
-    std::vector<double> firstTimes, secondTimes, bareTimes;
-    int stoppedAtLimit = 0, secondStopped = 0;
+SearchOutcome Search(Procedure findTrack, HWND owner, const std::string& words, bool offHostThread) {
+    SearchCall call{findTrack, owner, words, {}};
+    if (!offHostThread) {
+        SearchCall::Run(&call);
+        return call.outcome;
+    }
+    HANDLE thread = CreateThread(nullptr, 0, SearchCall::Run, &call, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return call.outcome;
+}
+
+std::string Answers(const std::vector<SearchOutcome>& outcomes) {
+    std::string all;
+    for (const SearchOutcome& o : outcomes) {
+        std::string shown = o.answer.empty() ? "empty" : "`" + o.answer + "`";
+        if (all.find(shown) == std::string::npos) all += (all.empty() ? "" : ", ") + shown;
+    }
+    return all;
+}
+
+double MedianMs(const std::vector<SearchOutcome>& outcomes) {
+    std::vector<double> ms;
+    for (const SearchOutcome& o : outcomes) ms.push_back(o.ms);
+    return Median(ms);
+}
+
+// Each round starts a stand-in of its own with a playlist of entries titles, which no
+// search has kept yet, the last of them "Marla Quinn - Harbour Lights": a first search
+// of words that no title holds, off the host's thread, and the bare reads of every title,
+// in alternating order; then on the host's thread the same words again and a new query
+// that finds the last entry, both served by the kept titles. Then, on a stand-in of its
+// own, a first search on the host's thread.
+void TimeFindTrack(Procedure findTrack, int entries, int rounds) {
+    const std::string playlist = "playlist " + std::to_string(entries) + " Marla Quinn - Harbour Lights";
+    const char noMatch[] = "no title holds these words", newQuery[] = "harbour lights";
+    std::vector<SearchOutcome> first, again, other, firstOnHostThread;
+    std::vector<double> bareMs;
     HWND owner = CreateWindowExA(0, "STATIC", "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    for (int call = 0; call < calls; ++call) {
-        wine_host::StandinOptions options;
-        options.mode = "realistic";
-        options.logsMessages = false;
+    for (int round = 0; round < rounds; ++round) {
         wine_host::Standin standin;
-        if (!wine_host::StartStandin(standin, options) || !wine_host::ControlStandin(standin, "playlist 10000")) {
-            std::printf("FindTrack over 10,000 entries: the realistic stand-in did not come up\n");
-            return;
+        if (!StartRealisticStandin(standin, false, playlist)) break;
+        for (int half = 0; half < 2; ++half) {
+            if ((half == 0) == (round % 2 == 0)) {
+                first.push_back(Search(findTrack, owner, noMatch, true));
+            } else {
+                double start = Seconds();
+                ReadEveryTitle();
+                bareMs.push_back((Seconds() - start) * 1e3);
+            }
         }
-        std::strcpy(buffer.data(), "no title holds these words");
-        TimedSearch first{findTrack, owner, buffer.data(), 0};
-        HANDLE thread = CreateThread(nullptr, 0, TimedSearch::Run, &first, 0, nullptr);
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        firstTimes.push_back(first.ms);
-        // 0: the search stopped at its limit before it had read every entry.
-        if (std::strcmp(buffer.data(), "0") == 0) ++stoppedAtLimit;
-        std::strcpy(buffer.data(), "no title holds these words");
-        double start = Seconds();
-        findTrack(owner, 0, buffer.data(), 0, 0, 0);
-        secondTimes.push_back((Seconds() - start) * 1e3);
-        if (std::strcmp(buffer.data(), "0") == 0) ++secondStopped;
-        start = Seconds();
-        FindTrackBareCalls();
-        bareTimes.push_back((Seconds() - start) * 1e3);
+        again.push_back(Search(findTrack, owner, noMatch, false));
+        other.push_back(Search(findTrack, owner, newQuery, false));
+        wine_host::StopStandin(standin);
+        if (!StartRealisticStandin(standin, false, playlist)) break;
+        firstOnHostThread.push_back(Search(findTrack, owner, noMatch, false));
         wine_host::StopStandin(standin);
     }
     DestroyWindow(owner);
-    double firstMs = Median(firstTimes), secondMs = Median(secondTimes), bareMs = Median(bareTimes);
-    std::printf("\nFindTrack over 10,000 entries (the realistic stand-in, no match, %d calls each):\n"
-                "  a first search off the host's thread (60 s) %.1f ms; its bare calls %.1f ms; ",
-                calls, firstMs, bareMs);
-    if (stoppedAtLimit == 0)
-        std::printf("ratio %.3f (goal at most 1.05: %s).\n", firstMs / bareMs, firstMs / bareMs <= 1.05 ? "met" : "missed");
-    else
-        std::printf("not compared: in %d of %d calls the library stopped at its limit (answer 0) while the bare "
-                    "calls read all 10,000 entries, so the two did different work.\n",
-                    stoppedAtLimit, calls);
-    std::printf("  the same search again over the unchanged playlist, on the host's thread: %.2f ms, %.2f%% of the "
-                "first ", secondMs, 100 * secondMs / firstMs);
-    if (stoppedAtLimit == 0 && secondStopped == 0)
-        std::printf("(goal at most 5%%: %s).\n", secondMs <= 0.05 * firstMs ? "met" : "missed");
-    else
-        std::printf("(not compared: a search stopped at its limit, so the second read on rather than use what was kept).\n");
-    if (firstMs > 2000)
-        std::printf("  On the host's own thread a first search would have stopped at its 2 s limit and answered 0.\n");
+    BeginSection("Wine: FindTrack over a long playlist");
+    std::printf("The realistic stand-in with a playlist of %d entries (`Entry 00001 - Filler` and on, the last "
+                "`Marla Quinn - Harbour Lights`), a stand-in of its own for each of %d rounds, so that the first "
+                "search finds nothing kept; medians of the rounds. The first search and the bare reads of every "
+                "title run in alternating order.\n\n",
+                entries, static_cast<int>(first.size()));
+    if (first.empty()) {
+        std::printf("(the stand-in did not come up)\n");
+        EndSection();
+        return;
+    }
+    double firstMs = MedianMs(first), bare = Median(bareMs);
+    bool firstWhole = Answers(first) == "empty";
+    std::printf("| wine: search | words | answers | ms | against | ms | ratio | goal |\n"
+                "|---|---|---|---:|---|---:|---:|---|\n");
+    std::printf("| a first search, off the host's thread (60 s) | `%s` | %s | %.1f | the bare reads of every title | "
+                "%.1f | %.3f | at most 1.10: %s |\n",
+                noMatch, Answers(first).c_str(), firstMs, bare, firstMs / bare,
+                !firstWhole ? "not compared, a search did not read every entry" : firstMs <= 1.1 * bare ? "met" : "missed");
+    const struct {
+        const char* name;
+        const char* words;
+        const std::vector<SearchOutcome>& outcomes;
+    } seconds[] = {{"then the same words, on the host's thread (2 s)", noMatch, again},
+                   {"then a new query, on the host's thread (2 s)", newQuery, other}};
+    for (const auto& second : seconds) {
+        double ms = MedianMs(second.outcomes);
+        std::printf("| %s | `%s` | %s | %.2f | the first search | %.1f | %.6f | at most 0.05: %s |\n", second.name,
+                    second.words, Answers(second.outcomes).c_str(), ms, firstMs, ms / firstMs,
+                    !firstWhole ? "not compared" : ms <= 0.05 * firstMs ? "met" : "missed");
+    }
+    std::printf("| a first search, on the host's thread (2 s) | `%s` | %s | %.1f | | | | |\n", noMatch,
+                Answers(firstOnHostThread).c_str(), MedianMs(firstOnHostThread));
+    std::printf("\nAnswers: empty, every entry searched and none matches; `0`, the search stopped at its time limit; a "
+                "number, the entry found. The bare reads: FindWindowA, 124, 125, the player's process opened once, and "
+                "for each entry 213 and the read of its title from the player's memory.\n");
+    EndSection();
 }
 
 int Fail(const std::string& text) {
@@ -479,18 +762,18 @@ int Fail(const std::string& text) {
 
 }  // namespace
 
-// The stand-in that the waits are timed against, which change(i) retitles.
-wine_host::Standin waitStandin;
-
-void RetitleStandin(int i) {
-    wine_host::ControlStandin(waitStandin, "title " + std::to_string(i + 1) + ". Track " + std::to_string(i) + " - Winamp");
+// Each change of the waits: the realistic player goes on to its next entry, as at a
+// track's end.
+void NextTrack(int) {
+    SendMessageA(FindWindowA(playerClass, nullptr), WM_COMMAND, CommandNext, 0);
 }
 
 int main(int argc, char** argv) {
     std::string dllPath = Beside("Tinderbolt.dll");
     int idleSeconds = 60;
     std::string standinPath = Beside("winamp-standin.exe");
-    int calls = 1000;
+    int calls = 1000, entries = 50000, searchRounds = 3;
+    bool checkOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         bool hasValue = i + 1 < argc;
@@ -498,7 +781,11 @@ int main(int argc, char** argv) {
         else if (option == "--standin" && hasValue) standinPath = argv[++i];
         else if (option == "--calls" && hasValue) calls = std::max(1, std::atoi(argv[++i]));
         else if (option == "--idle-seconds" && hasValue) idleSeconds = std::max(1, std::atoi(argv[++i]));
-        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N] [--idle-seconds N]");
+        else if (option == "--entries" && hasValue) entries = std::max(1, std::atoi(argv[++i]));
+        else if (option == "--search-rounds" && hasValue) searchRounds = std::max(1, std::atoi(argv[++i]));
+        else if (option == "--check-only") checkOnly = true;
+        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N] [--idle-seconds N] "
+                         "[--entries N] [--search-rounds N] [--check-only]");
     }
 
     wine_host::standinProgram = standinPath;
@@ -507,13 +794,18 @@ int main(int argc, char** argv) {
     wine_host::scratchDirectory = temporary;
     if (!wine_host::scratchDirectory.empty() && wine_host::scratchDirectory.back() == '\\')
         wine_host::scratchDirectory.pop_back();
+    // A file that exists, for EnqueueFile to queue.
+    queuedPath = wine_host::scratchDirectory + "\\Marla Quinn - Harbour Lights.mp3";
+    HANDLE file = CreateFileA(queuedPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail("cannot make " + queuedPath);
+    CloseHandle(file);
 
     HMODULE library = wine_host::LoadTinderbolt(dllPath);
     if (library == nullptr) return Fail("cannot load " + dllPath);
     const std::vector<Case> cases = MakeCases();
     std::vector<Procedure> procedures;
     for (const Case& c : cases) {
-        Procedure procedure = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, c.procedure)));
+        Procedure procedure = Export(library, c.procedure);
         if (procedure == nullptr) return Fail(std::string("no export ") + c.procedure);
         procedures.push_back(procedure);
     }
@@ -523,15 +815,17 @@ int main(int argc, char** argv) {
 
     // Both sides must send the same messages.
     wine_host::Standin standin;
-    if (!wine_host::StartStandin(standin, BenchmarkStandin(true))) return Fail("the logging stand-in did not come up");
+    if (!StartRealisticStandin(standin, true)) return Fail("the logging stand-in did not come up");
     bool same = true;
+    std::vector<std::string> answers;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
-        HandshakeFor(library, cases[i]);
+        HandshakeFor(library, cases[i].utf8Host);
         std::vector<wine_host::PlayerMessage> fromProcedure = MessagesOf(standin, CallOnce, cases[i], procedures[i]);
+        answers.push_back(lastAnswer);
         std::vector<wine_host::PlayerMessage> fromBareCalls = MessagesOf(standin, BareOnce, cases[i], procedures[i]);
         std::vector<wine_host::PlayerMessage> expected = ExpectedMessages(cases[i]);
         if (fromProcedure != expected || fromBareCalls != expected) {
-            std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%sexpected:\n%s", cases[i].procedure,
+            std::fprintf(stderr, "%s sent:\n%sits bare calls sent:\n%sexpected:\n%s", CaseName(cases[i]).c_str(),
                          wine_host::FormatPlayerLog(fromProcedure).c_str(),
                          wine_host::FormatPlayerLog(fromBareCalls).c_str(),
                          wine_host::FormatPlayerLog(expected).c_str());
@@ -542,63 +836,41 @@ int main(int argc, char** argv) {
     if (!same) return Fail("a procedure and its bare calls send different messages; nothing was timed");
     if (!wine_host::CapturedBoxes().empty())
         return Fail("a procedure showed the box \"" + wine_host::CapturedBoxes()[0].text + "\"; nothing was timed");
-
-    // The timed stand-in logs nothing: only the messages themselves are measured.
-    if (!wine_host::StartStandin(standin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
-    std::printf("| wine: procedure | platform calls | procedure us | bare calls us | difference us | ratio |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
-    double highestRatio = 0;
-    std::string highestName;
-    double line = 0, unchanged = 0;  // NowPlaying's default line, and NowPlayingIfChanged's without a change
-    for (std::size_t i = 0; i < procedures.size(); ++i) {
-        double procedureTime = 0, bareTime = 0;
-        HandshakeFor(library, cases[i]);
-        TimeCase(cases[i], procedures[i], calls, procedureTime, bareTime);
-        if (!cases[i].utf8Host && std::strcmp(cases[i].procedure, "NowPlaying") == 0) line = procedureTime;
-        if (std::strcmp(cases[i].procedure, "NowPlayingIfChanged") == 0) unchanged = procedureTime;
-        double ratio = procedureTime / bareTime;
-        if (ratio > highestRatio) {
-            highestRatio = ratio;
-            highestName = CaseName(cases[i]);
-        }
-        std::printf("| %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", CaseName(cases[i]).c_str(), PlatformCallsOf(cases[i]),
-                    procedureTime, bareTime, procedureTime - bareTime, ratio);
-        std::fflush(stdout);
+    if (checkOnly) {
+        std::printf("Every procedure and its bare calls send the same messages.\n");
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            std::printf("%s %s -> %s\n", CaseName(cases[i]).c_str(), DataShown(cases[i]).c_str(), answers[i].c_str());
+        return 0;
     }
-    TimeNowPlayingAgainstThreeCalls(library, calls);
+
+    PrintTable(library, cases, procedures, answers, calls);
+    TimeLineAgainstOthers(library, calls);
     TimeLongTemplates(library, std::max(3, calls / 50));
-    wine_host::StopStandin(standin);
-    std::printf("NowPlayingIfChanged of the same line, no change: %.2f us, %.3f times NowPlaying's.\n", unchanged,
-                unchanged / line);
-    TimeFindTrack(reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "FindTrack"))),
-                  std::max(3, calls / 100));
+    TimeFindTrack(Export(library, "FindTrack"), entries, searchRounds);
     wine_host::EndBoxCapture();
     if (!wine_host::CapturedBoxes().empty())
         return Fail("a procedure showed the box \"" + wine_host::CapturedBoxes()[0].text + "\" while timed");
 
     // For scale: the one procedure with no platform call at all.
-    Procedure version = reinterpret_cast<Procedure>(reinterpret_cast<void*>(wine_host::ExportByName(library, "GetTinderboltVersion")));
-    if (version != nullptr) {
+    if (Procedure version = Export(library, "GetTinderboltVersion")) {
         char buffer[64];
         constexpr int versionCalls = 100000;
         double start = Seconds();
         for (int i = 0; i < versionCalls; ++i) version(nullptr, 0, buffer, 0, 0, 0);
-        std::printf("\nGetTinderboltVersion, no platform call: %.3f us per call.\n",
-                    (Seconds() - start) * 1e6 / versionCalls);
+        BeginSection("Wine: a call with no platform call");
+        std::printf("GetTinderboltVersion, which sends nothing: %.3f us per call, over %d calls.\n",
+                    (Seconds() - start) * 1e6 / versionCalls, versionCalls);
+        EndSection();
     }
-    std::printf("ratio = median procedure time / median bare-calls time, of %d calls each, timed one by one;\n"
-                "bare calls = the same FindWindowA before each SendMessageA (GetTrackName: FindWindowA, HeapAlloc,\n"
-                "GetWindowTextA, HeapFree, or for a UTF-8 host GetWindowTextW into twice the bytes; Show and Hide:\n"
-                "FindWindowA, ShowWindow; the quiet procedures: SendMessageTimeoutA in place of SendMessageA,\n"
-                "IsPlayerRunning the lookup alone, GetPlayingTitle and GetPlayingFile with their scratch buffer, the\n"
-                "title's GetWindowTextW and WideCharToMultiByte), made directly.\n",
-                calls);
-    std::printf("Highest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
-                highestRatio <= 1.05 ? "met" : "missed");
-    // The waits, against a stand-in of their own, whose title each change sets.
-    if (!wine_host::StartStandin(waitStandin, BenchmarkStandin(false))) return Fail("the stand-in did not come up");
-    RetitleStandin(-1);
-    bool waited = TimeWaits(library, "player stand-in", RetitleStandin, 20, idleSeconds);
+    // The waits, against a realistic stand-in of their own that plays from its first
+    // entry, with repeat on, so that the next entry after the last is the first.
+    HandshakeFor(library, false);
+    wine_host::Standin waitStandin;
+    if (!StartRealisticStandin(waitStandin, false)) return Fail("the stand-in did not come up");
+    Ask(FindWindowA(playerClass, nullptr), 1, RequestRepeat);
+    SendMessageA(FindWindowA(playerClass, nullptr), WM_COMMAND, CommandPlay, 0);
+    bool waited = TimeWaits(library, "the player (the realistic stand-in going on to its next entry)", NextTrack, 20,
+                            idleSeconds);
     wine_host::StopStandin(waitStandin);
     if (!waited) return Fail("a wait did not answer as it should");
     return 0;

@@ -136,7 +136,11 @@ struct Pair {
     double library, bare;
 };
 
+// One section: every row in results, whichever part of the benchmark added it.
 void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) {
+    BeginSection("Wine: the media sessions against their bare calls");
+    std::printf("The real 32-bit DLL against the fake media-session provider (tools/media-provider) registered in the "
+                "prefix; each pair timed alternately.\n\n");
     std::printf("| wine: media | library us | baseline | baseline us | difference us | ratio |\n");
     std::printf("|---|---:|---|---:|---:|---:|\n");
     for (const Pair& p : pairs)
@@ -146,6 +150,7 @@ void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) 
                 refreshPairs);
     std::printf("Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls,\n"
                 "and 16 sessions that answer after 20 ms about what one costs.\n");
+    EndSection();
 }
 
 // GetMediaTitle within 200 ms of a refresh, against IsPlayerRunning, alternating.
@@ -155,30 +160,31 @@ Pair SnapshotPair(int pairs) {
         CallTinderbolt("GetMediaTitle");  // refreshes
         const double refreshed = Microseconds();
         while (Microseconds() - refreshed < 200000 && static_cast<int>(reads.size()) < pairs) {
-            double start = Microseconds();
-            CallTinderbolt("GetMediaTitle");
-            reads.push_back(Microseconds() - start);
-            start = Microseconds();
-            CallTinderbolt("IsPlayerRunning");
-            lookups.push_back(Microseconds() - start);
+            const bool readFirst = reads.size() % 2 == 0;
+            for (int half = 0; half < 2; ++half) {
+                bool readSide = (half == 0) == readFirst;
+                double start = Microseconds();
+                CallTinderbolt(readSide ? "GetMediaTitle" : "IsPlayerRunning");
+                (readSide ? reads : lookups).push_back(Microseconds() - start);
+            }
         }
     }
     return {"GetMediaTitle from the snapshot", "IsPlayerRunning", Median(reads), Median(lookups)};
 }
 
 // A refreshing GetMediaTitle against the bare calls of a refresh, each after 300 ms
-// idle, so that both begin as cold as the other.
+// idle, so that both begin as cold as the other; the two alternate which goes first.
 Pair RefreshPair(const char* name, int pairs) {
     std::vector<double> reads, bare;
     for (int i = 0; i < pairs; ++i) {
-        Sleep(300);
-        double start = Microseconds();
-        CallTinderbolt("GetMediaTitle");
-        reads.push_back(Microseconds() - start);
-        Sleep(300);
-        start = Microseconds();
-        BareRefresh();
-        bare.push_back(Microseconds() - start);
+        for (int half = 0; half < 2; ++half) {
+            bool librarySide = (half == 0) == (i % 2 == 0);
+            Sleep(300);
+            double start = Microseconds();
+            if (librarySide) CallTinderbolt("GetMediaTitle");
+            else BareRefresh();
+            (librarySide ? reads : bare).push_back(Microseconds() - start);
+        }
     }
     return {name, "its bare WinRT calls", Median(reads), Median(bare)};
 }
@@ -307,7 +313,7 @@ int main(int argc, char** argv) {
     // The waits, against a session of their own whose title each change sets.
     RetitleSession(-1);
     Sleep(400);
-    if (!TimeWaits(library, "fake media session", RetitleSession, 20, idleSeconds))
+    if (!TimeWaits(library, "a media session (the fake provider's, its title rewritten)", RetitleSession, 20, idleSeconds))
         return Fail("a wait did not answer as it should");
     return 0;
 }

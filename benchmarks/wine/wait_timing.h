@@ -68,8 +68,6 @@ inline bool TimeWaits(HMODULE library, const char* source, void (*change)(int), 
     }
     double worst = 0;
     for (double latency : latencies) worst = latency > worst ? latency : worst;
-    std::printf("WaitForChange, %s: a change to the answer over %d changes: median %.3f s, worst %.3f s\n", source,
-                changes, Median(latencies), worst);
 
     TimedWait idle;
     HANDLE thread = StartTimedWait(idle, library, owner, "86400 np.changed {title}");
@@ -82,10 +80,15 @@ inline bool TimeWaits(HMODULE library, const char* source, void (*change)(int), 
         owner, nullptr, nullptr, nullptr, FALSE, FALSE);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    std::printf("WaitForChange, %s: CPU time of the waiting process over %.0f s without a change: %.3f s, "
-                "%.2f%% of one core\n",
-                source, wall, cpu, 100 * cpu / wall);
-    std::fflush(stdout);
+    BeginSection((std::string("The waits: ") + source).c_str());
+    std::printf("WaitForChange `60 np.changed {title}` on a thread of its own, as a host's asynchronous call runs it; "
+                "each change 1.5 s after its wait began.\n\n");
+    std::printf("| wait | figure |\n|---|---|\n");
+    std::printf("| from a change to the answer, %d changes | median %.3f s, worst %.3f s |\n", changes,
+                Median(latencies), worst);
+    std::printf("| CPU time of the waiting process, %.0f s without a change | %.3f s, %.2f%% of one core |\n", wall, cpu,
+                100 * cpu / wall);
+    EndSection();
     DestroyWindow(owner);
     return idle.result == 1;
 }

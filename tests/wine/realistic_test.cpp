@@ -257,6 +257,28 @@ TEST_F(RealisticStandin, JumpAndSkinWindowsOpenWithoutHoldingTheCall) {
     EXPECT_TRUE(StandinHasWindow(standin, "Jump to time"));
 }
 
+// "effects off", as the benchmark sets it: the player answers and its state changes as
+// ever, but it holds no sender through a fade, opens no window, and neither restarts
+// nor closes.
+TEST_F(RealisticStandin, WithEffectsOffKeepsItsStateButStaysAndOpensNothing) {
+    ASSERT_TRUE(wine_host::ControlStandin(standin, "effects off"));
+    EXPECT_FALSE(wine_host::ControlStandin(standin, "effects maybe"));
+    HWND before = standin.window;
+    Control("Play");
+    Control("FadeAndStop");
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));
+    Control("Play");
+    Control("Restart");
+    EXPECT_EQ(before, wine_host::FindPlayerWindow());
+    EXPECT_EQ("Stopped", Value("GetPlayStatus"));  // the player went through its restart
+    Control("OpenJumpToFile");
+    EXPECT_FALSE(StandinHasWindow(standin, "Jump to file"));
+    Control("CloseWinAmp");
+    EXPECT_TRUE(IsWindow(before));
+    EXPECT_EQ("5092", Value("GetWinAmpVersion"));
+    EXPECT_TRUE(ErrorBoxes(notRunningText, 0));
+}
+
 DWORD WINAPI OpenLocationFromAnotherThread(LPVOID window) {
     SendMessageA(static_cast<HWND>(window), WM_COMMAND, 40155, 0);
     return 0;

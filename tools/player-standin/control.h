@@ -27,6 +27,9 @@
 //   numbering on|off         "N. " in front of the title (on at start)
 //   scrolling on|off         the title scrolls every 200 ms (off at start)
 //   dialogs MS               its dialogs close themselves after MS ms (1000 at start)
+//   effects on|off           off: it answers and changes its state as ever, but holds no
+//                            sender through a fade or a dialog, opens no window, and
+//                            neither closes nor restarts (on at start)
 //   playlist N [TITLE]       the playlist becomes N entries "Entry 00001 - Filler" and so
 //                            on, the last titled TITLE (UTF-8) when given
 //

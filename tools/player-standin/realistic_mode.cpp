@@ -25,6 +25,10 @@ UINT dialogOpenMs = 1000;
 constexpr UINT restartMs = 500;
 const char dialogCaption[] = "Winamp stand-in dialog";
 const wchar_t playerWindowClass[] = L"Winamp stand-in window";
+// "effects off": the player answers and keeps its state as ever, but holds no sender
+// through a fade or a dialog, opens no window and neither closes nor restarts, so that
+// a benchmark can time those messages a thousand times over.
+bool carriesOutEffects = true;
 
 // The texts that pointer answers point at, one copy per text and encoding, kept for
 // the life of the process as the real player keeps its playlist's strings.
@@ -99,7 +103,12 @@ void OpenWindow(HWND owner, const char* caption) {
 
 LRESULT CarryOut(StandinState& state, HWND window, const RealisticReply& reply) {
     LRESULT answer = reply.answer;
-    switch (reply.effect) {
+    RealisticEffect effect = reply.effect;
+    if (!carriesOutEffects && effect != EffectAnswerText) {
+        if (effect == EffectOpenLocationDialog) RealisticDialogClosed(player);
+        effect = EffectNone;
+    }
+    switch (effect) {
     case EffectFade:
         for (std::uint32_t step = 0; step < realisticFadeSteps; ++step) Sleep(realisticFadeStepMs);
         Sleep(realisticFadeEndMs);
@@ -199,9 +208,15 @@ bool FillPlaylist(HWND window, const std::string& rest) {
 }
 
 // "numbering on|off" and "scrolling on|off": the player's two title options; "dialogs MS":
-// how long a dialog stays open.
+// how long a dialog stays open; "effects on|off": whether fades, dialogs, windows, the
+// close and the restart are carried out.
 bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb, const std::string& value) {
     if (verb == "playlist") return FillPlaylist(window, value);
+    if (verb == "effects") {
+        if (value != "on" && value != "off") return false;
+        carriesOutEffects = value == "on";
+        return true;
+    }
     if (verb == "dialogs") {
         char* end = nullptr;
         unsigned long ms = std::strtoul(value.c_str(), &end, 10);
