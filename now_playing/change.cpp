@@ -165,9 +165,12 @@ bool ParseWait(const char* data, DWORD* seconds, char* alias, std::size_t* templ
 // snapshot. Each track, stream title and pause of the player changes its title or status.
 StateHash SignsNow(bool askStatus, std::int32_t* status, MediaFacts* media) {
     StateHash hash = hashStart;
-    if (PlayerFoundQuietly()) {
-        WCHAR title[titleUnits];
-        int length = GetWindowTextW(playerWindow, title, titleUnits);
+    // The window found before, while it still gives a title: a lookup goes through every
+    // window on the desktop, which costs more than the rest of the look together.
+    WCHAR title[titleUnits];
+    int length = playerWindow != nullptr ? GetWindowTextW(playerWindow, title, titleUnits) : 0;
+    if (length <= 0 && PlayerFoundQuietly()) length = GetWindowTextW(playerWindow, title, titleUnits);
+    if (playerWindow != nullptr) {
         hash = HashUnits(hash, title, length > 0 ? static_cast<std::size_t>(length) : 0);
         if (askStatus && !AskPlayerWithin(RequestPlayStatus, 0, statusTimeoutMs, status)) *status = -1;
         hash = (hash ^ static_cast<std::uint32_t>(*status)) * hashPrime;

@@ -285,8 +285,8 @@ int MessagesToThePlayer() {
 }
 
 // A wait that runs all evening costs the player no more messages than the timer that it
-// replaces, NowPlayingIfChanged once a second; it still looks for the player at least
-// 4 times a second, and its report still comes within 2 s of a change.
+// replaces, NowPlayingIfChanged once a second, and looks the window up no more often;
+// its report still comes within 2 s of a change.
 TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
     for (const char* format : {"{title}", "{title} ({status}) [{pos}/{len}] {bitrate} kbps"}) {
         SCOPED_TRACE(format);
@@ -296,6 +296,8 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
             ::Sleep(1000);
         }
         const int timerMessages = MessagesToThePlayer();
+        int timerLookups = 0;
+        for (const sim::LogRow& row : world.log) timerLookups += row.call == sim::Call::FindWindow;
         Waiter& waiter = Start(std::string("62 np ") + format);
         ::Sleep(1000);  // past its start, which compares with the line of its own
         ClearLog();
@@ -304,7 +306,7 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
         int lookups = 0;
         for (const sim::LogRow& row : world.log) lookups += row.call == sim::Call::FindWindow;
         EXPECT_LE(waitMessages, timerMessages);
-        EXPECT_GE(lookups, 4 * 60);
+        EXPECT_LE(lookups, timerLookups);
         ExpectNoReport(waiter);
         std::printf("    over 60 s: %d messages to the player from the wait, %d from a timer\n", waitMessages,
                     timerMessages);
