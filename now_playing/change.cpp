@@ -14,8 +14,8 @@ namespace {
 
 
 constexpr DWORD pollEveryMs = 200;           // while a new line holds, or a media session is read
-constexpr DWORD idlePollEveryMs = 400;       // the player's signs while nothing moves
-constexpr DWORD statusEveryMs = 400;         // the player's status, its one message among them
+constexpr DWORD idlePollEveryMs = 500;       // the player's signs while nothing moves
+constexpr DWORD statusEveryMs = 500;         // the player's status, its one message among them
 constexpr DWORD statusBesideMediaEveryMs = 1000;  // while a media session is read: as often as a timer
 constexpr DWORD statusTimeoutMs = 1000;      // as NowPlaying's own wait for it
 constexpr DWORD wholeLineEveryMs = 10000;    // for what the signs do not show ({volume}, {bitrate}, ...)

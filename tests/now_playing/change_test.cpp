@@ -328,7 +328,7 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
         change();
         ExpectReport(waiter, "np $1-", line, world.clockMs);
     };
-    for (DWORD offsetMs = 0; offsetMs < 400; offsetMs += 50) {
+    for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
         const std::string track = "Track " + std::to_string(offsetMs);
         reported(offsetMs, [&] { Plays(std::u16string(track.begin(), track.end())); }, track + " (Playing)");
         reported(offsetMs, [] { sim::Answer(104, 0, 3); }, track + " (Paused)");
@@ -336,7 +336,7 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
     }
     FakeSession& session = AddSession(u"Harbour Lights", mediaStatusPlaying);
     reported(0, [] { sim::Answer(104, 0, 0); }, "Marla Quinn - Harbour Lights (Playing)");
-    for (DWORD offsetMs = 0; offsetMs < 400; offsetMs += 50) {
+    for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
         const std::u16string title = offsetMs % 100 == 0 ? u"Tides" : u"Harbour Lights";
         reported(offsetMs, [&] { session.title = title; },
                  "Marla Quinn - " + sim::ToUtf8(title) + " (Playing)");
