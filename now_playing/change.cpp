@@ -15,8 +15,10 @@
 namespace {
 
 
-constexpr DWORD pollEveryMs = 200;           // the signs of a change 5 times a second
-constexpr unsigned statusEveryPolls = 2;     // the player's status, its one message among them
+constexpr DWORD pollEveryMs = 200;           // while a new line holds, or a media session is read
+constexpr DWORD idlePollEveryMs = 500;       // the player's signs while nothing moves
+constexpr DWORD statusEveryMs = 500;         // the player's status, its one message among them
+constexpr DWORD statusBesideMediaEveryMs = 1000;  // while a media session is read: as often as a timer
 constexpr DWORD statusTimeoutMs = 1000;      // as NowPlaying's own wait for it
 constexpr DWORD wholeLineEveryMs = 10000;    // for what the signs do not show ({volume}, {bitrate}, ...)
 constexpr std::size_t titleUnits = 256;      // of the player's window title, enough to tell two apart
@@ -155,35 +157,42 @@ bool ParseWait(const char* data, DWORD* seconds, char* alias, std::size_t* templ
 // window is there and its title (GetWindowTextW reads another process's window title
 // without a message to it), the player's status (asked when askStatus, else the last one
 // asked), and while the player does not play the chosen media session from the worker's
-// snapshot. Each track, stream title and pause of the player changes its title or status.
-StateHash SignsNow(bool askStatus, std::int32_t* status, MediaFacts* media) {
+// snapshot (*mediaRead: there was one). Each track, stream title and pause of the player changes
+// its title or status.
+StateHash SignsNow(HWND* player, bool askStatus, std::int32_t* status, MediaFacts* media, bool* mediaRead) {
     StateHash hash = hashStart;
-    HWND player = FindPlayerQuietly();
-    if (player != nullptr) {
-        WCHAR title[titleUnits];
-        int length = GetWindowTextW(player, title, titleUnits);
+    // The window this wait found before, while it still gives a title: a lookup goes
+    // through every window on the desktop, which costs more than the rest of the look.
+    WCHAR title[titleUnits];
+    int length = *player != nullptr ? GetWindowTextW(*player, title, titleUnits) : 0;
+    if (length <= 0) {
+        *player = FindPlayerQuietly();
+        if (*player != nullptr) length = GetWindowTextW(*player, title, titleUnits);
+    }
+    if (*player != nullptr) {
         hash = HashUnits(hash, title, length > 0 ? static_cast<std::size_t>(length) : 0);
-        if (askStatus && !AskPlayerWithin(player, RequestPlayStatus, 0, statusTimeoutMs, status)) *status = -1;
+        if (askStatus && !AskPlayerWithin(*player, RequestPlayStatus, 0, statusTimeoutMs, status)) *status = -1;
         hash = (hash ^ static_cast<std::uint32_t>(*status)) * hashPrime;
     }
-    if ((*status != 1 || player == nullptr) && ReadChosenMediaSession(media)) {
+    *mediaRead = (*status != PlayerPlaying || *player == nullptr) && ReadChosenMediaSession(media);
+    if (*mediaRead) {
         hash = (hash ^ static_cast<std::uint32_t>(media->status + 16)) * hashPrime;
         const WCHAR* const texts[] = {media->app, media->title, media->artist, media->album};
         for (const WCHAR* text : texts) {
-            std::size_t units = 0;
-            while (text[units] != 0) ++units;
-            hash = HashUnits(hash, text, units + 1);
+            do hash = HashUnits(hash, text, 1);
+            while (*text++ != 0);
         }
     }
     return hash;
 }
 
-// The pause until the next poll, begun at polledAt, and no later than the end of the wait.
-DWORD PauseBeforeNextPoll(DWORD polledAt, DWORD startedAt, DWORD waitMs) {
+// The pause until the next poll, begun at polledAt, everyMs after it and no later than
+// the end of the wait.
+DWORD PauseBeforeNextPoll(DWORD polledAt, DWORD everyMs, DWORD startedAt, DWORD waitMs) {
     DWORD now = GetTickCount();
     DWORD sincePoll = now - polledAt;
     DWORD left = waitMs - (now - startedAt);
-    DWORD pause = sincePoll < pollEveryMs ? pollEveryMs - sincePoll : 0;
+    DWORD pause = sincePoll < everyMs ? everyMs - sincePoll : 0;
     return now - startedAt >= waitMs ? 0 : pause < left ? pause : left;
 }
 
@@ -210,11 +219,12 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
     // The whole line costs the player a message per fact: it is asked for only when the
     // signs moved, when a candidate has held long enough to be reported, and now and then.
     StateHash signs = 0;
-    bool signsKnown = false;
-    DWORD lineMadeAt = startedAt;
+    DWORD lineMadeAt = startedAt - wholeLineEveryMs;  // the first poll makes one
     std::int32_t status = -1;
-    unsigned polls = 0;
+    DWORD statusAskedAt = startedAt - statusEveryMs;
+    bool mediaRead = false;
     MediaFacts media;
+    HWND player = nullptr;  // this wait's own lookup, kept while the window answers
     for (;;) {
         EnterLazyLock(lock);
         bool over = ticket != newestWait;
@@ -224,12 +234,18 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
         DWORD polledAt = GetTickCount();
         if (over || polledAt - startedAt >= waitMs) break;
 
-        StateHash signsNow = SignsNow(polls++ % statusEveryPolls == 0, &status, &media);
+        // The whole line asks for the status itself: no second ask in its poll, and the
+        // next one counted from it.
+        bool lineDue = polledAt - lineMadeAt >= wholeLineEveryMs;
+        bool askStatus = !lineDue && polledAt - statusAskedAt >=
+                                         (mediaRead ? statusBesideMediaEveryMs : statusEveryMs) - pollEveryMs / 2;
+        if (askStatus) statusAskedAt = polledAt;
+        StateHash signsNow = SignsNow(&player, askStatus, &status, &media, &mediaRead);
         bool due = candidate != reported && polledAt - candidateSeenAt >= holdForMs + oldestSampleMs;
-        if (!signsKnown || signsNow != signs || due || polledAt - lineMadeAt >= wholeLineEveryMs) {
+        if (signsNow != signs || due || lineDue) {
             signs = signsNow;
-            signsKnown = true;
             lineMadeAt = polledAt;
+            statusAskedAt = polledAt;
             StateHash now = StateNow(work, made);
             if (now == reported) {
                 candidate = reported;
@@ -253,7 +269,10 @@ WaitEnd AwaitChange(LineWork& work, unsigned ticket, DWORD waitMs, bool* made) {
             mediaKeptAt = GetTickCount();
         }
 
-        DWORD pause = PauseBeforeNextPoll(polledAt, startedAt, waitMs);
+        // A media session's snapshot may be a quarter second old already: it is looked at
+        // more often, so that its report too comes within 2 s.
+        bool quiet = candidate == reported && !mediaRead;
+        DWORD pause = PauseBeforeNextPoll(polledAt, quiet ? idlePollEveryMs : pollEveryMs, startedAt, waitMs);
         // While an older wait still ends the event stays set: short sleeps instead.
         if (!alone || WaitForSingleObject(wakeWaits, pause) == WAIT_FAILED)
             Sleep(pause < pauseWhileOthersEndMs ? pause : pauseWhileOthersEndMs);

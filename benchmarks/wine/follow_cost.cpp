@@ -1,8 +1,10 @@
 // What following the line costs over a stretch without a change, side by side: a
 // NowPlayingIfChanged timer once a second, a WaitForChange, and the host console's
 // --follow in a process of its own. For each: the messages the player stand-in got (its
-// log), the CPU time of the calling process (GetProcessTimes) and of this prefix's
-// wineserver (its /proc entry, through Wine's Z: drive; n/a where it can't be found).
+// log) and the CPU time of the calling process: GetProcessTimes for this one; for the
+// console, whose times Wine gives only to the process itself, its Unix process's
+// /proc/PID/stat through Wine's Z: drive, found by its command line. wineserver's own
+// time, which the messages cost as well, is in neither.
 #include "benchmarks/wine/timing.h"
 #include "benchmarks/wine/wait_timing.h"
 #include "tests/wine/harness/wine_host.h"
@@ -35,34 +37,31 @@ std::string ReadAll(const std::string& path) {
     return text;
 }
 
-// The /proc directory of the wineserver that serves this prefix: the one whose
-// environment names this process's WINEPREFIX; empty when there is none to be seen.
-std::string WineserverProc() {
-    char prefix[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH) == 0) return "";
-    const std::string wanted = std::string("WINEPREFIX=") + prefix + '\0';
+// The /proc folder of the Unix process whose command line holds every one of marks.
+std::string UnixProcessWith(const std::vector<std::string>& marks) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return "";
     std::string match;
     do {
         if (found.cFileName[0] < '0' || found.cFileName[0] > '9') continue;
-        std::string directory = std::string("Z:\\proc\\") + found.cFileName;
-        if (ReadAll(directory + "\\comm") != "wineserver\n") continue;
-        std::string environment = ReadAll(directory + "\\environ");
-        if (environment.find(wanted) != std::string::npos) match = directory;
+        std::string folder = std::string("Z:\\proc\\") + found.cFileName;
+        std::string commandLine = ReadAll(folder + "\\cmdline");
+        bool all = !commandLine.empty();
+        for (const std::string& mark : marks) all = all && commandLine.find(mark) != std::string::npos;
+        if (all) match = folder;
     } while (match.empty() && FindNextFileA(search, &found));
     FindClose(search);
     return match;
 }
 
-// Its user and system time in seconds (fields 14 and 15 of stat, in clock ticks of 1/100 s); -1 unknown.
-double WineserverCpuSeconds(const std::string& proc) {
-    if (proc.empty()) return -1;
-    std::string stat = ReadAll(proc + "\\stat");
+// User and system time of a /proc folder's process (fields 14 and 15 of stat, in ticks
+// of 1/100 s); -1 when unknown.
+double UnixCpuSeconds(const std::string& folder) {
+    std::string stat = folder.empty() ? "" : ReadAll(folder + "\\stat");
     std::size_t at = stat.rfind(')');
     if (at == std::string::npos) return -1;
-    const char* field = stat.c_str() + at + 2;  // field 3, the state
+    const char* field = stat.c_str() + at + 2;  // field 3
     for (int number = 3; number < 14 && field != nullptr; ++number) {
         field = std::strchr(field, ' ');
         if (field != nullptr) ++field;
@@ -70,8 +69,7 @@ double WineserverCpuSeconds(const std::string& proc) {
     if (field == nullptr) return -1;
     char* end = nullptr;
     double user = std::strtod(field, &end);
-    double system = std::strtod(end, nullptr);
-    return (user + system) / 100;
+    return (user + std::strtod(end, nullptr)) / 100;
 }
 
 double ProcessCpu(HANDLE process) {
@@ -85,38 +83,33 @@ double ProcessCpu(HANDLE process) {
 
 struct Cost {
     std::size_t messages;
-    double callerCpu, wineserverCpu, wall;
+    double callerCpu, wall;
 };
 
 // Runs for seconds between the two marks, the stand-in's log cleared at the first.
 struct Measure {
     const wine_host::Standin& standin;
-    const std::string& wineserver;
-    HANDLE process;
-    double cpu0 = 0, server0 = 0, wall0 = 0;
+    std::string unixProcess;  // empty: this process
+    double cpu0 = 0, wall0 = 0;
 
+    double Cpu() const { return unixProcess.empty() ? ProcessCpu(GetCurrentProcess()) : UnixCpuSeconds(unixProcess); }
     void Begin() {
         wine_host::ControlStandin(standin, "clear");
-        cpu0 = ProcessCpu(process);
-        server0 = WineserverCpuSeconds(wineserver);
+        cpu0 = Cpu();
         wall0 = Seconds();
     }
     Cost End() {
         Cost cost;
         cost.wall = Seconds() - wall0;
-        cost.callerCpu = ProcessCpu(process) - cpu0;
-        double server = WineserverCpuSeconds(wineserver);
-        cost.wineserverCpu = server < 0 || server0 < 0 ? -1 : server - server0;
+        cost.callerCpu = Cpu() - cpu0;
         cost.messages = wine_host::ReadPlayerLog(standin).size();
         return cost;
     }
 };
 
 void PrintRow(const char* what, const Cost& cost) {
-    char server[32] = "n/a";
-    if (cost.wineserverCpu >= 0) std::snprintf(server, sizeof server, "%.2f", cost.wineserverCpu);
-    std::printf("| %s | %.0f | %zu | %.3f | %.2f%% | %s |\n", what, cost.wall, cost.messages, cost.callerCpu,
-                100 * cost.callerCpu / cost.wall, server);
+    std::printf("| %s | %.0f | %zu | %.3f | %.2f%% |\n", what, cost.wall, cost.messages, cost.callerCpu,
+                100 * cost.callerCpu / cost.wall);
     std::fflush(stdout);
 }
 
@@ -164,12 +157,11 @@ int main(int argc, char** argv) {
                               "--answer 126 2 2"};
     wine_host::Standin standin;
     if (!wine_host::StartStandin(standin, options)) return Fail("the stand-in did not come up");
-    const std::string wineserver = WineserverProc();
-    Measure measure{standin, wineserver, GetCurrentProcess()};
+    Measure measure{standin, ""};
     std::printf("\n@@ section: Following the line for %d s without a change\n\n", idleSeconds);
     std::printf("| over a stretch without a change, template `{title}` | s | messages to the player | "
-                "CPU of the caller s | of one core | wineserver CPU s |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+                "CPU of the caller s | of one core |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
 
     // A script's timer: NowPlayingIfChanged once a second.
     char buffer[4096];
@@ -181,7 +173,8 @@ int main(int argc, char** argv) {
         ifChanged(nullptr, nullptr, buffer, nullptr, FALSE, FALSE);
         wine_host::PumpSentMessagesFor(1000);
     }
-    PrintRow("`NowPlayingIfChanged` on a timer, once a second", measure.End());
+    Cost timer = measure.End();
+    PrintRow("`NowPlayingIfChanged` on a timer, once a second", timer);
 
     // The wait, as a host's asynchronous call makes it.
     HWND owner = CreateWindowExA(0, "STATIC", "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -217,7 +210,9 @@ int main(int argc, char** argv) {
         return Fail("cannot start " + consolePath);
     CloseHandle(inputRead);
     Sleep(2000);  // loaded, the line printed, into its wait
-    Measure followed{standin, wineserver, console.hProcess};
+    // Its Unix process by its arguments as this run gave them.
+    Measure followed{standin, UnixProcessWith({"tinderbolt-host.exe", dllPath, "--follow"})};
+    if (followed.unixProcess.empty()) return Fail("the console's Unix process can't be found in /proc");
     followed.Begin();
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     Cost follow = followed.End();
@@ -227,8 +222,12 @@ int main(int argc, char** argv) {
     double endedIn = Seconds() - closedAt;
     PrintRow("`tinderbolt-host --follow {title}`", follow);
     std::printf("\nThe caller's CPU is that of the process that calls (this program, or the console); the\n"
-                "stand-in's own is not counted. The console ended %.3f s after its input did.\n",
+                "stand-in's and wineserver's own are not counted, and Wine counts it in steps of 10 ms.\n"
+                "The console ended %.3f s after its input did (goal: within 0.5 s).\n",
                 endedIn);
+    std::printf("Goal, the wait at most the timer's messages and CPU: %s. Goal, --follow at most 1%% of a core: %s.\n",
+                waited.messages <= timer.messages && waited.callerCpu <= timer.callerCpu ? "met" : "missed",
+                follow.callerCpu <= 0.01 * follow.wall ? "met" : "missed");
     std::printf("@@ end\n");
     std::fflush(stdout);
     CloseHandle(console.hThread);

@@ -288,17 +288,24 @@ int MessagesToThePlayer() {
 }
 
 // A wait that runs all evening costs the player no more messages than the timer that it
-// replaces, NowPlayingIfChanged once a second; it still looks for the player at least
-// 4 times a second, and its report still comes within 2 s of a change.
+// replaces, NowPlayingIfChanged once a second, and looks the window up no more often;
+// its report still comes within 2 s of a change.
 TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
-    for (const char* format : {"{title}", "{title} ({status}) [{pos}/{len}] {bitrate} kbps"}) {
+    // The player playing; then stopped, beside a media session that plays.
+    for (const char* format : {"{title}", "{title} ({status}) [{pos}/{len}] {bitrate} kbps", "", "{title} via {app}"}) {
         SCOPED_TRACE(format);
+        if (format[0] == '\0' || std::string(format).find("{app}") != std::string::npos) {
+            if (sim::TheMedia().sessions.empty()) AddSession(u"Harbour Lights", mediaStatusPlaying);
+            sim::Answer(104, 0, 0);
+        }
         ClearLog();
         for (int second = 0; second < 60; ++second) {
             IfChanged(format);
             ::Sleep(1000);
         }
         const int timerMessages = MessagesToThePlayer();
+        int timerLookups = 0;
+        for (const sim::LogRow& row : world.log) timerLookups += row.call == sim::Call::FindWindow;
         Waiter& waiter = Start(std::string("62 np ") + format);
         ::Sleep(1000);  // past its start, which compares with the line of its own
         ClearLog();
@@ -307,20 +314,42 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
         int lookups = 0;
         for (const sim::LogRow& row : world.log) lookups += row.call == sim::Call::FindWindow;
         EXPECT_LE(waitMessages, timerMessages);
-        EXPECT_GE(lookups, 4 * 60);
+        EXPECT_LE(lookups, timerLookups);
         ExpectNoReport(waiter);
         std::printf("    over 60 s: %d messages to the player from the wait, %d from a timer\n", waitMessages,
                     timerMessages);
     }
-    // Still within the hold and a poll: a new track, a pause.
-    Waiter& track = Start("600 np {title} ({status})");
-    ::Sleep(30000);
-    Plays(u"Next Track");
-    ExpectReport(track, "np $1-", "Next Track (Playing)", world.clockMs);
-    Waiter& pause = Start("600 np {title} ({status})");
-    ::Sleep(30000);
-    sim::Answer(104, 0, 3);
-    ExpectReport(pause, "np $1-", "Next Track (Paused)", world.clockMs);
+    sim::TheMedia().sessions.clear();
+    sim::Answer(104, 0, 1);
+    // Still within 2 s, wherever between two looks it falls: a new track, a pause, a play
+    // again, a media session's new title.
+    auto reported = [this](DWORD offsetMs, const std::function<void()>& change, const std::string& line) {
+        SCOPED_TRACE(line + ", " + std::to_string(offsetMs) + " ms after a whole second");
+        Waiter& waiter = Start("600 np {title} ({status})");
+        ::Sleep(30000 + offsetMs);
+        change();
+        ExpectReport(waiter, "np $1-", line, world.clockMs);
+    };
+    for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
+        const std::string track = "Track " + std::to_string(offsetMs);
+        reported(offsetMs, [&] { Plays(std::u16string(track.begin(), track.end())); }, track + " (Playing)");
+        reported(offsetMs, [] { sim::Answer(104, 0, 3); }, track + " (Paused)");
+        reported(offsetMs, [] { sim::Answer(104, 0, 1); }, track + " (Playing)");
+    }
+    FakeSession& session = AddSession(u"Harbour Lights", mediaStatusPlaying);
+    reported(0, [] { sim::Answer(104, 0, 0); }, "Marla Quinn - Harbour Lights (Playing)");
+    for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
+        const std::u16string title = offsetMs % 100 == 0 ? u"Tides" : u"Harbour Lights";
+        reported(offsetMs, [&] { session.title = title; },
+                 "Marla Quinn - " + sim::ToUtf8(title) + " (Playing)");
+    }
+    reported(0,
+             [this] {
+                 sim::TheMedia().sessions.clear();
+                 sim::Answer(104, 0, 3);
+                 Plays(u"Next Track");
+             },
+             "Next Track (Paused)");
     // A play of 0.9 s, seen only in the status, is a flicker.
     Waiter& flicker = Start("10 np {title} ({status})");
     ::Sleep(3000);

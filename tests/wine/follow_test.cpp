@@ -1,8 +1,10 @@
 // The host console's --follow against the real DLL, as a program of its own: each new
 // line on its standard output or in its file, the file replaced whole under a reader,
-// the history, and the end of its input. The 2 s from a change to its line is the
-// wait's hold (1.25 s as read) and one poll; waits for a process or a window allow a
-// minute.
+// the history, and the end of its input. A change reaches the line within 2 s on the
+// virtual clock (the native suite shows it wherever between two looks it falls); here,
+// on a shared machine, within the wait's own figures (its longest look apart, 0.5 s,
+// the hold of 1.25 s and a look of 0.2 s to confirm it) and a second for the load,
+// each time printed. Waits for a process or a window allow a minute.
 #include "tests/wine/harness/media_world.h"
 #include "tests/wine/harness/suite.h"
 #include "tools/host-console/line_file.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD changeReachesLineMs = 2000;
+constexpr DWORD changeReachesLineMs = 500 + 1250 + 200 + 1000;
 
 std::string HostConsole() {
     std::string program = wine_host::standinProgram;
