@@ -32,7 +32,7 @@ struct Machine {
     std::uint64_t sizeLimit;
     const char* oldestWindows;
 };
-const Machine machines[] = {{"i386", false, 47 * 1024, "5.1"}, {"x86-64", true, 58 * 1024, "5.2"}};
+const Machine machines[] = {{"i386", false, 46592, "5.1"}, {"x86-64", true, 56 * 1024, "5.2"}};
 const Machine* machine = &machines[0];
 constexpr const char* libraryName = "Tinderbolt.dll";
 constexpr const char* version = "0.4.8.61";
