@@ -14,8 +14,8 @@
 
 namespace {
 
-const char* const typeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
-                                 "Remote Disk",  "CD Drive",                "RAM Disk"};
+const char* const typeTexts[] = {
+    "TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk", "Remote Disk", "CD Drive", "RAM Disk"};
 
 struct Table {
     std::vector<sim::Drive> drives;
@@ -72,8 +72,7 @@ std::string ExpectedReport(const Table& table) {
             piece += " [Disk Size: " + std::to_string(static_cast<std::int64_t>(drive.totalBytes)) +
                      " bytes] [Free Space: " + std::to_string(static_cast<std::int64_t>(drive.totalFreeBytes)) +
                      " bytes] ";
-        else
-            piece += " [Unable to determine disk space availability] ";
+        else piece += " [Unable to determine disk space availability] ";
         pieces.push_back(piece + " | ");
     }
     std::string report = "/say My Drives | ";

@@ -23,20 +23,20 @@ template <typename Write>
 void WithBuiltInFormat(unsigned which, const Values& v, const char* firstText, Write write) {
     const char* secondText = v.texts[1].c_str();
     switch (which % 7) {
-        case 0: write("%i", "%" PRId32, v.integers[0]); break;
-        case 1: write("%x", "%" PRIx32, static_cast<std::uint32_t>(v.integers[0])); break;
-        case 2:
-            write("%i.%i.%i.%i", "%" PRId32 ".%" PRId32 ".%" PRId32 ".%" PRId32, v.integers[0], v.integers[1],
-                  v.integers[2], v.integers[3]);
-            break;
-        case 3: write("%s", "%s", firstText); break;
-        case 4: write("%i:%02i", "%" PRId32 ":%02" PRId32, v.integers[0], v.integers[1]); break;
-        case 5: write("%s [Type: %s] ", "%s [Type: %s] ", firstText, secondText); break;
-        default:
-            write("%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ",
-                  "%s [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ", firstText, v.counts[0],
-                  v.counts[1]);
-            break;
+    case 0: write("%i", "%" PRId32, v.integers[0]); break;
+    case 1: write("%x", "%" PRIx32, static_cast<std::uint32_t>(v.integers[0])); break;
+    case 2:
+        write("%i.%i.%i.%i", "%" PRId32 ".%" PRId32 ".%" PRId32 ".%" PRId32, v.integers[0], v.integers[1],
+              v.integers[2], v.integers[3]);
+        break;
+    case 3: write("%s", "%s", firstText); break;
+    case 4: write("%i:%02i", "%" PRId32 ":%02" PRId32, v.integers[0], v.integers[1]); break;
+    case 5: write("%s [Type: %s] ", "%s [Type: %s] ", firstText, secondText); break;
+    default:
+        write("%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ",
+              "%s [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ", firstText, v.counts[0],
+              v.counts[1]);
+        break;
     }
 }
 

@@ -27,14 +27,16 @@ std::string Write(Writer writer, const std::string& narrow, const std::u16string
     std::vector<char> buffer(room + 64, '\x5A');
     std::size_t written = 0;
     if (writer == Writer::Ansi)
-        written = remote ? WriteRemoteAnsiForHost(buffer.data(), narrow.c_str()) : WriteAnsiForHost(buffer.data(), narrow.c_str());
+        written = remote ? WriteRemoteAnsiForHost(buffer.data(), narrow.c_str())
+                         : WriteAnsiForHost(buffer.data(), narrow.c_str());
     if (writer == Writer::Utf16)
         written = remote ? WriteRemoteTextForHost(buffer.data(), wide.data(), wide.size())
                          : WriteUtf16ForHost(buffer.data(), wide.data(), wide.size());
     if (writer == Writer::Utf8) written = WriteUtf8ForHost(buffer.data(), narrow.c_str());
     Require(written < HostBufferCapacity(), "the text and its terminator fit the capacity");
     Require(buffer[written] == '\0' && std::strlen(buffer.data()) == written, "the count is the text's length");
-    for (std::size_t i = written + 1; i < buffer.size(); ++i) Require(buffer[i] == '\x5A', "nothing past the terminator");
+    for (std::size_t i = written + 1; i < buffer.size(); ++i)
+        Require(buffer[i] == '\x5A', "nothing past the terminator");
     return std::string(buffer.data(), written);
 }
 
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // blanked beforehand.
         std::u16string blanked = wide;
         for (char16_t& unit : blanked)
-            if ((unit >= 1 && unit <= 31) || unit == 127 || unit == 0x85 || unit == 0x2028 || unit == 0x2029) unit = u' ';
+            if ((unit >= 1 && unit <= 31) || unit == 127 || unit == 0x85 || unit == 0x2028 || unit == 0x2029)
+                unit = u' ';
         Require(Write(writer, narrow, wide, true) == Write(writer, narrow, blanked),
                 "a remote text is the text with its controls and line separators blanked");
     }

@@ -20,9 +20,9 @@ constexpr std::uint32_t titleAddress = 0x00421000;
 constexpr std::uint32_t nextTitleAddress = 0x00422000;
 constexpr std::size_t longestTemplate = 4096;
 
-const char* const fieldNames[] = {"title", "artist", "song", "album", "pos", "len", "remain", "percent", "status",
-                                  "source", "bitrate", "khz", "channels", "volume", "index", "count", "playing",
-                                  "app", "search", "next"};
+const char* const fieldNames[] = {"title",   "artist", "song",    "album",   "pos",    "len",      "remain",
+                                  "percent", "status", "source",  "bitrate", "khz",    "channels", "volume",
+                                  "index",   "count",  "playing", "app",     "search", "next"};
 
 Text Widened(const char* ascii) {
     return Text(ascii, ascii + std::char_traits<char>::length(ascii));
@@ -35,8 +35,7 @@ std::string Utf8Of(const Text& text) {
         char32_t c = text[at];
         if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++at] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
+        else if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
         if (c < 0x80) {
             bytes += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -60,7 +59,8 @@ std::string Utf8Of(const Text& text) {
 Text PercentEncoded(const Text& text) {
     Text encoded;
     for (unsigned char byte : Utf8Of(text)) {
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
             encoded += static_cast<char16_t>(byte);
         } else {
             static const char hex[] = "0123456789ABCDEF";
@@ -179,17 +179,20 @@ struct Reference {
 // One input byte as a piece of template: mostly the template's own.
 Text PieceOf(std::uint8_t byte) {
     switch (byte & 15) {
-        case 0: case 1: case 2: return u"{";
-        case 3: case 4: return u"}";
-        case 5: return u"?";
-        case 6: return u"!";
-        case 7: return u":";
-        case 8: return Text(1, static_cast<char16_t>(u'0' + (byte >> 4) % 10));
-        case 9: return Widened(fieldNames[byte >> 4]);
-        case 10: return Widened(fieldNames[16 + (byte >> 4) % 4]);
-        case 11: return u"\U0001F600";
-        case 12: return (byte >> 4) < 8 ? u" " : u"x";
-        default: return Text(1, static_cast<char16_t>(byte));
+    case 0:
+    case 1:
+    case 2: return u"{";
+    case 3:
+    case 4: return u"}";
+    case 5: return u"?";
+    case 6: return u"!";
+    case 7: return u":";
+    case 8: return Text(1, static_cast<char16_t>(u'0' + (byte >> 4) % 10));
+    case 9: return Widened(fieldNames[byte >> 4]);
+    case 10: return Widened(fieldNames[16 + (byte >> 4) % 4]);
+    case 11: return u"\U0001F600";
+    case 12: return (byte >> 4) < 8 ? u" " : u"x";
+    default: return Text(1, static_cast<char16_t>(byte));
     }
 }
 
@@ -245,12 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Text song = dash == Text::npos ? title : title.substr(dash + 3);
     Text search = artist.empty() ? PercentEncoded(song) : PercentEncoded(artist) + u"%20" + PercentEncoded(song);
     Reference reference{format, {}, {}};
-    reference.values = {{u"title", title},       {u"artist", artist},    {u"song", song},        {u"album", u""},
+    reference.values = {{u"title", title},       {u"artist", artist},    {u"song", song},         {u"album", u""},
                         {u"pos", u"1:01"},       {u"len", u"1:02:03"},   {u"remain", u"1:01:02"}, {u"percent", u"1"},
-                        {u"status", u"Playing"}, {u"source", u"Winamp"}, {u"bitrate", u"320"},   {u"khz", u"44"},
-                        {u"channels", u"2"},     {u"volume", u"50"},     {u"index", u"3"},       {u"count", u"7"},
-                        {u"playing", u"1"},      {u"app", u"Winamp"},    {u"search", search},
-                        {u"next", nextTitle}};
+                        {u"status", u"Playing"}, {u"source", u"Winamp"}, {u"bitrate", u"320"},    {u"khz", u"44"},
+                        {u"channels", u"2"},     {u"volume", u"50"},     {u"index", u"3"},        {u"count", u"7"},
+                        {u"playing", u"1"},      {u"app", u"Winamp"},    {u"search", search},     {u"next", nextTitle}};
     Text expectedLine = reference.Read(0, false).text;
     Reference keyReference{format, reference.values, {}};
     keyReference.values[u"pos"] = keyReference.values[u"remain"] = keyReference.values[u"percent"] = u"";

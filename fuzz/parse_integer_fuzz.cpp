@@ -23,8 +23,9 @@ std::int32_t ReferenceParse(const unsigned char* text) {
     for (; text[i] >= '0' && text[i] <= '9'; ++i) value = (value * 10 + (text[i] - '0')) % modulus;
     if (negative) value = (modulus - value) % modulus;
     // The two's-complement reading of the 32 bits, without relying on a narrowing cast.
-    std::int64_t signedValue = value >= (modulus >> 1) ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(modulus)
-                                                       : static_cast<std::int64_t>(value);
+    std::int64_t signedValue = value >= (modulus >> 1)
+                                   ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(modulus)
+                                   : static_cast<std::int64_t>(value);
     return static_cast<std::int32_t>(signedValue);
 }
 

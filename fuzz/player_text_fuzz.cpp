@@ -23,8 +23,11 @@ const LPARAM textRequests[] = {3034, 3031, 213, 214, 212, 211, 0xF00B};
 bool IsWellFormedUtf8(const char* text) {
     for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != 0;) {
         unsigned lead = *at;
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
         if (length == 0) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((at[k] & 0xC0) != 0x80) return false;
@@ -74,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(procedure(nullptr, 0, buffer.data(), 0, 0, 0) == ReturnValue, "a value, whatever the player gives");
         std::size_t length = strnlen(buffer.data(), buffer.size());
         Require(length < HostBufferCapacity(), "the text and its terminator fit the host's buffer");
-        for (std::size_t i = length + 1; i < buffer.size(); ++i) Require(buffer[i] == '\x5A', "nothing past the terminator");
+        for (std::size_t i = length + 1; i < buffer.size(); ++i)
+            Require(buffer[i] == '\x5A', "nothing past the terminator");
         Require(!HostReadsUtf8() || IsWellFormedUtf8(buffer.data()), "well-formed UTF-8 for a UTF-8 host");
         std::size_t bytesRead = 0;
         for (const sim::World::MemoryRead& read : world.memoryReads) {

@@ -64,7 +64,8 @@ bool ReferenceSideBySide(const std::vector<Word>& request, std::size_t word, con
                          std::size_t at) {
     if (word == request.size()) return true;
     for (std::size_t joined = 1; joined <= 3 && at + joined <= title.size(); ++joined)
-        if (request[word].text == JoinedWords(title, at, joined) && ReferenceSideBySide(request, word + 1, title, at + joined))
+        if (request[word].text == JoinedWords(title, at, joined) &&
+            ReferenceSideBySide(request, word + 1, title, at + joined))
             return true;
     return false;
 }
@@ -96,7 +97,7 @@ MatchRank ReferenceRank(const std::vector<Word>& request, const std::vector<Word
     return someSlip ? MatchRank::Slips : MatchRank::Beginnings;
 }
 
-const char16_t alphabet[] = {u'a', u'b', u'c', u'd', u'e', u'A', u'1', 0x00E9, 0x00C9, 0x00DF, 0x00E6, 0x0301,
+const char16_t alphabet[] = {u'a',   u'b',   u'c',   u'd', u'e',  u'A', u'1', 0x00E9, 0x00C9, 0x00DF, 0x00E6, 0x0301,
                              0x03C2, 0x03A3, 0x0451, u' ', u'\'', u'-', u'/', 0x5B87, 0x30D2, 0x30FC, 0x30FB, 0xD83C};
 
 std::u16string TakeUnits(FuzzInput& input, std::size_t most) {

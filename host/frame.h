@@ -9,9 +9,9 @@
 
 // What the host does with the data buffer once a procedure returns.
 enum HostResult : std::int32_t {
-    Continue = TINDERBOLT_CONTINUE,          // nothing; the buffer is exactly as it was on entry
-    RunCommand = TINDERBOLT_RUN_COMMAND,     // run the buffer's text as a host command line
-    ReturnValue = TINDERBOLT_RETURN_VALUE,   // hand the buffer's text to the calling script
+    Continue = TINDERBOLT_CONTINUE,         // nothing; the buffer is exactly as it was on entry
+    RunCommand = TINDERBOLT_RUN_COMMAND,    // run the buffer's text as a host command line
+    ReturnValue = TINDERBOLT_RETURN_VALUE,  // hand the buffer's text to the calling script
 };
 
 // Every export but LoadDll and UnloadDll takes the host's six arguments

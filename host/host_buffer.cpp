@@ -186,8 +186,7 @@ void AppendUtf16AsAnsi(HostText& text, const WCHAR* wide, std::size_t units) {
         std::size_t count = units - at < pieceUnits ? units - at : pieceUnits;
         if (at + count < units && IsHighSurrogate(wide[at + count - 1])) --count;
         for (std::size_t k = 0; k < count; ++k) piece[k] = static_cast<WCHAR>(Blanked(text, wide[at + k]));
-        int bytes = WideCharToMultiByte(CP_ACP, 0, piece, static_cast<int>(count), ansi, sizeof ansi, nullptr,
-                                        nullptr);
+        int bytes = WideCharToMultiByte(CP_ACP, 0, piece, static_cast<int>(count), ansi, sizeof ansi, nullptr, nullptr);
         if (bytes <= 0) {  // the system can't convert it: the text ends here
             text.full = true;
             return;
@@ -360,7 +359,8 @@ std::int32_t ParseIntegerArgument(const char* dataBuffer) {
     if (text != end && (*text == '+' || *text == '-')) ++text;
     // Unsigned arithmetic wraps exactly as the 32-bit two's-complement value should.
     std::uint32_t value = 0;
-    for (; text != end && *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    for (; text != end && *text >= '0' && *text <= '9'; ++text)
+        value = value * 10u + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
 }

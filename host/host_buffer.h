@@ -38,8 +38,7 @@ std::size_t WriteRemoteAnsiForHost(char* dataBuffer, const char* ansiText);  // 
 // 0 for an empty text, or one that does not fit capacity units or cannot be converted.
 // A text longer than mostBytes is cut there first (a character cut in two converts to
 // U+FFFD).
-std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity,
-                         std::size_t mostBytes = SIZE_MAX);
+std::size_t ReadHostText(const char* dataBuffer, WCHAR* wide, std::size_t capacity, std::size_t mostBytes = SIZE_MAX);
 
 // A remote text, appended after the length bytes of text already in dataBuffer if all of it fits with the
 // terminator, else nothing; the buffer ends after what it holds. Returns the new length. A text of more than

@@ -20,6 +20,9 @@
  *
  * Copyright (c) 2026 The Tinderbolt developers. MIT license (see LICENSE).
  */
+/* A C header for C and C++ callers, laid out by hand (the export list above all, which
+   the build reads). */
+/* clang-format off */
 #ifndef TINDERBOLT_H
 #define TINDERBOLT_H
 

@@ -9,13 +9,13 @@ constexpr std::size_t mediaTitleUnits = 512;
 constexpr std::size_t mediaNameUnits = 256;  // an artist's or an album's
 // The chosen media session, copied out of the worker's snapshot: plain data, no WinRT object.
 struct MediaFacts {
-    int status;                 // the playback status as the system numbers it (mediaStatusPlaying and the rest)
-    bool advert;                // an ad plays (IsMediaAdvert): no track for a now-playing line
+    int status;   // the playback status as the system numbers it (mediaStatusPlaying and the rest)
+    bool advert;  // an ad plays (IsMediaAdvert): no track for a now-playing line
     bool positionKnown;
-    std::int64_t positionMs;    // as of now (extrapolated while playing, held within start..end)
-    bool lengthKnown;           // both known only with a timeline (HasMediaTimeline)
-    std::int64_t lengthMs;      // end time minus start time
-    WCHAR app[mediaAppUnits];   // zero-terminated UTF-16 as the app gave them, cut on a character boundary;
+    std::int64_t positionMs;       // as of now (extrapolated while playing, held within start..end)
+    bool lengthKnown;              // both known only with a timeline (HasMediaTimeline)
+    std::int64_t lengthMs;         // end time minus start time
+    WCHAR app[mediaAppUnits];      // zero-terminated UTF-16 as the app gave them, cut on a character boundary;
     WCHAR title[mediaTitleUnits];  // control characters are not blanked here (the host writer does that)
     WCHAR artist[mediaNameUnits];  // as CreditsOf gives them
     WCHAR album[mediaNameUnits];

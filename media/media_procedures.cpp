@@ -31,20 +31,20 @@ HostResult FieldOf(char* dataBuffer, const MediaSessionCopy& session, MediaField
     std::int64_t lengthMs;
     MediaCredits credits = CreditsOf(session);
     switch (field) {
-        case MediaField::App: return TextValue(dataBuffer, session.app);
-        case MediaField::Status:
-            if (session.status < 0 || session.status >= mediaStatusCount) return EmptyValue(dataBuffer);
-            FormatIntoBuffer(dataBuffer, "%s", mediaStatusNames[session.status]);
-            return ReturnValue;
-        case MediaField::Title: return TextValue(dataBuffer, session.title);
-        case MediaField::Artist: return TextValue(dataBuffer, credits.artist, credits.artistUnits);
-        case MediaField::Album: return TextValue(dataBuffer, credits.album, credits.albumUnits);
-        case MediaField::PositionMs:
-            if (!HasMediaTimeline(session)) return EmptyValue(dataBuffer);
-            return NumberValue(dataBuffer, MediaPositionMs(session, NowTicks()));
-        case MediaField::LengthMs:
-            if (!MediaLengthMs(session, &lengthMs)) return EmptyValue(dataBuffer);
-            return NumberValue(dataBuffer, lengthMs);
+    case MediaField::App: return TextValue(dataBuffer, session.app);
+    case MediaField::Status:
+        if (session.status < 0 || session.status >= mediaStatusCount) return EmptyValue(dataBuffer);
+        FormatIntoBuffer(dataBuffer, "%s", mediaStatusNames[session.status]);
+        return ReturnValue;
+    case MediaField::Title: return TextValue(dataBuffer, session.title);
+    case MediaField::Artist: return TextValue(dataBuffer, credits.artist, credits.artistUnits);
+    case MediaField::Album: return TextValue(dataBuffer, credits.album, credits.albumUnits);
+    case MediaField::PositionMs:
+        if (!HasMediaTimeline(session)) return EmptyValue(dataBuffer);
+        return NumberValue(dataBuffer, MediaPositionMs(session, NowTicks()));
+    case MediaField::LengthMs:
+        if (!MediaLengthMs(session, &lengthMs)) return EmptyValue(dataBuffer);
+        return NumberValue(dataBuffer, lengthMs);
     }
     return EmptyValue(dataBuffer);
 }
@@ -163,8 +163,8 @@ int WINAPI SelectMediaApp(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dat
     return ChosenSessionValue(dataBuffer, MediaField::App);
 }
 
-int WINAPI MediaPlay(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI MediaPlay(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return ControlValue(dataBuffer, MediaControl::Play);
 }
 
@@ -178,18 +178,18 @@ int WINAPI MediaPlayPause(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dat
     return ControlValue(dataBuffer, MediaControl::PlayPause);
 }
 
-int WINAPI MediaStop(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI MediaStop(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return ControlValue(dataBuffer, MediaControl::Stop);
 }
 
-int WINAPI MediaNext(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI MediaNext(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return ControlValue(dataBuffer, MediaControl::Next);
 }
 
-int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI MediaPrev(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return ControlValue(dataBuffer, MediaControl::Previous);
 }
 

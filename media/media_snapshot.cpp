@@ -48,12 +48,29 @@ bool NextEntry(const WCHAR** at, ListEntry* entry) {
 // Store app is SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify; Firefox's id is a hash of
 // its folder (these two: the default one of a release and of Nightly); Microsoft's Media
 // Player (Groove's successor, under Groove's id) is Microsoft.ZuneMusic_8wekyb3d8bbwe!...
-const char appNames[] = "SpotifyMusic\0Spotify\0" "Spotify\0\0" "Chrome\0\0" "MSEdge\0Edge\0"
-                        "308046B0AF4A39CB\0Firefox\0" "6F193CCC56814779\0Firefox\0" "Firefox\0\0"
-                        "OperaWebBrowser\0Opera\0" "OperaGXWebBrowser\0Opera GX\0" "Opera\0\0" "Brave\0\0"
-                        "ZuneMusic\0Media Player\0" "ZuneVideo\0Movies & TV\0" "AppleMusicWin\0Apple Music\0"
-                        "iTunes\0\0" "foobar2000\0\0" "MusicBee\0\0" "AIMP\0\0" "VLC\0\0" "TIDAL\0\0" "Deezer\0\0"
-                        "Winamp\0\0";  // and the empty name that ends the table
+const char appNames[] =
+    "SpotifyMusic\0Spotify\0"
+    "Spotify\0\0"
+    "Chrome\0\0"
+    "MSEdge\0Edge\0"
+    "308046B0AF4A39CB\0Firefox\0"
+    "6F193CCC56814779\0Firefox\0"
+    "Firefox\0\0"
+    "OperaWebBrowser\0Opera\0"
+    "OperaGXWebBrowser\0Opera GX\0"
+    "Opera\0\0"
+    "Brave\0\0"
+    "ZuneMusic\0Media Player\0"
+    "ZuneVideo\0Movies & TV\0"
+    "AppleMusicWin\0Apple Music\0"
+    "iTunes\0\0"
+    "foobar2000\0\0"
+    "MusicBee\0\0"
+    "AIMP\0\0"
+    "VLC\0\0"
+    "TIDAL\0\0"
+    "Deezer\0\0"
+    "Winamp\0\0";  // and the empty name that ends the table
 
 // Where the units after the last mark before end begin, or 0 for none.
 std::size_t AfterLast(const WCHAR* text, std::size_t end, WCHAR mark) {
@@ -228,7 +245,8 @@ std::int64_t MediaPositionMs(const MediaSessionCopy& session, std::int64_t nowTi
     if (session.status == mediaStatusPlaying && stamped != 0 && stamped < nowTicks) {
         std::int64_t elapsed = stamped < nowTicks - longestSpan ? longestSpan : nowTicks - stamped;
         // A rate beyond any player's, or not a number, counts as none.
-        double rate = session.rateKnown && session.rate > -fastestRate && session.rate < fastestRate ? session.rate : 1.0;
+        double rate =
+            session.rateKnown && session.rate > -fastestRate && session.rate < fastestRate ? session.rate : 1.0;
         position += rate == 1.0 ? elapsed : static_cast<std::int64_t>(static_cast<double>(elapsed) * rate);
     }
     if (position < start) position = start;

@@ -17,7 +17,7 @@ struct MediaSessionCopy {
     WCHAR album[mediaNameUnits];
     WCHAR albumArtist[mediaNameUnits];
     std::int32_t trackNumber;  // 0 where the app gives none
-    std::int32_t status;  // as the system numbers it (winrt_abi.h), or -1 when it could not be read
+    std::int32_t status;       // as the system numbers it (winrt_abi.h), or -1 when it could not be read
     bool timelineKnown;
     // 100 ns ticks, start, end and position held WithinSpan; lastUpdated is a FILETIME (0: never stamped).
     std::int64_t startTicks, endTicks, positionTicks, lastUpdatedTicks;

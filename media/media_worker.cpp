@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr DWORD freshForMs = 250;        // a snapshot this old is served at once
-constexpr DWORD longestCallMs = 2000;    // no call waits longer in all
-constexpr DWORD workerBudgetMs = 1500;   // the worker's deadline for one task, within a call's wait
-constexpr DWORD idleStopMs = 60000;      // the worker ends after this long without a media call
-constexpr DWORD retryAfterMs = 60000;    // where media sessions could not be had, no new try before this
+constexpr DWORD freshForMs = 250;       // a snapshot this old is served at once
+constexpr DWORD longestCallMs = 2000;   // no call waits longer in all
+constexpr DWORD workerBudgetMs = 1500;  // the worker's deadline for one task, within a call's wait
+constexpr DWORD idleStopMs = 60000;     // the worker ends after this long without a media call
+constexpr DWORD retryAfterMs = 60000;   // where media sessions could not be had, no new try before this
 
 enum class WorkerState {
     Stopped,      // no worker: the next media call starts one
@@ -52,10 +52,10 @@ struct MediaWorker {
     // Under the lock; all of it starts as zero, so the library needs no initialised data.
     WorkerState state;
     HeldSlot<KernelObject> thread;  // the latest worker's
-    HMODULE module;       // the worker's reference on the library
+    HMODULE module;                 // the worker's reference on the library
     DWORD unavailableAt;
     DWORD lastCallAt;
-    bool openWaited;      // a call waited its whole time for the opening: the others don't
+    bool openWaited;  // a call waited its whole time for the opening: the others don't
     bool stopWanted;
     bool stopInProgress;
     bool refreshWanted;
@@ -93,9 +93,9 @@ bool EnterMediaLock() {
 bool Satisfied(const WaitingCall& call) {
     ExpectHeld(media.lock);
     switch (call.what) {
-        case Awaited::Snapshot: return media.generation >= call.wanted;
-        case Awaited::ControlSlot: return !media.controlWanted;
-        case Awaited::ControlAnswer: return false;  // answered by the worker itself
+    case Awaited::Snapshot: return media.generation >= call.wanted;
+    case Awaited::ControlSlot: return !media.controlWanted;
+    case Awaited::ControlAnswer: return false;  // answered by the worker itself
     }
     return false;
 }
@@ -200,13 +200,13 @@ DWORD WINAPI RunWorker(void*) {
 bool StartWorkerIfNone() {
     ExpectHeld(media.lock);
     switch (media.state) {
-        case WorkerState::Opening:
-        case WorkerState::Serving: return !media.stopWanted;
-        case WorkerState::Ending: return false;
-        case WorkerState::Unavailable:
-            if (GetTickCount() - media.unavailableAt < retryAfterMs) return false;
-            break;
-        case WorkerState::Stopped: break;
+    case WorkerState::Opening:
+    case WorkerState::Serving: return !media.stopWanted;
+    case WorkerState::Ending: return false;
+    case WorkerState::Unavailable:
+        if (GetTickCount() - media.unavailableAt < retryAfterMs) return false;
+        break;
+    case WorkerState::Stopped: break;
     }
     if (media.stopInProgress) return false;
     media.thread.Release();

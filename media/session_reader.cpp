@@ -100,8 +100,7 @@ HRESULT WINAPI HandlerInvoke(void* self, void*, std::int32_t) {
     return winrtOk;
 }
 
-constexpr WinrtCompletedHandlerVtbl handlerVtbl = {HandlerQueryInterface, HandlerAddRef, HandlerRelease,
-                                                   HandlerInvoke};
+constexpr WinrtCompletedHandlerVtbl handlerVtbl = {HandlerQueryInterface, HandlerAddRef, HandlerRelease, HandlerInvoke};
 
 // The operation's status through IAsyncInfo (held in *info), asyncError where it can't be read.
 std::int32_t StatusOf(void* operation, WinrtReference<WinrtAsyncInfo>& info) {
@@ -117,9 +116,12 @@ std::int32_t StatusOf(void* operation, WinrtReference<WinrtAsyncInfo>& info) {
 typedef HRESULT(WINAPI* EnabledGetter)(void* self, WinrtBoolean* enabled);
 // By MediaControl: the getter that says whether the app takes it.
 const EnabledGetter MediaPlaybackControlsVtbl::*const controlGetters[] = {
-    &MediaPlaybackControlsVtbl::get_IsPlayEnabled,         &MediaPlaybackControlsVtbl::get_IsPauseEnabled,
-    &MediaPlaybackControlsVtbl::get_IsPlayPauseToggleEnabled, &MediaPlaybackControlsVtbl::get_IsStopEnabled,
-    &MediaPlaybackControlsVtbl::get_IsNextEnabled,         &MediaPlaybackControlsVtbl::get_IsPreviousEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPlayEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPauseEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPlayPauseToggleEnabled,
+    &MediaPlaybackControlsVtbl::get_IsStopEnabled,
+    &MediaPlaybackControlsVtbl::get_IsNextEnabled,
+    &MediaPlaybackControlsVtbl::get_IsPreviousEnabled,
     &MediaPlaybackControlsVtbl::get_IsPlaybackPositionEnabled,
 };
 static_assert(sizeof controlGetters / sizeof controlGetters[0] == static_cast<int>(MediaControl::SeekTo) + 1,
@@ -332,7 +334,8 @@ bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept) {
     for (std::uint32_t i = 0; i < listed && kept->count < mostMediaSessions; ++i) {
         if (size > mostMediaSessions && !keep[i]) continue;
         WinrtReference<MediaSession> session;
-        if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session)) break;  // the list changed: what was read stands
+        if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session))
+            break;  // the list changed: what was read stands
         *kept->sessions[kept->count++].Put() = session.Detach();
     }
     return true;
@@ -343,7 +346,8 @@ void ReleaseKeptSessions(KeptSessions* kept) {
     kept->count = 0;
 }
 
-void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, MediaSessionCopy* copies, DWORD deadline) {
+void ReadMediaSessionFields(MediaSession* const* sessions, std::size_t count, MediaSessionCopy* copies,
+                            DWORD deadline) {
     if (count > mostMediaSessions) count = mostMediaSessions;
     WatchedOperation properties[mostMediaSessions];
     for (std::size_t i = 0; i < count; ++i) {

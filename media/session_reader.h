@@ -126,9 +126,10 @@ void EndOperation(WatchedOperation& watched);
 // (else emptied).
 template <typename Operation, typename Result>
 bool AwaitResults(WatchedOperation& watched, DWORD deadline, Result* result) {
-    bool taken = AwaitCompletion(watched, deadline) &&
-                 WinrtSucceeded(static_cast<Operation*>(watched.operation.Get())
-                                    ->vtbl->GetResults(watched.operation.Get(), result));
+    bool taken =
+        AwaitCompletion(watched, deadline) &&
+        WinrtSucceeded(
+            static_cast<Operation*>(watched.operation.Get())->vtbl->GetResults(watched.operation.Get(), result));
     if (!taken) *result = Result{};  // the out value of a failed call is not ours
     EndOperation(watched);
     return taken;

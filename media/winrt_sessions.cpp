@@ -36,8 +36,8 @@ bool RequestManager(DWORD deadline, WinrtReference<MediaSessionManager>& made) {
 bool RenewManagerIfDue(DWORD deadline) {
     DWORD now = GetTickCount();
     bool failed = managerFailed || !manager;
-    bool due = failed ? !renewedForFailure || now - renewedAt >= renewalAfterFailureMs
-                      : now - managerMadeAt >= managerLifeMs;
+    bool due =
+        failed ? !renewedForFailure || now - renewedAt >= renewalAfterFailureMs : now - managerMadeAt >= managerLifeMs;
     if (!due) return false;
     WinrtReference<MediaSessionManager> fresh;
     bool made = RequestManager(deadline, fresh);
@@ -88,9 +88,12 @@ int RunMediaControl(int session, MediaControl control, std::int64_t positionTick
     typedef HRESULT(WINAPI * ControlRequest)(void* self, WinrtAsyncBooleanOperation** operation);
     // By MediaControl, but for SeekTo, which takes the position.
     static const ControlRequest MediaSessionVtbl::*const requests[] = {
-        &MediaSessionVtbl::TryPlayAsync,           &MediaSessionVtbl::TryPauseAsync,
-        &MediaSessionVtbl::TryTogglePlayPauseAsync, &MediaSessionVtbl::TryStopAsync,
-        &MediaSessionVtbl::TrySkipNextAsync,       &MediaSessionVtbl::TrySkipPreviousAsync,
+        &MediaSessionVtbl::TryPlayAsync,
+        &MediaSessionVtbl::TryPauseAsync,
+        &MediaSessionVtbl::TryTogglePlayPauseAsync,
+        &MediaSessionVtbl::TryStopAsync,
+        &MediaSessionVtbl::TrySkipNextAsync,
+        &MediaSessionVtbl::TrySkipPreviousAsync,
     };
     if (session < 0 || static_cast<std::size_t>(session) >= kept.count) return -1;
     MediaSession* target = kept.sessions[session].Get();

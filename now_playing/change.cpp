@@ -15,18 +15,18 @@
 namespace {
 
 
-constexpr DWORD pollEveryMs = 200;           // while a new line holds, or a media session is read
-constexpr DWORD idlePollEveryMs = 500;       // the player's signs while nothing moves
-constexpr DWORD statusEveryMs = 500;         // the player's status, its one message among them
+constexpr DWORD pollEveryMs = 200;                // while a new line holds, or a media session is read
+constexpr DWORD idlePollEveryMs = 500;            // the player's signs while nothing moves
+constexpr DWORD statusEveryMs = 500;              // the player's status, its one message among them
 constexpr DWORD statusBesideMediaEveryMs = 1000;  // while a media session is read: as often as a timer
-constexpr DWORD statusTimeoutMs = 1000;      // as NowPlaying's own wait for it
-constexpr DWORD wholeLineEveryMs = 10000;    // for what the signs do not show ({volume}, {bitrate}, ...)
-constexpr std::size_t titleUnits = 256;      // of the player's window title, enough to tell two apart
-constexpr DWORD holdForMs = 1000;            // a state that lasts less is a flicker between tracks
-constexpr DWORD oldestSampleMs = 250;        // a media session's state may be as old as its snapshot
-constexpr DWORD pauseWhileOthersEndMs = 20;  // while an older wait is still ending
-constexpr DWORD keepMediaEveryMs = 20000;    // the media worker ends after a minute without a media call
-constexpr DWORD longestEndOfWaitsMs = 3000;  // a wait ends at its next poll, which may be asking a hung player
+constexpr DWORD statusTimeoutMs = 1000;           // as NowPlaying's own wait for it
+constexpr DWORD wholeLineEveryMs = 10000;         // for what the signs do not show ({volume}, {bitrate}, ...)
+constexpr std::size_t titleUnits = 256;           // of the player's window title, enough to tell two apart
+constexpr DWORD holdForMs = 1000;                 // a state that lasts less is a flicker between tracks
+constexpr DWORD oldestSampleMs = 250;             // a media session's state may be as old as its snapshot
+constexpr DWORD pauseWhileOthersEndMs = 20;       // while an older wait is still ending
+constexpr DWORD keepMediaEveryMs = 20000;         // the media worker ends after a minute without a media call
+constexpr DWORD longestEndOfWaitsMs = 3000;       // a wait ends at its next poll, which may be asking a hung player
 constexpr std::uint32_t longestWaitSeconds = 86400;
 constexpr std::size_t longestAlias = 64;
 constexpr std::size_t rememberedTemplates = 16;
@@ -64,8 +64,8 @@ struct Memory {
 // All of it zero at load, and under the lock. It never nests with the media worker's
 // lock: no thread holds both at once.
 LazyLock lock;
-Memory lastCalls;     // NowPlayingIfChanged's: the state of the last call for each template
-Memory lastReports;   // WaitForChange's: the state the last wait reported (or the first one began at)
+Memory lastCalls;    // NowPlayingIfChanged's: the state of the last call for each template
+Memory lastReports;  // WaitForChange's: the state the last wait reported (or the first one began at)
 unsigned uses = 0;
 HANDLE wakeWaits = nullptr;  // manual-reset: set while every wait but the newest must end
 unsigned newestWait = 0;     // a wait's ticket; StopWaiting moves it on as well
@@ -308,8 +308,8 @@ int WINAPI WaitForChange(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuff
     DWORD seconds;
     char command[longestAlias + 5];
     std::size_t templateAt;
-    if (dataBuffer == nullptr || parameters == nullptr || nopause || !ParseWait(dataBuffer, &seconds, command, &templateAt) ||
-        OnHostsOwnThread(ownerWindow))
+    if (dataBuffer == nullptr || parameters == nullptr || nopause ||
+        !ParseWait(dataBuffer, &seconds, command, &templateAt) || OnHostsOwnThread(ownerWindow))
         return Continue;
     LineWork work;
     if (!BeginLineWork(work, dataBuffer, templateAt)) return Continue;

@@ -12,22 +12,52 @@ namespace {
 const char defaultTemplate[] = "{title} [{pos}/{len}]";
 
 enum Field : unsigned char {
-    FieldTitle, FieldArtist, FieldSong, FieldAlbum, FieldPos, FieldLen, FieldRemain, FieldPercent,
-    FieldStatus, FieldSource, FieldBitrate, FieldKhz, FieldChannels, FieldVolume, FieldIndex, FieldCount,
-    FieldPlaying, FieldApp, FieldSearch, FieldNext, NoField,
+    FieldTitle,
+    FieldArtist,
+    FieldSong,
+    FieldAlbum,
+    FieldPos,
+    FieldLen,
+    FieldRemain,
+    FieldPercent,
+    FieldStatus,
+    FieldSource,
+    FieldBitrate,
+    FieldKhz,
+    FieldChannels,
+    FieldVolume,
+    FieldIndex,
+    FieldCount,
+    FieldPlaying,
+    FieldApp,
+    FieldSearch,
+    FieldNext,
+    NoField,
 };
 
 // By Field, one after the other: a table of pointers would take more than the names.
-const char fieldNames[] = "title\0artist\0song\0album\0pos\0len\0remain\0percent\0"
-                          "status\0source\0bitrate\0khz\0channels\0volume\0index\0count\0playing\0app\0search\0next";
+const char fieldNames[] =
+    "title\0artist\0song\0album\0pos\0len\0remain\0percent\0"
+    "status\0source\0bitrate\0khz\0channels\0volume\0index\0count\0playing\0app\0search\0next";
 constexpr std::size_t longestFieldName = 8;  // channels
 
 const unsigned timeFields = 1u << FieldPos | 1u << FieldRemain | 1u << FieldPercent;
 
 // What the player is asked, each at most once a call.
 enum Fact : unsigned char {
-    FactVersion, FactStatus, FactPosition, FactLength, FactBitrate, FactKhz, FactChannels, FactVolume,
-    FactIndex, FactCount, FactTitle, FactNext, factCount,
+    FactVersion,
+    FactStatus,
+    FactPosition,
+    FactLength,
+    FactBitrate,
+    FactKhz,
+    FactChannels,
+    FactVolume,
+    FactIndex,
+    FactCount,
+    FactTitle,
+    FactNext,
+    factCount,
 };
 
 using Line = NowPlayingText;
@@ -81,8 +111,7 @@ void AppendTime(Line& line, std::int64_t ms) {
     char text[32];
     if (seconds >= 3600)
         FormatIntoBuffer(text, "%I64i:%02i:%02i", hours, static_cast<std::int32_t>(minutes - hours * 60), second);
-    else
-        FormatIntoBuffer(text, "%i:%02i", static_cast<std::int32_t>(minutes), second);
+    else FormatIntoBuffer(text, "%i:%02i", static_cast<std::int32_t>(minutes), second);
     AppendAscii(line, text);
 }
 
@@ -122,10 +151,11 @@ bool AskTitle(PlayerFacts& facts) {
     if (version >= firstVersionWithPlayingTexts)
         outcome = AskForText(facts.text, RequestPlayingTitleWide, 0, TextForm::Utf16, route, &facts.title);
     if (outcome == TextOutcome::NoText && Ask(facts, FactIndex, &position)) {
-        outcome = AskForText(facts.text, RequestEntryTitleWide, AsWParam(position), TextForm::Utf16, route, &facts.title);
+        outcome =
+            AskForText(facts.text, RequestEntryTitleWide, AsWParam(position), TextForm::Utf16, route, &facts.title);
         if (outcome == TextOutcome::NoText)
-            outcome = AskForText(facts.text, RequestEntryTitle, AsWParam(position), TextForm::EightBit, route,
-                                 &facts.title);
+            outcome =
+                AskForText(facts.text, RequestEntryTitle, AsWParam(position), TextForm::EightBit, route, &facts.title);
     }
     if (outcome == TextOutcome::NoText) outcome = ReadWindowTitle(facts.text, route, &facts.title);
     return outcome == TextOutcome::Written;
@@ -139,9 +169,11 @@ struct FactRequest {
     std::int16_t argument;
 };
 const FactRequest factRequests[] = {
-    {RequestVersion, 0},       {RequestPlayStatus, 0},           {RequestTrackTime, 0},     {RequestTrackTime, 2},
-    {RequestTrackInfo, 1},     {RequestTrackInfo, 0},            {RequestTrackInfo, 2},
-    {RequestCurrentVolume, volumeQuery}, {RequestPlaylistPosition, 0}, {RequestPlaylistLength, 0},
+    {RequestVersion, 0},          {RequestPlayStatus, 0},
+    {RequestTrackTime, 0},        {RequestTrackTime, 2},
+    {RequestTrackInfo, 1},        {RequestTrackInfo, 0},
+    {RequestTrackInfo, 2},        {RequestCurrentVolume, volumeQuery},
+    {RequestPlaylistPosition, 0}, {RequestPlaylistLength, 0},
 };
 
 bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
@@ -153,7 +185,8 @@ bool AskFresh(PlayerFacts& facts, Fact fact, std::int32_t* value) {
     if (fact == FactLength) return AskLength(facts, value);
     const FactRequest& request = factRequests[fact];
     // -1 is the player's "no position".
-    return AskRequest(facts, request.code, AsWParam(request.argument), value) && !(fact == FactPosition && *value == -1);
+    return AskRequest(facts, request.code, AsWParam(request.argument), value) &&
+           !(fact == FactPosition && *value == -1);
 }
 
 // The fact, asked the first time only; false when it is unknown.
@@ -225,12 +258,13 @@ void AppendPercentEncoded(Line& line, const WCHAR* text, std::size_t units) {
         unsigned char bytes[4];
         int count = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
         static const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
-        for (int k = count - 1; k > 0; --k, codePoint >>= 6) bytes[k] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        for (int k = count - 1; k > 0; --k, codePoint >>= 6)
+            bytes[k] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
         bytes[0] = static_cast<unsigned char>(leads[count - 1] | codePoint);
         for (int k = 0; k < count; ++k) {
             unsigned char byte = bytes[k];
-            bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                              byte == '-' || byte == '.' || byte == '_' || byte == '~';
+            bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                              (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
             if (unreserved) {
                 WCHAR unit = byte;
                 Append(line, &unit, 1);
@@ -243,7 +277,8 @@ void AppendPercentEncoded(Line& line, const WCHAR* text, std::size_t units) {
 }
 
 // {search}: "artist title", or the title alone, for a web address.
-void AppendSearch(Line& line, const WCHAR* artist, std::size_t artistUnits, const WCHAR* title, std::size_t titleUnits) {
+void AppendSearch(Line& line, const WCHAR* artist, std::size_t artistUnits, const WCHAR* title,
+                  std::size_t titleUnits) {
     if (artistUnits != 0 && artist[0] != 0) {
         AppendPercentEncoded(line, artist, artistUnits);
         AppendAscii(line, "%20");
@@ -279,78 +314,74 @@ void AppendPlayerField(Line& line, NowPlayingWork& work, Field field) {
     PlayerFacts& facts = work.facts;
     std::int32_t value, position = 0, length = 0;
     for (const NumberField& number : numberFields)
-        if (number.field == field && Ask(facts, number.fact, &value)) AppendNumber(line, std::int64_t{value} + number.addend);
+        if (number.field == field && Ask(facts, number.fact, &value))
+            AppendNumber(line, std::int64_t{value} + number.addend);
     const WCHAR* title;
     std::size_t units;
     switch (field) {
-        case FieldTitle:
-        case FieldArtist:
-        case FieldSong:
-        case FieldSearch: {
-            if (!AskWideTitle(facts, &title, &units)) break;
-            std::size_t separator = ArtistSeparator(title, units);
-            std::size_t songStart = separator == units ? 0 : separator + 3;
-            if (field == FieldTitle) Append(line, title, units);
-            if (field == FieldArtist && separator != units) Append(line, title, separator);
-            if (field == FieldSong) Append(line, title + songStart, units - songStart);
-            if (field == FieldSearch)
-                AppendSearch(line, title, separator == units ? 0 : separator, title + songStart, units - songStart);
-            break;
-        }
-        case FieldPos:
-        case FieldLen:
-        case FieldRemain:
-        case FieldPercent: {
-            bool positionKnown = field != FieldLen && Ask(facts, FactPosition, &position) && position >= 0;
-            bool lengthKnown = field != FieldPos && Ask(facts, FactLength, &length);
-            AppendTimes(line, field, positionKnown, position, lengthKnown, length);
-            break;
-        }
-        case FieldStatus:
-            AppendAscii(line, work.state == SourceState::Playing ? "Playing" : "Paused");
-            break;
-        case FieldSource:
-        case FieldApp:
-            AppendAscii(line, "Winamp");
-            break;
-        case FieldNext:
-            if (Ask(facts, FactNext, &value)) Append(line, facts.nextTitle, facts.nextUnits);
-            break;
-        case FieldVolume:
-            // The nearest whole percent of 255.
-            if (Ask(facts, FactVolume, &value)) AppendNumber(line, DivideTowardZero(std::int64_t{value} * 100 + 127, 255));
-            break;
-        default:
-            break;  // the album: the player knows none apart from the title
+    case FieldTitle:
+    case FieldArtist:
+    case FieldSong:
+    case FieldSearch: {
+        if (!AskWideTitle(facts, &title, &units)) break;
+        std::size_t separator = ArtistSeparator(title, units);
+        std::size_t songStart = separator == units ? 0 : separator + 3;
+        if (field == FieldTitle) Append(line, title, units);
+        if (field == FieldArtist && separator != units) Append(line, title, separator);
+        if (field == FieldSong) Append(line, title + songStart, units - songStart);
+        if (field == FieldSearch)
+            AppendSearch(line, title, separator == units ? 0 : separator, title + songStart, units - songStart);
+        break;
+    }
+    case FieldPos:
+    case FieldLen:
+    case FieldRemain:
+    case FieldPercent: {
+        bool positionKnown = field != FieldLen && Ask(facts, FactPosition, &position) && position >= 0;
+        bool lengthKnown = field != FieldPos && Ask(facts, FactLength, &length);
+        AppendTimes(line, field, positionKnown, position, lengthKnown, length);
+        break;
+    }
+    case FieldStatus: AppendAscii(line, work.state == SourceState::Playing ? "Playing" : "Paused"); break;
+    case FieldSource:
+    case FieldApp: AppendAscii(line, "Winamp"); break;
+    case FieldNext:
+        if (Ask(facts, FactNext, &value)) Append(line, facts.nextTitle, facts.nextUnits);
+        break;
+    case FieldVolume:
+        // The nearest whole percent of 255.
+        if (Ask(facts, FactVolume, &value)) AppendNumber(line, DivideTowardZero(std::int64_t{value} * 100 + 127, 255));
+        break;
+    default: break;  // the album: the player knows none apart from the title
     }
 }
 
 // A media session knows no stream facts, volume or playlist: those fields stay empty.
 void AppendMediaField(Line& line, const MediaFacts& media, Field field) {
     switch (field) {
-        case FieldTitle:
-            if (media.artist[0] != 0) {
-                AppendText(line, media.artist);
-                AppendAscii(line, " - ");
-            }
-            AppendText(line, media.title);
-            break;
-        case FieldArtist: AppendText(line, media.artist); break;
-        case FieldSong: AppendText(line, media.title); break;
-        case FieldAlbum: AppendText(line, media.album); break;
-        case FieldPos:
-        case FieldLen:
-        case FieldRemain:
-        case FieldPercent:
-            AppendTimes(line, field, media.positionKnown, media.positionMs, media.lengthKnown, media.lengthMs);
-            break;
-        case FieldStatus:
-            if (media.status >= 0 && media.status < mediaStatusCount) AppendAscii(line, mediaStatusNames[media.status]);
-            break;
-        case FieldSource: AppendText(line, media.app); break;
-        case FieldApp: AppendAppName(line, media.app); break;
-        case FieldSearch: AppendSearch(line, media.artist, SIZE_MAX, media.title, SIZE_MAX); break;
-        default: break;
+    case FieldTitle:
+        if (media.artist[0] != 0) {
+            AppendText(line, media.artist);
+            AppendAscii(line, " - ");
+        }
+        AppendText(line, media.title);
+        break;
+    case FieldArtist: AppendText(line, media.artist); break;
+    case FieldSong: AppendText(line, media.title); break;
+    case FieldAlbum: AppendText(line, media.album); break;
+    case FieldPos:
+    case FieldLen:
+    case FieldRemain:
+    case FieldPercent:
+        AppendTimes(line, field, media.positionKnown, media.positionMs, media.lengthKnown, media.lengthMs);
+        break;
+    case FieldStatus:
+        if (media.status >= 0 && media.status < mediaStatusCount) AppendAscii(line, mediaStatusNames[media.status]);
+        break;
+    case FieldSource: AppendText(line, media.app); break;
+    case FieldApp: AppendAppName(line, media.app); break;
+    case FieldSearch: AppendSearch(line, media.artist, SIZE_MAX, media.title, SIZE_MAX); break;
+    default: break;
     }
 }
 
@@ -415,8 +446,8 @@ enum class Piece : unsigned char { Brace, Escape, Field, Cut, Condition, AsWritt
 struct TemplatePiece {
     Piece kind;
     Field field;
-    bool whenEmpty;  // {!name:...}
-    unsigned most;   // {name:N}
+    bool whenEmpty;     // {!name:...}
+    unsigned most;      // {name:N}
     std::size_t units;  // of the template; for a condition, its head "{?name:"
 };
 
@@ -516,30 +547,24 @@ void FillLine(Line& line, const WCHAR* format, const std::size_t* partner, NowPl
         }
         TemplatePiece piece = PieceAt(format + i);
         switch (piece.kind) {
-            case Piece::Field:
-                AppendField(line, work, piece.field, leftOut);
-                break;
-            case Piece::Cut: {
-                std::size_t start = line.length;
-                AppendField(line, work, piece.field, leftOut);
-                CutField(line, start, piece.most);
-                break;
-            }
-            case Piece::Condition:
-                if (partner[i] == 0) {
-                    piece.units = 1;  // never closed: a "{" as written
-                    Append(line, format + i, 1);
-                } else if (FieldIsEmpty(work, piece.field, leftOut) != piece.whenEmpty) {
-                    piece.units = partner[i] - i;  // past its "}"
-                }
-                break;
-            case Piece::AsWritten:
-                Append(line, format + i, piece.units);
-                break;
-            case Piece::Escape:
-            case Piece::Brace:
+        case Piece::Field: AppendField(line, work, piece.field, leftOut); break;
+        case Piece::Cut: {
+            std::size_t start = line.length;
+            AppendField(line, work, piece.field, leftOut);
+            CutField(line, start, piece.most);
+            break;
+        }
+        case Piece::Condition:
+            if (partner[i] == 0) {
+                piece.units = 1;  // never closed: a "{" as written
                 Append(line, format + i, 1);
-                break;
+            } else if (FieldIsEmpty(work, piece.field, leftOut) != piece.whenEmpty) {
+                piece.units = partner[i] - i;  // past its "}"
+            }
+            break;
+        case Piece::AsWritten: Append(line, format + i, piece.units); break;
+        case Piece::Escape:
+        case Piece::Brace: Append(line, format + i, 1); break;
         }
         i += piece.units;
     }
@@ -570,7 +595,8 @@ constexpr UINT playerStatusMs = 1000;
 bool AskStatus(PlayerFacts& facts, std::int32_t* status) {
     const unsigned bit = 1u << FactStatus;
     facts.asked |= bit;
-    if (AskPlayerWithin(facts.window, RequestPlayStatus, 0, playerStatusMs, &facts.values[FactStatus])) facts.known |= bit;
+    if (AskPlayerWithin(facts.window, RequestPlayStatus, 0, playerStatusMs, &facts.values[FactStatus]))
+        facts.known |= bit;
     *status = facts.values[FactStatus];
     return (facts.known & bit) != 0;
 }

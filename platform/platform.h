@@ -177,8 +177,8 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // SHELL32
-HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters,
-                        const char* directory, int showCommand);
+HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const char* parameters, const char* directory,
+                        int showCommand);
 LONG SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
 
 // KERNEL32

@@ -26,7 +26,9 @@ struct WinrtStringHeader {
     void* reserved[6];
 };
 
-constexpr HRESULT WinrtError(std::uint32_t code) { return static_cast<HRESULT>(static_cast<std::int32_t>(code)); }
+constexpr HRESULT WinrtError(std::uint32_t code) {
+    return static_cast<HRESULT>(static_cast<std::int32_t>(code));
+}
 constexpr HRESULT winrtOk = 0;
 constexpr HRESULT winrtFalse = 1;
 constexpr HRESULT winrtNotImplemented = WinrtError(0x80004001u);
@@ -44,7 +46,9 @@ constexpr HRESULT rpcServerUnavailable = WinrtError(0x800706BAu);  // RPC_S_SERV
 constexpr HRESULT rpcCallFailed = WinrtError(0x800706BEu);         // RPC_S_CALL_FAILED
 constexpr HRESULT rpcDisconnected = WinrtError(0x80010108u);       // RPC_E_DISCONNECTED
 constexpr HRESULT rpcServerDied = WinrtError(0x80010012u);         // RPC_E_SERVER_DIED_DNE
-constexpr bool WinrtSucceeded(HRESULT result) { return result >= 0; }
+constexpr bool WinrtSucceeded(HRESULT result) {
+    return result >= 0;
+}
 
 // RoInitialize's apartments.
 constexpr std::int32_t winrtSingleThreaded = 0;
@@ -74,7 +78,8 @@ constexpr std::int32_t mediaRepeatTrack = 1;
 constexpr std::int32_t mediaRepeatList = 2;
 
 // The one class that is activated; the others come from its methods.
-constexpr char mediaSessionManagerClassName[] = "Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager";
+constexpr char mediaSessionManagerClassName[] =
+    "Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager";
 
 // A zero-terminated ASCII text as UTF-16 units, made at compile time (the two platforms
 // spell wide literals differently).
@@ -99,33 +104,48 @@ constexpr GUID iidInspectable = {0xaf86e2e0, 0xb12d, 0x4c6a, {0x9c, 0x5a, 0xd7, 
 constexpr GUID iidActivationFactory = {0x00000035, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr GUID iidAsyncInfo = {0x00000036, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-constexpr GUID iidMediaSessionManagerStatics = {0x2050c4ee, 0x11a0, 0x57de, {0xae, 0xd7, 0xc9, 0x7c, 0x70, 0x33, 0x82, 0x45}};
+constexpr GUID iidMediaSessionManagerStatics = {
+    0x2050c4ee, 0x11a0, 0x57de, {0xae, 0xd7, 0xc9, 0x7c, 0x70, 0x33, 0x82, 0x45}};
 constexpr GUID iidMediaSessionManager = {0xcace8eac, 0xe86e, 0x504a, {0xab, 0x31, 0x5f, 0xf8, 0xff, 0x1b, 0xce, 0x49}};
 constexpr GUID iidMediaSession = {0x7148c835, 0x9b14, 0x5ae2, {0xab, 0x85, 0xdc, 0x9b, 0x1c, 0x14, 0xe1, 0xa8}};
 constexpr GUID iidMediaProperties = {0x68856cf6, 0xadb4, 0x54b2, {0xac, 0x16, 0x05, 0x83, 0x79, 0x07, 0xac, 0xb6}};
 constexpr GUID iidMediaTimeline = {0xede34136, 0x6f25, 0x588d, {0x8e, 0xcf, 0xea, 0x5b, 0x67, 0x35, 0xaa, 0xa5}};
 constexpr GUID iidMediaPlaybackInfo = {0x94b4b6cf, 0xe8ba, 0x51ad, {0x87, 0xa7, 0xc1, 0x0a, 0xde, 0x10, 0x61, 0x27}};
-constexpr GUID iidMediaPlaybackControls = {0x6501a3e6, 0xbc7a, 0x503a, {0xbb, 0x1b, 0x68, 0xf1, 0x58, 0xf3, 0xfb, 0x03}};
+constexpr GUID iidMediaPlaybackControls = {
+    0x6501a3e6, 0xbc7a, 0x503a, {0xbb, 0x1b, 0x68, 0xf1, 0x58, 0xf3, 0xfb, 0x03}};
 
-constexpr GUID iidAsyncOperationOfManager = {0x3eec115e, 0x7346, 0x5c27, {0x8c, 0x5f, 0xda, 0x78, 0x51, 0x4a, 0x27, 0x7b}};
-constexpr GUID iidAsyncOperationOfMediaProperties = {0xb185e6f3, 0xe0d8, 0x51cb, {0x91, 0x3f, 0xc9, 0x8d, 0x48, 0xc9, 0x3c, 0x46}};
-constexpr GUID iidAsyncOperationOfBoolean = {0xcdb5efb3, 0x5788, 0x509d, {0x9b, 0xe1, 0x71, 0xcc, 0xb8, 0xa3, 0x36, 0x2a}};
+constexpr GUID iidAsyncOperationOfManager = {
+    0x3eec115e, 0x7346, 0x5c27, {0x8c, 0x5f, 0xda, 0x78, 0x51, 0x4a, 0x27, 0x7b}};
+constexpr GUID iidAsyncOperationOfMediaProperties = {
+    0xb185e6f3, 0xe0d8, 0x51cb, {0x91, 0x3f, 0xc9, 0x8d, 0x48, 0xc9, 0x3c, 0x46}};
+constexpr GUID iidAsyncOperationOfBoolean = {
+    0xcdb5efb3, 0x5788, 0x509d, {0x9b, 0xe1, 0x71, 0xcc, 0xb8, 0xa3, 0x36, 0x2a}};
 constexpr GUID iidVectorViewOfSession = {0x9b2672da, 0x5088, 0x5a1d, {0xac, 0xd9, 0xa3, 0xfc, 0x5e, 0xf1, 0xcf, 0xa4}};
 constexpr GUID iidVectorViewOfString = {0x2f13c006, 0xa03a, 0x5f69, {0xb0, 0x90, 0x75, 0xa4, 0x3e, 0x33, 0x42, 0x3e}};
 constexpr GUID iidReferenceOfBoolean = {0x3c00fd60, 0x2950, 0x5939, {0xa2, 0x1a, 0x2d, 0x12, 0xc5, 0xa0, 0x1b, 0x8a}};
 constexpr GUID iidReferenceOfDouble = {0x2f2d6c29, 0x5473, 0x5f3e, {0x92, 0xe7, 0x96, 0x57, 0x2b, 0xb9, 0x90, 0xe2}};
-constexpr GUID iidReferenceOfRepeatMode = {0x50a7f41f, 0x58d5, 0x5c4d, {0x94, 0x75, 0x8d, 0xd1, 0xac, 0xd6, 0x58, 0x36}};
-constexpr GUID iidReferenceOfPlaybackType = {0xe289f7d8, 0x6ba7, 0x50ab, {0x9f, 0x13, 0x6e, 0x4e, 0x51, 0xd1, 0x5c, 0xa4}};
-constexpr GUID iidCompletedHandlerOfManager = {0x10f0074e, 0x923d, 0x5510, {0x8f, 0x4a, 0xdd, 0xe3, 0x77, 0x54, 0xca, 0x0e}};
-constexpr GUID iidCompletedHandlerOfMediaProperties = {0x84593a3d, 0x951a, 0x55b6, {0x83, 0x53, 0x52, 0x05, 0xe5, 0x77, 0x79, 0x7b}};
-constexpr GUID iidCompletedHandlerOfBoolean = {0xc1d3d1a2, 0xae17, 0x5a5f, {0xb5, 0xa2, 0xbd, 0xcc, 0x88, 0x44, 0x88, 0x9a}};
+constexpr GUID iidReferenceOfRepeatMode = {
+    0x50a7f41f, 0x58d5, 0x5c4d, {0x94, 0x75, 0x8d, 0xd1, 0xac, 0xd6, 0x58, 0x36}};
+constexpr GUID iidReferenceOfPlaybackType = {
+    0xe289f7d8, 0x6ba7, 0x50ab, {0x9f, 0x13, 0x6e, 0x4e, 0x51, 0xd1, 0x5c, 0xa4}};
+constexpr GUID iidCompletedHandlerOfManager = {
+    0x10f0074e, 0x923d, 0x5510, {0x8f, 0x4a, 0xdd, 0xe3, 0x77, 0x54, 0xca, 0x0e}};
+constexpr GUID iidCompletedHandlerOfMediaProperties = {
+    0x84593a3d, 0x951a, 0x55b6, {0x83, 0x53, 0x52, 0x05, 0xe5, 0x77, 0x79, 0x7b}};
+constexpr GUID iidCompletedHandlerOfBoolean = {
+    0xc1d3d1a2, 0xae17, 0x5a5f, {0xb5, 0xa2, 0xbd, 0xcc, 0x88, 0x44, 0x88, 0x9a}};
 
 // Event handlers, for completeness: nothing here registers one.
-constexpr GUID iidCurrentSessionChangedHandler = {0x228bd0ed, 0x1fa2, 0x5e9b, {0xa6, 0xec, 0x42, 0x56, 0x61, 0x73, 0x10, 0x3b}};
-constexpr GUID iidSessionsChangedHandler = {0x2e2a8630, 0xdc8c, 0x530a, {0x97, 0x46, 0xbc, 0x98, 0x4d, 0x4b, 0x02, 0x9e}};
-constexpr GUID iidMediaPropertiesChangedHandler = {0x0f2ce2b7, 0xafa7, 0x5ed0, {0x8c, 0xb6, 0x8c, 0x40, 0xcf, 0x9b, 0x3a, 0x5f}};
-constexpr GUID iidPlaybackInfoChangedHandler = {0x2bdf1426, 0xd41f, 0x5896, {0x89, 0x7f, 0xef, 0xc0, 0xb0, 0xfa, 0x73, 0x92}};
-constexpr GUID iidTimelinePropertiesChangedHandler = {0xe8bf62af, 0xfac1, 0x5fff, {0x90, 0x53, 0x0b, 0xf1, 0x91, 0xae, 0x77, 0x7e}};
+constexpr GUID iidCurrentSessionChangedHandler = {
+    0x228bd0ed, 0x1fa2, 0x5e9b, {0xa6, 0xec, 0x42, 0x56, 0x61, 0x73, 0x10, 0x3b}};
+constexpr GUID iidSessionsChangedHandler = {
+    0x2e2a8630, 0xdc8c, 0x530a, {0x97, 0x46, 0xbc, 0x98, 0x4d, 0x4b, 0x02, 0x9e}};
+constexpr GUID iidMediaPropertiesChangedHandler = {
+    0x0f2ce2b7, 0xafa7, 0x5ed0, {0x8c, 0xb6, 0x8c, 0x40, 0xcf, 0x9b, 0x3a, 0x5f}};
+constexpr GUID iidPlaybackInfoChangedHandler = {
+    0x2bdf1426, 0xd41f, 0x5896, {0x89, 0x7f, 0xef, 0xc0, 0xb0, 0xfa, 0x73, 0x92}};
+constexpr GUID iidTimelinePropertiesChangedHandler = {
+    0xe8bf62af, 0xfac1, 0x5fff, {0x90, 0x53, 0x0b, 0xf1, 0x91, 0xae, 0x77, 0x7e}};
 
 constexpr bool SameGuid(const GUID& a, const GUID& b) {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
@@ -232,8 +252,8 @@ struct WinrtObjectVectorViewVtbl {
     HRESULT(WINAPI* GetAt)(void* self, std::uint32_t index, void** item);  // winrtBounds past the end
     HRESULT(WINAPI* get_Size)(void* self, std::uint32_t* size);
     HRESULT(WINAPI* IndexOf)(void* self, void* item, std::uint32_t* index, WinrtBoolean* found);
-    HRESULT(WINAPI* GetMany)(void* self, std::uint32_t start, std::uint32_t capacity, void** items,
-                             std::uint32_t* actual);
+    HRESULT(WINAPI* GetMany)
+    (void* self, std::uint32_t start, std::uint32_t capacity, void** items, std::uint32_t* actual);
 };
 struct WinrtObjectVectorView {
     const WinrtObjectVectorViewVtbl* vtbl;
@@ -245,8 +265,8 @@ struct WinrtStringVectorViewVtbl {
     HRESULT(WINAPI* GetAt)(void* self, std::uint32_t index, HSTRING* item);
     HRESULT(WINAPI* get_Size)(void* self, std::uint32_t* size);
     HRESULT(WINAPI* IndexOf)(void* self, HSTRING item, std::uint32_t* index, WinrtBoolean* found);
-    HRESULT(WINAPI* GetMany)(void* self, std::uint32_t start, std::uint32_t capacity, HSTRING* items,
-                             std::uint32_t* actual);
+    HRESULT(WINAPI* GetMany)
+    (void* self, std::uint32_t start, std::uint32_t capacity, HSTRING* items, std::uint32_t* actual);
 };
 struct WinrtStringVectorView {
     const WinrtStringVectorViewVtbl* vtbl;
@@ -298,11 +318,13 @@ struct MediaSessionVtbl {
     HRESULT(WINAPI* TryChangeChannelUpAsync)(void* self, WinrtAsyncBooleanOperation** operation);
     HRESULT(WINAPI* TryChangeChannelDownAsync)(void* self, WinrtAsyncBooleanOperation** operation);
     HRESULT(WINAPI* TryTogglePlayPauseAsync)(void* self, WinrtAsyncBooleanOperation** operation);
-    HRESULT(WINAPI* TryChangeAutoRepeatModeAsync)(void* self, std::int32_t mode, WinrtAsyncBooleanOperation** operation);
+    HRESULT(WINAPI* TryChangeAutoRepeatModeAsync)
+    (void* self, std::int32_t mode, WinrtAsyncBooleanOperation** operation);
     HRESULT(WINAPI* TryChangePlaybackRateAsync)(void* self, double rate, WinrtAsyncBooleanOperation** operation);
-    HRESULT(WINAPI* TryChangeShuffleActiveAsync)(void* self, WinrtBoolean active, WinrtAsyncBooleanOperation** operation);
-    HRESULT(WINAPI* TryChangePlaybackPositionAsync)(void* self, std::int64_t positionTicks,
-                                                     WinrtAsyncBooleanOperation** operation);
+    HRESULT(WINAPI* TryChangeShuffleActiveAsync)
+    (void* self, WinrtBoolean active, WinrtAsyncBooleanOperation** operation);
+    HRESULT(WINAPI* TryChangePlaybackPositionAsync)
+    (void* self, std::int64_t positionTicks, WinrtAsyncBooleanOperation** operation);
     HRESULT(WINAPI* add_TimelinePropertiesChanged)(void* self, void* handler, std::int64_t* token);
     HRESULT(WINAPI* remove_TimelinePropertiesChanged)(void* self, std::int64_t token);
     HRESULT(WINAPI* add_PlaybackInfoChanged)(void* self, void* handler, std::int64_t* token);
@@ -351,9 +373,9 @@ struct MediaPlaybackInfoVtbl {
     WinrtInspectableSlots inspectable;
     HRESULT(WINAPI* get_Controls)(void* self, MediaPlaybackControls** controls);
     HRESULT(WINAPI* get_PlaybackStatus)(void* self, std::int32_t* status);
-    HRESULT(WINAPI* get_PlaybackType)(void* self, WinrtInt32Reference** type);        // may be null
-    HRESULT(WINAPI* get_AutoRepeatMode)(void* self, WinrtInt32Reference** mode);      // may be null
-    HRESULT(WINAPI* get_PlaybackRate)(void* self, WinrtDoubleReference** rate);       // may be null
+    HRESULT(WINAPI* get_PlaybackType)(void* self, WinrtInt32Reference** type);         // may be null
+    HRESULT(WINAPI* get_AutoRepeatMode)(void* self, WinrtInt32Reference** mode);       // may be null
+    HRESULT(WINAPI* get_PlaybackRate)(void* self, WinrtDoubleReference** rate);        // may be null
     HRESULT(WINAPI* get_IsShuffleActive)(void* self, WinrtBooleanReference** active);  // may be null
 };
 struct MediaPlaybackInfo {
@@ -389,7 +411,7 @@ typedef HRESULT(WINAPI* RoGetActivationFactoryFunction)(HSTRING className, const
 typedef HRESULT(WINAPI* WindowsCreateStringFunction)(const WCHAR* text, std::uint32_t length, HSTRING* string);
 // The text must outlive the string; nothing is allocated and nothing is to be deleted.
 typedef HRESULT(WINAPI* WindowsCreateStringReferenceFunction)(const WCHAR* text, std::uint32_t length,
-                                                               WinrtStringHeader* header, HSTRING* string);
+                                                              WinrtStringHeader* header, HSTRING* string);
 typedef HRESULT(WINAPI* WindowsDeleteStringFunction)(HSTRING string);
 // Never null: a null string gives an empty text.
 typedef const WCHAR*(WINAPI* WindowsGetStringRawBufferFunction)(HSTRING string, std::uint32_t* length);

@@ -96,7 +96,8 @@ WCHAR FoldCase(WCHAR unit) {
 
 SearchUnit SearchUnitKind(WCHAR unit) {
     if (unit < 0x80) {
-        bool alphanumeric = (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+        bool alphanumeric =
+            (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
         return alphanumeric ? SearchUnit::Letter : SearchUnit::Separator;
     }
     std::size_t low = 0, high = sizeof unitKinds / sizeof unitKinds[0];  // the row is the last below high

@@ -118,8 +118,8 @@ int WINAPI Restart(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/
     return SendSetting(ownerWindow, nopause, RequestRestart, 0);
 }
 
-int WINAPI ShuffleOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                     BOOL /*show*/, BOOL nopause) {
+int WINAPI ShuffleOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                     BOOL nopause) {
     return SendSetting(ownerWindow, nopause, RequestShuffle, 1);
 }
 
@@ -128,13 +128,13 @@ int WINAPI ShuffleOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffe
     return SendSetting(ownerWindow, nopause, RequestShuffle, 0);
 }
 
-int WINAPI RepeatOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                    BOOL /*show*/, BOOL nopause) {
+int WINAPI RepeatOn(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                    BOOL nopause) {
     return SendSetting(ownerWindow, nopause, RequestRepeat, 1);
 }
 
-int WINAPI RepeatOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/,
-                     BOOL /*show*/, BOOL nopause) {
+int WINAPI RepeatOff(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffer*/, char* /*parameters*/, BOOL /*show*/,
+                     BOOL nopause) {
     return SendSetting(ownerWindow, nopause, RequestRepeat, 0);
 }
 

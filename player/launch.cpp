@@ -27,7 +27,8 @@ bool NamesAProgram(const char* path) {
     if (length < sizeof suffix - 1) return false;
     const char* ending = path + length - (sizeof suffix - 1);
     for (std::size_t i = 0; i < sizeof suffix - 1; ++i) {
-        char c = ending[i] >= 'A' && ending[i] <= 'Z' ? static_cast<char>(ending[i] - 'A' + 'a') : ending[i];  // any case
+        char c =
+            ending[i] >= 'A' && ending[i] <= 'Z' ? static_cast<char>(ending[i] - 'A' + 'a') : ending[i];  // any case
         if (c != suffix[i]) return false;
     }
     return true;
@@ -101,4 +102,3 @@ int WINAPI OpenWinAmp(HWND ownerWindow, HWND /*activeWindow*/, char* /*dataBuffe
         ShowErrorBox(ownerWindow, nopause, launchFailureMessage);
     return Continue;
 }
-

@@ -39,16 +39,16 @@ enum PlayerPlayStatus : std::int32_t {
 enum PlayerRequestCode : LPARAM {
     RequestVersion = 0,
     RequestPlayStatus = 104,
-    RequestTrackTime = 105,     // wParam 0: position in ms; 1: length in s
+    RequestTrackTime = 105,  // wParam 0: position in ms; 1: length in s
     RequestSetPlaylistPosition = 121,
     RequestSetVolume = 122,
     RequestSetPanning = 123,
     RequestPlaylistLength = 124,
     RequestPlaylistPosition = 125,
-    RequestTrackInfo = 126,     // wParam 0: sample rate; 1: bit rate; 2: channels
+    RequestTrackInfo = 126,  // wParam 0: sample rate; 1: bit rate; 2: channels
     RequestRestart = 135,
-    RequestShuffle = 252,       // wParam 1 on, 0 off
-    RequestRepeat = 253,        // wParam 1 on, 0 off
+    RequestShuffle = 252,  // wParam 1 on, 0 off
+    RequestRepeat = 253,   // wParam 1 on, 0 off
 };
 
 extern const char playerWindowClass[];

@@ -43,7 +43,8 @@ TextOutcome ReadPlayingText(PlayerText& text, LPARAM playingWide, LPARAM entryWi
     std::int32_t version, position;
     if (!AskPlayerQuietly(RequestVersion, 0, &version)) return TextOutcome::NoAnswer;
     TextOutcome outcome = TextOutcome::NoText;
-    if (version >= firstVersionWithPlayingTexts) outcome = AskForText(text, playingWide, 0, TextForm::Utf16, route, read);
+    if (version >= firstVersionWithPlayingTexts)
+        outcome = AskForText(text, playingWide, 0, TextForm::Utf16, route, read);
     if (outcome != TextOutcome::NoText) return outcome;
     if (!AskPlayerQuietly(RequestPlaylistPosition, 0, &position)) return TextOutcome::NoAnswer;
     outcome = AskForText(text, entryWide, AsWParam(position), TextForm::Utf16, route, read);
@@ -106,8 +107,10 @@ long ReadPlayerText(HANDLE process, std::uint32_t address, unsigned char* text, 
         if (piece > wanted - have) piece = wanted - have;
         SIZE_T read = 0;
         // A text that would run past the top of the address space is none.
-        if (from < address || !ReadProcessMemory(process, reinterpret_cast<const void*>(std::uintptr_t{from}),
-                                                 text + have, piece, &read) || read != piece)
+        if (from < address ||
+            !ReadProcessMemory(process, reinterpret_cast<const void*>(std::uintptr_t{from}), text + have, piece,
+                               &read) ||
+            read != piece)
             return -1;
         for (std::uint32_t end = have + piece; have < end; have += unitBytes)
             if (text[have] == 0 && text[have + unitBytes - 1] == 0) return static_cast<long>(have / unitBytes);
@@ -152,10 +155,8 @@ TextOutcome ReadAnsweredText(PlayerText& text, std::int32_t answer, TextForm for
     int wideUnits = emulator != 1 ? 0
                                   : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, narrow, static_cast<int>(length),
                                                         text.wide, static_cast<int>(longestPlayerText));
-    if (wideUnits > 0)
-        *read = ReadText{text.wide, nullptr, static_cast<std::size_t>(wideUnits)};
-    else
-        *read = ReadText{nullptr, narrow, length};
+    if (wideUnits > 0) *read = ReadText{text.wide, nullptr, static_cast<std::size_t>(wideUnits)};
+    else *read = ReadText{nullptr, narrow, length};
     return TextOutcome::Written;
 }
 
@@ -167,10 +168,8 @@ TextOutcome AskForText(PlayerText& text, LPARAM requestCode, WPARAM argument, Te
 }
 
 void WriteReadText(char* dataBuffer, const ReadText& read) {
-    if (read.wide != nullptr)
-        WriteRemoteTextForHost(dataBuffer, read.wide, read.length);
-    else
-        WriteRemoteAnsiForHost(dataBuffer, read.ansi);
+    if (read.wide != nullptr) WriteRemoteTextForHost(dataBuffer, read.wide, read.length);
+    else WriteRemoteAnsiForHost(dataBuffer, read.ansi);
 }
 
 // The emulator's 8-bit requests give the current entry's text whatever their index (and

@@ -73,7 +73,8 @@ PlaylistCache* ClaimCache(DWORD playerProcessId, std::int32_t count) {
         std::uint32_t room = mostKeptBytes - static_cast<std::uint32_t>(sizeof(PlaylistCache)) - titlesBytes;
         std::uint32_t poolBytes = static_cast<std::uint32_t>(count) * poolBytesPerEntry;
         if (poolBytes > room) poolBytes = room;
-        cache = static_cast<PlaylistCache*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + poolBytes));
+        cache = static_cast<PlaylistCache*>(
+            HeapAlloc(GetProcessHeap(), 0, sizeof(PlaylistCache) + titlesBytes + poolBytes));
         if (cache != nullptr) {
             cache->poolBytes = poolBytes;
             cache->titles = reinterpret_cast<KeptTitle*>(cache + 1);
@@ -139,8 +140,8 @@ struct Search {
 long EntryTitle(Search& search, std::int32_t entry, bool* answered) {
     std::int32_t answer;
     bool eightBit = search.eightBit;
-    *answered = AskPlayerWithin(search.player, eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry), answerTimeoutMs,
-                                &answer);
+    *answered = AskPlayerWithin(search.player, eightBit ? RequestEntryTitle : RequestEntryTitleWide, AsWParam(entry),
+                                answerTimeoutMs, &answer);
     TextForm form = eightBit ? TextForm::EightBit : TextForm::Utf16;
     if (!*answered || !IsTextAddress(answer, form)) return -1;
     std::uint32_t address = static_cast<std::uint32_t>(answer);
@@ -209,8 +210,9 @@ SearchEnd SearchPlaylist(Search& search, std::int32_t count, std::int32_t positi
         if (search.foundCount == search.most && search.found[search.most - 1].rank == MatchRank::SideBySide)
             return SearchEnd::Searched;
         // position + step lies in 0 .. 2 * count - 1, which 32 unsigned bits hold.
-        auto entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
-                                               static_cast<std::uint32_t>(count));
+        auto entry =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(step)) %
+                                      static_cast<std::uint32_t>(count));
         bool kept = search.cache != nullptr && search.cache->titles[entry].known;
         if (kept) {
             const KeptTitle& title = search.cache->titles[entry];
@@ -260,12 +262,14 @@ HostResult FoundEntries(HWND ownerWindow, char* dataBuffer, int most, bool bestO
     std::int32_t count = 0, position = 0;
     DWORD playerProcessId = 0;
     SearchEnd end = SearchEnd::CannotSearch;
-    search->player = search->request.count > 0 && search->request.count <= mostRequestWords ? FindPlayerQuietly() : nullptr;
+    search->player =
+        search->request.count > 0 && search->request.count <= mostRequestWords ? FindPlayerQuietly() : nullptr;
     if (search->player != nullptr) {
         end = SearchEnd::NoAnswer;
         if (AskPlayerWithin(search->player, RequestPlaylistLength, 0, answerTimeoutMs, &count) && count <= 0) {
             end = SearchEnd::Searched;
-        } else if (count > 0 && AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
+        } else if (count > 0 &&
+                   AskPlayerWithin(search->player, RequestPlaylistPosition, 0, answerTimeoutMs, &position) &&
                    GetWindowThreadProcessId(search->player, &playerProcessId) != 0) {
             Held<KernelObject> process(OpenPlayerForReading(search->player));
             search->process = process.Get();
@@ -367,7 +371,8 @@ bool IsLocalDrive(WCHAR letter) {
 // An existing file that is neither a folder (which the player would add whole) nor a device.
 bool IsExistingRegularFile(const WCHAR* path) {
     DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 // Sends the path as WM_COPYDATA of kind; false when the player did not take it in time.
@@ -490,15 +495,15 @@ int WINAPI EnqueueFile(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBu
     return SentOrRefused(dataBuffer, true);
 }
 
-int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI GetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     return QuietNumber(dataBuffer, RequestRating, 0);
 }
 
 // A rating outside 0-5 is not sent.
-int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI SetRating(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     if (dataBuffer == nullptr) return Continue;
     CallBudget budget;
     std::int32_t rating = ParseIntegerArgument(dataBuffer), answer;

@@ -19,7 +19,8 @@ HostResult QueryNumber(HWND ownerWindow, BOOL nopause, char* dataBuffer, LPARAM 
     HWND player = LocatePlayer(ownerWindow, nopause);
     if (player == nullptr || dataBuffer == nullptr || !AskPlayer(player, requestCode, argument, nopause, &answer))
         return Continue;
-    FormatIntoBuffer(dataBuffer, format, static_cast<std::int32_t>(static_cast<std::uint32_t>(answer) + addend));  // wraps
+    FormatIntoBuffer(dataBuffer, format,
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(answer) + addend));  // wraps
     return ReturnValue;
 }
 
@@ -51,8 +52,8 @@ int WINAPI GetWinAmpVersion(HWND ownerWindow, HWND /*activeWindow*/, char* dataB
     return QueryNumber(ownerWindow, nopause, dataBuffer, RequestVersion, 0, "%x", 0);
 }
 
-int WINAPI GetNumTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                        BOOL /*show*/, BOOL nopause) {
+int WINAPI GetNumTracks(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                        BOOL nopause) {
     return QueryNumber(ownerWindow, nopause, dataBuffer, RequestPlaylistLength, 0, "%i", 0);
 }
 
@@ -61,8 +62,8 @@ int WINAPI GetTrackNumber(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuf
     return QueryNumber(ownerWindow, nopause, dataBuffer, RequestPlaylistPosition, 0, "%i", 1);
 }
 
-int WINAPI GetSampleRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                         BOOL /*show*/, BOOL nopause) {
+int WINAPI GetSampleRate(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                         BOOL nopause) {
     return QueryNumber(ownerWindow, nopause, dataBuffer, RequestTrackInfo, 0, "%i", 0);
 }
 
@@ -84,8 +85,8 @@ int WINAPI GetTinderboltVersion(HWND /*ownerWindow*/, HWND /*activeWindow*/, cha
     return ReturnValue;
 }
 
-int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                         BOOL /*show*/, BOOL nopause) {
+int WINAPI GetPlayStatus(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                         BOOL nopause) {
     CallBudget budget;
     std::int32_t status;
     HWND player = LocatePlayer(ownerWindow, nopause);
@@ -105,8 +106,8 @@ int WINAPI GetTrackPos(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer
     return QueryTime(ownerWindow, nopause, dataBuffer, 0, 1000);
 }
 
-int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                        BOOL /*show*/, BOOL nopause) {
+int WINAPI GetTrackName(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                        BOOL nopause) {
     HWND player = LocatePlayer(ownerWindow, nopause);
     if (player == nullptr || dataBuffer == nullptr) return Continue;
     // Hosts that read UTF-8 get the title as the player's Unicode window holds it.

@@ -32,8 +32,8 @@ int WINAPI IsPlayerRunning(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* da
 }
 
 // Request code, argument.
-int WINAPI GetVolume(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI GetVolume(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return QuietNumber(dataBuffer, RequestCurrentVolume, AsWParam(volumeQuery));
 }
 
@@ -47,8 +47,8 @@ int WINAPI GetShuffle(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuf
     return QuietFlag(dataBuffer, RequestShuffleState);
 }
 
-int WINAPI GetRepeat(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                     BOOL /*show*/, BOOL /*nopause*/) {
+int WINAPI GetRepeat(HWND /*ownerWindow*/, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                     BOOL /*nopause*/) {
     return QuietFlag(dataBuffer, RequestRepeatState);
 }
 

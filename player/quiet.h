@@ -7,9 +7,9 @@
 
 // Request codes that only the quiet procedures send.
 enum QuietRequestCode : LPARAM {
-    RequestCurrentVolume = 122,     // with wParam volumeQuery
-    RequestCurrentPanning = 123,    // with wParam volumeQuery
-    RequestSeek = 106,              // wParam: ms; 0 done, -1 not possible
+    RequestCurrentVolume = 122,   // with wParam volumeQuery
+    RequestCurrentPanning = 123,  // with wParam volumeQuery
+    RequestSeek = 106,            // wParam: ms; 0 done, -1 not possible
     RequestShuffleState = 250,
     RequestRepeatState = 251,
     RequestEntryFile = 211,         // wParam: entry; 8-bit text
@@ -18,9 +18,9 @@ enum QuietRequestCode : LPARAM {
     RequestEntryFileWide = 214,     // wParam: entry; UTF-16
     RequestPlayingFileWide = 3031,  // players of version 0x5050 and later
     RequestPlayingTitleWide = 3034,
-    RequestIsUtf8Emulator = 0xF00B, // the emulator answers 1: its 8-bit texts are UTF-8
-    RequestNextEntry = 136,         // the entry expected to play next, from 0; -1 none
-    RequestSetRating = 639,         // wParam: 0-5, for the entry at the playlist position
+    RequestIsUtf8Emulator = 0xF00B,  // the emulator answers 1: its 8-bit texts are UTF-8
+    RequestNextEntry = 136,          // the entry expected to play next, from 0; -1 none
+    RequestSetRating = 639,          // wParam: 0-5, for the entry at the playlist position
     RequestRating = 640,
 };
 
@@ -44,4 +44,3 @@ constexpr std::int32_t firstVersionWithWidePaths = 0x5000;  // WM_COPYDATA 1100
 bool AskPlayerQuietly(LPARAM requestCode, WPARAM argument, std::int32_t* answer);
 // A request's answer as the script's number, or the empty text.
 HostResult QuietNumber(char* dataBuffer, LPARAM requestCode, WPARAM argument);
-

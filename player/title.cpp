@@ -38,7 +38,8 @@ const WCHAR* TrackTitleFromWideTitle(WCHAR* windowTitle, std::size_t* units) {
     while (start < length && windowTitle[start] != '.') ++start;
     if (start == length) start = 0;  // no ".": the whole title
     else if (start + 1 < length) {
-        bool pair = IsHighSurrogate(windowTitle[start + 1]) && start + 2 < length && IsLowSurrogate(windowTitle[start + 2]);
+        bool pair =
+            IsHighSurrogate(windowTitle[start + 1]) && start + 2 < length && IsLowSurrogate(windowTitle[start + 2]);
         start += pair ? 3 : 2;
     } else {
         start = length;

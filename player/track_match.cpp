@@ -14,7 +14,8 @@ struct Stretch {
 };
 
 Stretch Joined(const FoldedWords& words, std::size_t first, std::size_t joined) {
-    return {words.units + words.start[first], static_cast<std::size_t>(words.start[first + joined] - words.start[first])};
+    return {words.units + words.start[first],
+            static_cast<std::size_t>(words.start[first + joined] - words.start[first])};
 }
 
 bool SameUnits(const WCHAR* a, const WCHAR* b, std::size_t length) {
@@ -165,7 +166,8 @@ std::size_t PackUnit(WCHAR unit, unsigned char* packed) {
 void PackWords(const FoldedWords& words, unsigned char* packed) {
     for (std::size_t word = 0; word < words.count; ++word) {
         *packed++ = words.noSpaces[word] ? noSpacesWordMark : plainWordMark;
-        for (std::size_t i = words.start[word]; i < words.start[word + 1]; ++i) packed += PackUnit(words.units[i], packed);
+        for (std::size_t i = words.start[word]; i < words.start[word + 1]; ++i)
+            packed += PackUnit(words.units[i], packed);
     }
 }
 

@@ -15,8 +15,8 @@ HostResult FailAfterCleanup(HWND ownerWindow, BOOL nopause, const char* text) {
 
 }  // namespace
 
-int WINAPI GetIPAddress(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/,
-                        BOOL /*show*/, BOOL nopause) {
+int WINAPI GetIPAddress(HWND ownerWindow, HWND /*activeWindow*/, char* dataBuffer, char* /*parameters*/, BOOL /*show*/,
+                        BOOL nopause) {
     if (dataBuffer == nullptr) return Continue;
     const WORD version1_1 = 0x0101;
     WSADATA startup;

@@ -44,11 +44,9 @@ void AppendDrive(char* report, const char* root) {
     EndCallWait();
     if (counted)
         FormatIntoBuffer(report, "%s [Disk Size: %I64i bytes] [Free Space: %I64i bytes] ",
-                         static_cast<const char*>(report),
-                         static_cast<std::int64_t>(totalBytes.QuadPart),
+                         static_cast<const char*>(report), static_cast<std::int64_t>(totalBytes.QuadPart),
                          static_cast<std::int64_t>(totalFreeBytes.QuadPart));
-    else
-        std::strcat(report, " [Unable to determine disk space availability] ");
+    else std::strcat(report, " [Unable to determine disk space availability] ");
     std::strcat(report, " | ");
 }
 

@@ -38,12 +38,18 @@ struct Pair;
 // Inputs, cycled through so that no side is timed on one constant the compiler could fold.
 
 const std::int32_t integers[] = {0, 7, -1, 44100, 128, 2147483647, -2147483647 - 1, 40045};
-const std::int32_t minutesAndSeconds[][2] = {{0, 0}, {3, 7}, {59, 59}, {600, 0}, {-1, -1}, {35791394, 7}, {0, -2}, {4, 33}};
-const char* const driveTypeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
-                                      "Remote Disk",  "CD Drive",                "RAM Disk"};
-const std::int64_t diskCounts[][2] = {{10737418240, 4294967296}, {0, 0}, {2000398934016, 1234567890123},
-                                      {9223372036854775807, 1}, {512, 511}, {4294967295, 4294967296},
-                                      {68719476736, 0}, {123456789, 98765}};
+const std::int32_t minutesAndSeconds[][2] = {{0, 0},   {3, 7},        {59, 59}, {600, 0},
+                                             {-1, -1}, {35791394, 7}, {0, -2},  {4, 33}};
+const char* const driveTypeTexts[] = {
+    "TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk", "Remote Disk", "CD Drive", "RAM Disk"};
+const std::int64_t diskCounts[][2] = {{10737418240, 4294967296},
+                                      {0, 0},
+                                      {2000398934016, 1234567890123},
+                                      {9223372036854775807, 1},
+                                      {512, 511},
+                                      {4294967295, 4294967296},
+                                      {68719476736, 0},
+                                      {123456789, 98765}};
 const char* const integerTexts[] = {"  42abc", "-2147483648", "40045", "0", "\t\n12", "+7", "007", "1 2"};
 
 constexpr std::size_t Cycle(std::size_t i) {
@@ -105,8 +111,9 @@ const char* LibrarySpacePiece(const Pair&, char* out, std::size_t i) {
 const char* SnprintfSpacePiece(const Pair&, char* out, std::size_t i) {
     out[sizeof reportPrefix - 1] = '\0';
     std::size_t length = std::strlen(out);
-    std::snprintf(out + length, bufferCapacity - length, " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
-                  diskCounts[Cycle(i)][0], diskCounts[Cycle(i)][1]);
+    std::snprintf(out + length, bufferCapacity - length,
+                  " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ", diskCounts[Cycle(i)][0],
+                  diskCounts[Cycle(i)][1]);
     return out;
 }
 
@@ -150,8 +157,8 @@ LongTitle MakeLongTitle(const char* start, char filler) {
     return title;
 }
 
-LongTitle numberedTitle = MakeLongTitle("12. Artist - ", 's');   // the "." comes first
-LongTitle undottedTitle = MakeLongTitle("Artist - ", 's');       // no ".": the whole text is searched
+LongTitle numberedTitle = MakeLongTitle("12. Artist - ", 's');  // the "." comes first
+LongTitle undottedTitle = MakeLongTitle("Artist - ", 's');      // no ".": the whole text is searched
 
 const char* LibraryTitleRule(LongTitle& title) {
     const char* result = TrackTitleFromWindowTitle(title.text);
@@ -220,11 +227,13 @@ const char* SnprintfDriveReport(const Pair&, char* out, std::size_t) {
         if (type < 7) at += std::snprintf(at, static_cast<std::size_t>(end - at), " [Type: %s] ", driveTypeTexts[type]);
         ULARGE_INTEGER available, total, totalFree;
         if (GetDiskFreeSpaceExA(root, &available, &total, &totalFree))
-            at += std::snprintf(at, static_cast<std::size_t>(end - at),
-                                " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
-                                static_cast<std::int64_t>(total.QuadPart), static_cast<std::int64_t>(totalFree.QuadPart));
+            at +=
+                std::snprintf(at, static_cast<std::size_t>(end - at),
+                              " [Disk Size: %" PRId64 " bytes] [Free Space: %" PRId64 " bytes] ",
+                              static_cast<std::int64_t>(total.QuadPart), static_cast<std::int64_t>(totalFree.QuadPart));
         else
-            at += std::snprintf(at, static_cast<std::size_t>(end - at), " [Unable to determine disk space availability] ");
+            at += std::snprintf(at, static_cast<std::size_t>(end - at),
+                                " [Unable to determine disk space availability] ");
         at += std::snprintf(at, static_cast<std::size_t>(end - at), " | ");
     }
     return out;
@@ -321,8 +330,8 @@ struct Pair {
     Work library;
     const char* baselineName;
     Work baseline;
-    void (*prepareWorld)();           // null: the world is not used
-    void (*prepareBuffer)(char* out); // null: the buffer's text on entry does not matter
+    void (*prepareWorld)();            // null: the world is not used
+    void (*prepareBuffer)(char* out);  // null: the buffer's text on entry does not matter
     // A query from the procedure table: the export, and the messages it sends after a lookup each.
     Procedure procedure = nullptr;
     std::vector<BareMessage> messages = {};
@@ -428,8 +437,8 @@ std::vector<Pair> MakePairs() {
         {"FormatIntoBuffer \"%i:%02i\"", LibraryTime, "snprintf", SnprintfTime, nullptr, nullptr},
         {"FormatIntoBuffer type piece, self-append", LibraryTypePiece, "strlen+snprintf", SnprintfTypePiece, nullptr,
          PrepareReportPrefix},
-        {"FormatIntoBuffer space piece, self-append", LibrarySpacePiece, "strlen+snprintf", SnprintfSpacePiece,
-         nullptr, PrepareReportPrefix},
+        {"FormatIntoBuffer space piece, self-append", LibrarySpacePiece, "strlen+snprintf", SnprintfSpacePiece, nullptr,
+         PrepareReportPrefix},
         {"ParseIntegerArgument, 8 texts", LibraryParse, "strtol", StrtolParse, nullptr, nullptr},
         {"title rule, 2047 chars, numbered", LibraryNumberedTitle, "strstr+strchr", PlainNumberedTitle, nullptr,
          nullptr},
@@ -444,17 +453,22 @@ std::vector<Pair> MakePairs() {
     };
     // The playlist procedures and NowPlaying are measured under Wine, against the real
     // player's answers and texts (benchmarks/wine).
-    const char* const measuredUnderWine[] = {"NowPlaying", "NowPlayingIfChanged", "GetPlaylistTitle", "GetPlaylistFile", "FindTrack",
-                                             "GetNextTrack", "EnqueueFile",     "GetRating",       "SetRating",
-                                             "GetSampleRateHz", "FindTracks"};
+    const char* const measuredUnderWine[] = {"NowPlaying", "NowPlayingIfChanged", "GetPlaylistTitle", "GetPlaylistFile",
+                                             "FindTrack",  "GetNextTrack",        "EnqueueFile",      "GetRating",
+                                             "SetRating",  "GetSampleRateHz",     "FindTracks"};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;
         bool elsewhere = false;
         for (const char* name : measuredUnderWine) elsewhere = elsewhere || std::strcmp(name, row.name) == 0;
         if (elsewhere) continue;
-        Pair pair{row.name, CallProcedure, "bare calls", BareCalls, PrepareRunningPlayer,
-                  row.readsBuffer ? PrepareNumberZero : nullptr, ExportNamed(row.name)};
+        Pair pair{row.name,
+                  CallProcedure,
+                  "bare calls",
+                  BareCalls,
+                  PrepareRunningPlayer,
+                  row.readsBuffer ? PrepareNumberZero : nullptr,
+                  ExportNamed(row.name)};
         for (const procedures::PlayerMessage& sent : row.sends) {
             if (sent.kind == procedures::Message::None) break;
             // The number read from the buffer is 0 (PrepareNumberZero).
@@ -525,7 +539,8 @@ bool PairsDoTheSameWork() {
             }
             if (!SameRows(library.log, baseline.log) || library.platformCalls != baseline.platformCalls) {
                 std::cerr << pair.name << ": the two sides make different platform calls\nlibrary:\n"
-                          << sim::FormatLog(library.log) << "baseline:\n" << sim::FormatLog(baseline.log);
+                          << sim::FormatLog(library.log) << "baseline:\n"
+                          << sim::FormatLog(baseline.log);
                 pairSame = false;
             }
         }
@@ -588,11 +603,13 @@ double Median(std::vector<double> values) {
 
 void PrintRatioTable() {
     BeginSection("Native: the library's routines against plain code");
-    std::printf("The library built against the simulated platform (Release). Each pair runs in one benchmark, blocks "
-                "of %d calls of each side in turn, the order turned every block; medians of the blocks.\n\n",
-                callsPerBlock);
-    std::printf("| native: library against baseline | library ns | baseline | baseline ns | difference ns | ratio | "
-                "blocks |\n");
+    std::printf(
+        "The library built against the simulated platform (Release). Each pair runs in one benchmark, blocks "
+        "of %d calls of each side in turn, the order turned every block; medians of the blocks.\n\n",
+        callsPerBlock);
+    std::printf(
+        "| native: library against baseline | library ns | baseline | baseline ns | difference ns | ratio | "
+        "blocks |\n");
     std::printf("|---|---:|---|---:|---:|---:|---:|\n");
     for (const Pair& pair : pairs) {
         auto found = blockTimes.find(pair.name);
@@ -601,16 +618,17 @@ void PrintRatioTable() {
         std::printf("| %s | %.1f | %s | %.1f | %+.1f | %.2f | %zu |\n", pair.name.c_str(), library, pair.baselineName,
                     baseline, library - baseline, library / baseline, found->second.library.size());
     }
-    std::printf("\nratio = library time / baseline time per call, both from the same alternating blocks;\n"
-                "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
-                "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
-                "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree; the quiet procedures:\n"
-                "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and\n"
-                "GetPlayingFile with the text read from the player's process and converted), each including the\n"
-                "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
-                "GetMediaTitle from the snapshot: the clock, the lock and one conversion of the title, made directly.\n"
-                "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
-                "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");
+    std::printf(
+        "\nratio = library time / baseline time per call, both from the same alternating blocks;\n"
+        "difference = library - baseline, the library's own work where the baseline makes the same platform calls.\n"
+        "\"bare calls\": the simulated platform calls that the procedure makes, made directly: FindWindowA and\n"
+        "SendMessageA (GetTrackName: FindWindowA, HeapAlloc, GetWindowTextA, HeapFree; the quiet procedures:\n"
+        "SendMessageTimeoutA in place of SendMessageA, IsPlayerRunning the lookup alone, GetPlayingTitle and\n"
+        "GetPlayingFile with the text read from the player's process and converted), each including the\n"
+        "simulated world's own work (window search, answer lookup, log append); both sides clear the log each call.\n"
+        "GetMediaTitle from the snapshot: the clock, the lock and one conversion of the title, made directly.\n"
+        "\"snprintf report\": the same 26-drive report from the same simulated platform calls, written with snprintf\n"
+        "at a running end pointer. The self-append baselines find the end with strlen and snprintf there.\n");
     EndSection();
 }
 
@@ -648,8 +666,7 @@ void PreparePlaylistOf(int titles) {
 
 std::size_t TitleReads() {
     std::size_t reads = 0;
-    for (const sim::LogRow& row : sim::TheWorld().log)
-        reads += row.lParam >= 211 && row.lParam <= 214 ? 1 : 0;
+    for (const sim::LogRow& row : sim::TheWorld().log) reads += row.lParam >= 211 && row.lParam <= 214 ? 1 : 0;
     return reads;
 }
 
@@ -678,21 +695,24 @@ const int keptPlaylists[] = {10000, 50000};
 
 void PrintKeptSearches() {
     BeginSection("Native: FindTrack's match over kept titles");
-    std::printf("A simulated player that answers at once, titles `Entry 00001 - Filler` and on; a first search keeps "
-                "them, then FindTrack `%s` (no match) is timed again and again; medians.\n\n",
-                noTitleHolds);
-    std::printf("| native: FindTrack over kept titles | titles | answer | titles read again | us per search | us per "
-                "10,000 titles |\n|---|---:|---|---:|---:|---:|\n");
+    std::printf(
+        "A simulated player that answers at once, titles `Entry 00001 - Filler` and on; a first search keeps "
+        "them, then FindTrack `%s` (no match) is timed again and again; medians.\n\n",
+        noTitleHolds);
+    std::printf(
+        "| native: FindTrack over kept titles | titles | answer | titles read again | us per search | us per "
+        "10,000 titles |\n|---|---:|---|---:|---:|---:|\n");
     for (int titles : keptPlaylists) {
         auto found = keptSearches.find(titles);
         if (found == keptSearches.end()) continue;
         const KeptSearch& k = found->second;
         std::printf("| FindTrack, words that no title holds | %d | %s | %zu | %.1f | %.1f |\n", titles,
-                    k.answer.empty() ? "empty" : ("`" + k.answer + "`").c_str(), k.titlesReadAgain,
-                    k.nanoseconds / 1e3, k.nanoseconds / 1e3 * 10000 / titles);
+                    k.answer.empty() ? "empty" : ("`" + k.answer + "`").c_str(), k.titlesReadAgain, k.nanoseconds / 1e3,
+                    k.nanoseconds / 1e3 * 10000 / titles);
     }
-    std::printf("\ntitles read again: the entry texts that one timed search asked the player for; 0 when the kept "
-                "titles serve the search whole, so the time is the match's own (and the lookup, 124 and 125).\n");
+    std::printf(
+        "\ntitles read again: the entry texts that one timed search asked the player for; 0 when the kept "
+        "titles serve the search whole, so the time is the match's own (and the lookup, 124 and 125).\n");
     EndSection();
 }
 
@@ -704,8 +724,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Pair& pair : pairs)
-        benchmark::RegisterBenchmark(pair.name.c_str(), [&pair](benchmark::State& state) { RunPair(state, pair); })
-            ->UseManualTime();
+        benchmark::RegisterBenchmark(pair.name.c_str(), [&pair](benchmark::State& state) {
+            RunPair(state, pair);
+        })->UseManualTime();
     for (int titles : keptPlaylists)
         benchmark::RegisterBenchmark(("FindTrack over kept titles/" + std::to_string(titles)).c_str(),
                                      [titles](benchmark::State& state) { SearchKeptTitles(state, titles); })

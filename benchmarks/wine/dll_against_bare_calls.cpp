@@ -41,8 +41,21 @@ const char playerClass[] = "WinAmp v1.x";
 typedef int(WINAPI* Procedure)(HWND, UINT_PTR, char*, UINT_PTR, UINT_PTR, UINT_PTR);
 
 enum StepKind {
-    Command, Request, TimedRequest, TitleRead, WideTitleRead, Show, LookupAlone, PlayingTitleRead, TextScratch,
-    FoundRequest, FoundTitleRead, TextAtAnswer, FoundTextAtAnswer, PathCheck, CopyPath,
+    Command,
+    Request,
+    TimedRequest,
+    TitleRead,
+    WideTitleRead,
+    Show,
+    LookupAlone,
+    PlayingTitleRead,
+    TextScratch,
+    FoundRequest,
+    FoundTitleRead,
+    TextAtAnswer,
+    FoundTextAtAnswer,
+    PathCheck,
+    CopyPath,
 };
 
 // One platform call after its lookup. Command: WM_COMMAND with wParam; Request:
@@ -94,25 +107,36 @@ Step Found(std::uint32_t argument, std::uint32_t code) {
 // their rows of the procedure table, which give the messages for a player that answers
 // 0 to everything. Each is found in the player's log before anything is timed.
 std::vector<Case> RealPlayerCases() {
-    const std::vector<Step> line = {{LookupAlone, 0, 0},         Found(0, RequestPlayStatus), Found(0, RequestVersion),
-                                    Found(0, RequestPlayingTitle), {FoundTextAtAnswer, 0, 0},  Found(0, RequestTrackTime),
+    const std::vector<Step> line = {{LookupAlone, 0, 0},       Found(0, RequestPlayStatus),
+                                    Found(0, RequestVersion),  Found(0, RequestPlayingTitle),
+                                    {FoundTextAtAnswer, 0, 0}, Found(0, RequestTrackTime),
                                     Found(2, RequestTrackTime)};
     return {
         {"GetTrackLengthMs", "", {Timed(0, RequestVersion), Timed(2, RequestTrackTime)}},
         {"GetSampleRateHz", "", {Timed(0, RequestVersion), Timed(5, RequestTrackInfo)}},
         {"GetNextTrack", "", {Timed(0, RequestVersion), Timed(0, RequestNextPosition)}},
-        {"GetPlayingTitle", "", {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingTitle),
-                                 {TextAtAnswer, 0, 0}}},
-        {"GetPlayingFile", "", {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingFile),
-                                {TextAtAnswer, 0, 0}}},
-        {"GetPlaylistTitle", dataText, {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryTitleWide),
-                                        {TextAtAnswer, 0, 0}}},
-        {"GetPlaylistFile", dataText, {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryFileWide),
-                                       {TextAtAnswer, 0, 0}}},
+        {"GetPlayingTitle",
+         "",
+         {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingTitle), {TextAtAnswer, 0, 0}}},
+        {"GetPlayingFile",
+         "",
+         {{TextScratch, 0, 0}, Timed(0, RequestVersion), Timed(0, RequestPlayingFile), {TextAtAnswer, 0, 0}}},
+        {"GetPlaylistTitle",
+         dataText,
+         {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryTitleWide), {TextAtAnswer, 0, 0}}},
+        {"GetPlaylistFile",
+         dataText,
+         {{TextScratch, 0, 0}, Timed(dataNumber - 1, RequestEntryFileWide), {TextAtAnswer, 0, 0}}},
         {"SetRating", dataText, {{LookupAlone, 0, 0}, Timed(dataNumber, RequestSetRating)}},
-        {"EnqueueFile", "", {{LookupAlone, 0, 0}, {PathCheck, 0, 0}, Timed(0, RequestVersion), {CopyPath, 0, 0}},
-         false, " (a file that exists)"},
-        {"NowPlaying", "Now playing", {{LookupAlone, 0, 0}, Found(0, RequestPlayStatus)}, false,
+        {"EnqueueFile",
+         "",
+         {{LookupAlone, 0, 0}, {PathCheck, 0, 0}, Timed(0, RequestVersion), {CopyPath, 0, 0}},
+         false,
+         " (a file that exists)"},
+        {"NowPlaying",
+         "Now playing",
+         {{LookupAlone, 0, 0}, Found(0, RequestPlayStatus)},
+         false,
          " (a template without fields)"},
         {"NowPlaying", lineTemplate, line},
         // The same line again and again: no change, so the empty text, after the same messages.
@@ -206,15 +230,22 @@ std::string MessagesShown(const Case& c) {
         std::string one;
         switch (step.kind) {
         case Command: one = std::to_string(step.wParam); break;
-        case Request: case TimedRequest: case FoundRequest:
+        case Request:
+        case TimedRequest:
+        case FoundRequest:
             one = std::to_string(static_cast<std::int32_t>(step.wParam)) + "/" + std::to_string(step.lParam);
             break;
-        case TitleRead: case WideTitleRead: case PlayingTitleRead: case FoundTitleRead: one = "title"; break;
-        case TextAtAnswer: case FoundTextAtAnswer: one = "text"; break;
+        case TitleRead:
+        case WideTitleRead:
+        case PlayingTitleRead:
+        case FoundTitleRead: one = "title"; break;
+        case TextAtAnswer:
+        case FoundTextAtAnswer: one = "text"; break;
         case Show: one = step.wParam == procedures::hide ? "hide" : "show"; break;
         case CopyPath: one = "copy 1100"; break;
         case PathCheck: one = "file"; break;
-        case LookupAlone: case TextScratch: break;
+        case LookupAlone:
+        case TextScratch: break;
         }
         if (!one.empty()) {
             if (!shown.empty()) shown += ", ";
@@ -256,7 +287,8 @@ void ReadTextAt(HWND player, DWORD_PTR address, WCHAR* into) {
         std::size_t piece = 4096 - (address + have) % 4096;
         if (piece > 2048 * 2 - have) piece = 2048 * 2 - have;
         SIZE_T read = 0;
-        if (!ReadProcessMemory(process, reinterpret_cast<const void*>(address + have), bytes + have, piece, &read)) break;
+        if (!ReadProcessMemory(process, reinterpret_cast<const void*>(address + have), bytes + have, piece, &read))
+            break;
         std::size_t end = have + piece;
         for (; have < end; have += 2)
             if (bytes[have] == 0 && bytes[have + 1] == 0) break;
@@ -296,20 +328,14 @@ void MakeBareCalls(const Case& c) {
         }
         if (step.kind != FoundRequest && step.kind != FoundTitleRead) player = FindWindowA(playerClass, nullptr);
         switch (step.kind) {
-        case Command:
-            SendMessageA(player, WM_COMMAND, step.wParam, 0);
-            break;
-        case Request:
-            sink = SendMessageA(player, WM_USER, step.wParam, step.lParam);
-            break;
+        case Command: SendMessageA(player, WM_COMMAND, step.wParam, 0); break;
+        case Request: sink = SendMessageA(player, WM_USER, step.wParam, step.lParam); break;
         case TimedRequest:
         case FoundRequest:
             answer = Ask(player, step.wParam, step.lParam);
             sink = static_cast<LRESULT>(answer);
             break;
-        case LookupAlone:
-            sink = reinterpret_cast<LRESULT>(player);
-            break;
+        case LookupAlone: sink = reinterpret_cast<LRESULT>(player); break;
         case TitleRead: {
             char* title = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, procedures::titleCapacity));
             sink = GetWindowTextA(player, title, procedures::titleCapacity);
@@ -323,9 +349,7 @@ void MakeBareCalls(const Case& c) {
             HeapFree(GetProcessHeap(), 0, title);
             break;
         }
-        case Show:
-            ShowWindow(player, static_cast<int>(step.wParam));
-            break;
+        case Show: ShowWindow(player, static_cast<int>(step.wParam)); break;
         case PlayingTitleRead:
         case FoundTitleRead: {
             WCHAR* title = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, 3 * 2049));
@@ -348,8 +372,7 @@ void MakeBareCalls(const Case& c) {
         case TextScratch:
         case PathCheck:
         case TextAtAnswer:
-        case FoundTextAtAnswer:
-            break;
+        case FoundTextAtAnswer: break;
         }
     }
 }
@@ -358,10 +381,10 @@ void MakeBareCalls(const Case& c) {
 std::vector<wine_host::PlayerMessage> ExpectedMessages(const Case& c) {
     std::vector<wine_host::PlayerMessage> messages;
     for (const Step& step : c.steps) {
-        if (step.kind == Command)
-            messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
+        if (step.kind == Command) messages.push_back({WM_COMMAND, static_cast<std::uint32_t>(step.wParam), 0});
         else if (step.kind == Request || step.kind == TimedRequest || step.kind == FoundRequest)
-            messages.push_back({WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
+            messages.push_back(
+                {WM_USER, static_cast<std::uint32_t>(step.wParam), static_cast<std::uint32_t>(step.lParam)});
         else if (step.kind == CopyPath)
             messages.push_back({WM_COPYDATA, CopyWidePath, static_cast<std::uint32_t>((queuedPath.size() + 1) * 2)});
     }
@@ -372,10 +395,12 @@ int PlatformCallsOf(const Case& c) {
     int calls = 0;
     for (const Step& step : c.steps) {
         switch (step.kind) {
-        case LookupAlone: case FoundRequest: calls += 1; break;
+        case LookupAlone:
+        case FoundRequest: calls += 1; break;
         case FoundTitleRead: calls += 4; break;
         case PlayingTitleRead: calls += 5; break;
-        case TextAtAnswer: case FoundTextAtAnswer: calls += 6; break;  // with one piece of memory read
+        case TextAtAnswer:
+        case FoundTextAtAnswer: calls += 6; break;  // with one piece of memory read
         default: calls += 2; break;
         }
     }
@@ -462,11 +487,13 @@ AlternateMedians TimeCase(const Case& c, Procedure procedure, int calls) {
 void PrintTable(HMODULE library, const std::vector<Case>& cases, const std::vector<Procedure>& procedures,
                 const std::vector<std::string>& answers, int calls) {
     BeginSection("Wine: each procedure against its bare calls");
-    std::printf("The real 32-bit DLL against the realistic stand-in (version 5.9, texts in its memory), entry %u "
-                "playing; %zu rows, %d pairs each, timed alternately.\n\n",
-                playingEntry + 1, cases.size(), calls);
-    std::printf("| wine: procedure | data | answer | messages | platform calls | procedure us | bare calls us | "
-                "difference us | ratio |\n");
+    std::printf(
+        "The real 32-bit DLL against the realistic stand-in (version 5.9, texts in its memory), entry %u "
+        "playing; %zu rows, %d pairs each, timed alternately.\n\n",
+        playingEntry + 1, cases.size(), calls);
+    std::printf(
+        "| wine: procedure | data | answer | messages | platform calls | procedure us | bare calls us | "
+        "difference us | ratio |\n");
     std::printf("|---|---|---|---|---:|---:|---:|---:|---:|\n");
     double highestRatio = 0;
     std::string highestName, leftOut;
@@ -488,23 +515,26 @@ void PrintTable(HMODULE library, const std::vector<Case>& cases, const std::vect
         const char* effect = EffectLeftOut(cases[i]);
         std::printf("| %s%s | %s | %s | %s | %d | %.2f | %.2f | %+.2f | %.3f |\n", CaseName(cases[i]).c_str(),
                     effect != nullptr ? "\\*" : "", DataShown(cases[i]).c_str(), AnswerShown(answers[i]).c_str(),
-                    MessagesShown(cases[i]).c_str(),
-                    PlatformCallsOf(cases[i]), t.a, t.b, t.a - t.b, ratio);
+                    MessagesShown(cases[i]).c_str(), PlatformCallsOf(cases[i]), t.a, t.b, t.a - t.b, ratio);
         if (effect != nullptr) leftOut += std::string(leftOut.empty() ? "" : "; ") + cases[i].procedure + ": " + effect;
         std::fflush(stdout);
     }
     wine_host::StopStandin(standin);
-    std::printf("\nanswer: what the procedure gave in the check before timing (the first call; a NowPlayingIfChanged "
-                "called again gives the empty text). ratio = median procedure time / median bare-calls time. messages: a command id, or a request's "
-                "argument/code, in order; text: the answered address read from the player's memory; title: its "
-                "window title; file: the drive type and attributes of the path; copy 1100: the path sent as "
-                "WM_COPYDATA. bare calls = the same FindWindowA before each SendMessageA (the quiet procedures: "
-                "SendMessageTimeoutA; NowPlaying one lookup for all), ShowWindow, GetWindowTextA or W, the memory "
-                "read (GetWindowThreadProcessId, OpenProcess, IsWow64Process, ReadProcessMemory, CloseHandle) and "
-                "WideCharToMultiByte, made directly; platform calls counts them with one piece of memory read.\n");
+    std::printf(
+        "\nanswer: what the procedure gave in the check before timing (the first call; a NowPlayingIfChanged "
+        "called again gives the empty text). ratio = median procedure time / median bare-calls time. messages: a "
+        "command id, or a request's "
+        "argument/code, in order; text: the answered address read from the player's memory; title: its "
+        "window title; file: the drive type and attributes of the path; copy 1100: the path sent as "
+        "WM_COPYDATA. bare calls = the same FindWindowA before each SendMessageA (the quiet procedures: "
+        "SendMessageTimeoutA; NowPlaying one lookup for all), ShowWindow, GetWindowTextA or W, the memory "
+        "read (GetWindowThreadProcessId, OpenProcess, IsWow64Process, ReadProcessMemory, CloseHandle) and "
+        "WideCharToMultiByte, made directly; platform calls counts them with one piece of memory read.\n");
     if (!leftOut.empty())
-        std::printf("\\* The stand-in answers and changes its state but leaves out what would stop a thousand calls "
-                    "(%s).\n", leftOut.c_str());
+        std::printf(
+            "\\* The stand-in answers and changes its state but leaves out what would stop a thousand calls "
+            "(%s).\n",
+            leftOut.c_str());
     std::printf("\nHighest ratio %.3f (%s); goal at most 1.05: %s.\n", highestRatio, highestName.c_str(),
                 highestRatio <= 1.05 ? "met" : "missed");
     EndSection();
@@ -542,9 +572,10 @@ void TimeLineAgainstOthers(HMODULE library, int calls) {
     std::printf("| wine: procedure | us | against | us | ratio |\n|---|---:|---|---:|---:|\n");
     std::printf("| NowPlayingIfChanged, the same line again (no change) | %.2f | NowPlaying | %.2f | %.3f |\n",
                 changed.a, changed.b, changed.a / changed.b);
-    std::printf("| NowPlaying | %.2f | GetPlayingTitle, GetTrackPosMs, GetTrackLengthMs one after another | %.2f | "
-                "%.3f |\n",
-                separate.a, separate.b, separate.a / separate.b);
+    std::printf(
+        "| NowPlaying | %.2f | GetPlayingTitle, GetTrackPosMs, GetTrackLengthMs one after another | %.2f | "
+        "%.3f |\n",
+        separate.a, separate.b, separate.a / separate.b);
     EndSection();
 }
 
@@ -586,9 +617,10 @@ void TimeLongTemplates(HMODULE library, int calls) {
     wine_host::StopStandin(standin);
     double medians[3] = {Median(times[0]), Median(times[1]), Median(times[2])};
     BeginSection("Wine: NowPlaying over long templates");
-    std::printf("Templates half nested `{?title:` conditions, half `{a` that opens nothing; a host of 300,000 bytes; "
-                "the realistic stand-in playing; %d calls of each size, the sizes in turn.\n\n",
-                calls);
+    std::printf(
+        "Templates half nested `{?title:` conditions, half `{a` that opens nothing; a host of 300,000 bytes; "
+        "the realistic stand-in playing; %d calls of each size, the sizes in turn.\n\n",
+        calls);
     std::printf("| template | us | each KB beyond the first, us |\n|---|---:|---:|\n");
     std::printf("| 1 KB | %.0f | |\n| 16 KB | %.0f | %.1f |\n| 128 KB | %.0f | %.1f |\n", medians[0], medians[1],
                 (medians[1] - medians[0]) / 15, medians[2], (medians[2] - medians[0]) / 127);
@@ -717,11 +749,12 @@ void TimeFindTrack(Procedure findTrack, int entries, int rounds) {
     }
     DestroyWindow(owner);
     BeginSection("Wine: FindTrack over a long playlist");
-    std::printf("The realistic stand-in with a playlist of %d entries (`Entry 00001 - Filler` and on, the last "
-                "`Marla Quinn - Harbour Lights`), a stand-in of its own for each of %d rounds, so that the first "
-                "search finds nothing kept; medians of the rounds. The first search and the bare reads of every "
-                "title run in alternating order.\n\n",
-                entries, static_cast<int>(first.size()));
+    std::printf(
+        "The realistic stand-in with a playlist of %d entries (`Entry 00001 - Filler` and on, the last "
+        "`Marla Quinn - Harbour Lights`), a stand-in of its own for each of %d rounds, so that the first "
+        "search finds nothing kept; medians of the rounds. The first search and the bare reads of every "
+        "title run in alternating order.\n\n",
+        entries, static_cast<int>(first.size()));
     if (first.empty()) {
         std::printf("(the stand-in did not come up)\n");
         EndSection();
@@ -729,12 +762,16 @@ void TimeFindTrack(Procedure findTrack, int entries, int rounds) {
     }
     double firstMs = MedianMs(first), bare = Median(bareMs);
     bool firstWhole = Answers(first) == "empty";
-    std::printf("| wine: search | words | answers | ms | against | ms | ratio | goal |\n"
-                "|---|---|---|---:|---|---:|---:|---|\n");
-    std::printf("| a first search, off the host's thread (60 s) | `%s` | %s | %.1f | the bare reads of every title | "
-                "%.1f | %.3f | at most 1.10: %s |\n",
-                noMatch, Answers(first).c_str(), firstMs, bare, firstMs / bare,
-                !firstWhole ? "not compared, a search did not read every entry" : firstMs <= 1.1 * bare ? "met" : "missed");
+    std::printf(
+        "| wine: search | words | answers | ms | against | ms | ratio | goal |\n"
+        "|---|---|---|---:|---|---:|---:|---|\n");
+    std::printf(
+        "| a first search, off the host's thread (60 s) | `%s` | %s | %.1f | the bare reads of every title | "
+        "%.1f | %.3f | at most 1.10: %s |\n",
+        noMatch, Answers(first).c_str(), firstMs, bare, firstMs / bare,
+        !firstWhole             ? "not compared, a search did not read every entry"
+        : firstMs <= 1.1 * bare ? "met"
+                                : "missed");
     const struct {
         const char* name;
         const char* words;
@@ -745,13 +782,16 @@ void TimeFindTrack(Procedure findTrack, int entries, int rounds) {
         double ms = MedianMs(second.outcomes);
         std::printf("| %s | `%s` | %s | %.2f | the first search | %.1f | %.6f | at most 0.05: %s |\n", second.name,
                     second.words, Answers(second.outcomes).c_str(), ms, firstMs, ms / firstMs,
-                    !firstWhole ? "not compared" : ms <= 0.05 * firstMs ? "met" : "missed");
+                    !firstWhole            ? "not compared"
+                    : ms <= 0.05 * firstMs ? "met"
+                                           : "missed");
     }
     std::printf("| a first search, on the host's thread (2 s) | `%s` | %s | %.1f | | | | |\n", noMatch,
                 Answers(firstOnHostThread).c_str(), MedianMs(firstOnHostThread));
-    std::printf("\nAnswers: empty, every entry searched and none matches; `0`, the search stopped at its time limit; a "
-                "number, the entry found. The bare reads: FindWindowA, 124, 125, the player's process opened once, and "
-                "for each entry 213 and the read of its title from the player's memory.\n");
+    std::printf(
+        "\nAnswers: empty, every entry searched and none matches; `0`, the search stopped at its time limit; a "
+        "number, the entry found. The bare reads: FindWindowA, 124, 125, the player's process opened once, and "
+        "for each entry 213 and the read of its title from the player's memory.\n");
     EndSection();
 }
 
@@ -784,8 +824,10 @@ int main(int argc, char** argv) {
         else if (option == "--entries" && hasValue) entries = std::max(1, std::atoi(argv[++i]));
         else if (option == "--search-rounds" && hasValue) searchRounds = std::max(1, std::atoi(argv[++i]));
         else if (option == "--check-only") checkOnly = true;
-        else return Fail("usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N] [--idle-seconds N] "
-                         "[--entries N] [--search-rounds N] [--check-only]");
+        else
+            return Fail(
+                "usage: tinderbolt-wine-benchmark [--dll PATH] [--standin PATH] [--calls N] [--idle-seconds N] "
+                "[--entries N] [--search-rounds N] [--check-only]");
     }
 
     wine_host::standinProgram = standinPath;
@@ -796,7 +838,8 @@ int main(int argc, char** argv) {
         wine_host::scratchDirectory.pop_back();
     // A file that exists, for EnqueueFile to queue.
     queuedPath = wine_host::scratchDirectory + "\\Marla Quinn - Harbour Lights.mp3";
-    HANDLE file = CreateFileA(queuedPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(queuedPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Fail("cannot make " + queuedPath);
     CloseHandle(file);
 

@@ -26,8 +26,8 @@ std::string Beside(const char* name) {
 }
 
 std::string ReadAll(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "";
     std::string text;
     char chunk[4096];
@@ -131,8 +131,10 @@ int main(int argc, char** argv) {
         else if (option == "--standin" && hasValue) standinPath = argv[++i];
         else if (option == "--console" && hasValue) consolePath = argv[++i];
         else if (option == "--idle-seconds" && hasValue) idleSeconds = std::max(1, std::atoi(argv[++i]));
-        else return Fail("usage: tinderbolt-wine-follow-benchmark [--dll PATH] [--standin PATH] [--console PATH] "
-                         "[--idle-seconds N]");
+        else
+            return Fail(
+                "usage: tinderbolt-wine-follow-benchmark [--dll PATH] [--standin PATH] [--console PATH] "
+                "[--idle-seconds N]");
     }
     wine_host::standinProgram = standinPath;
     char temporary[MAX_PATH] = {};
@@ -143,24 +145,26 @@ int main(int argc, char** argv) {
 
     HMODULE library = wine_host::LoadTinderbolt(dllPath);
     if (library == nullptr) return Fail("cannot load " + dllPath);
-    Procedure ifChanged = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "NowPlayingIfChanged")));
-    Procedure stopWaiting = reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "StopWaiting")));
+    Procedure ifChanged =
+        reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "NowPlayingIfChanged")));
+    Procedure stopWaiting =
+        reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(library, "StopWaiting")));
     if (ifChanged == nullptr || stopWaiting == nullptr) return Fail("no NowPlayingIfChanged or StopWaiting");
     if (wine_host::FindPlayerWindow() != nullptr) return Fail("a player window is open already");
 
     wine_host::StandinOptions options;
     options.title = "1. Marla Quinn - Harbour Lights - Winamp";
     // As the Wine benchmark's stand-in answers.
-    options.extraArguments = {"--mode scripted",       "--answer 0 0 8337",     "--answer 104 0 1",
-                              "--answer 105 0 187250", "--answer 105 1 245",    "--answer 124 0 42",
-                              "--answer 125 0 6",      "--answer 126 0 44100",  "--answer 126 1 192",
-                              "--answer 126 2 2"};
+    options.extraArguments = {"--mode scripted",    "--answer 0 0 8337", "--answer 104 0 1", "--answer 105 0 187250",
+                              "--answer 105 1 245", "--answer 124 0 42", "--answer 125 0 6", "--answer 126 0 44100",
+                              "--answer 126 1 192", "--answer 126 2 2"};
     wine_host::Standin standin;
     if (!wine_host::StartStandin(standin, options)) return Fail("the stand-in did not come up");
     Measure measure{standin, ""};
     std::printf("\n@@ section: Following the line for %d s without a change\n\n", idleSeconds);
-    std::printf("| over a stretch without a change, template `{title}` | s | messages to the player | "
-                "CPU of the caller s | of one core |\n");
+    std::printf(
+        "| over a stretch without a change, template `{title}` | s | messages to the player | "
+        "CPU of the caller s | of one core |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
 
     // A script's timer: NowPlayingIfChanged once a second.
@@ -196,8 +200,8 @@ int main(int argc, char** argv) {
     HANDLE inputRead = nullptr, inputWrite = nullptr;
     CreatePipe(&inputRead, &inputWrite, &inheritable, 0);
     SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
-                             nullptr);
+    HANDLE nul =
+        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -221,10 +225,11 @@ int main(int argc, char** argv) {
     WaitForSingleObject(console.hProcess, 60000);
     double endedIn = Seconds() - closedAt;
     PrintRow("`tinderbolt-host --follow {title}`", follow);
-    std::printf("\nThe caller's CPU is that of the process that calls (this program, or the console); the\n"
-                "stand-in's and wineserver's own are not counted, and Wine counts it in steps of 10 ms.\n"
-                "The console ended %.3f s after its input did (goal: within 0.5 s).\n",
-                endedIn);
+    std::printf(
+        "\nThe caller's CPU is that of the process that calls (this program, or the console); the\n"
+        "stand-in's and wineserver's own are not counted, and Wine counts it in steps of 10 ms.\n"
+        "The console ended %.3f s after its input did (goal: within 0.5 s).\n",
+        endedIn);
     std::printf("Goal, the wait at most the timer's messages and CPU: %s. Goal, --follow at most 1%% of a core: %s.\n",
                 waited.messages <= timer.messages && waited.callerCpu <= timer.callerCpu ? "met" : "missed",
                 follow.callerCpu <= 0.01 * follow.wall ? "met" : "missed");

@@ -38,7 +38,9 @@ namespace {
 
 using media_world::ReleaseObject;
 
-double Microseconds() { return Seconds() * 1e6; }
+double Microseconds() {
+    return Seconds() * 1e6;
+}
 
 HMODULE library = nullptr;
 
@@ -82,7 +84,8 @@ void BareRefresh() {
     MediaSession* current = nullptr;
     WCHAR app[256], artist[256], album[256];
     manager->vtbl->GetCurrentSession(manager, &current);
-    if (current != nullptr) ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // matched by app id
+    if (current != nullptr)
+        ReadString(current, current->vtbl->get_SourceAppUserModelId, app, 256);  // matched by app id
     ReleaseObject(current);
     manager->vtbl->GetSessions(manager, &list);
     list->vtbl->get_Size(list, &size);
@@ -139,8 +142,9 @@ struct Pair {
 // One section: every row in results, whichever part of the benchmark added it.
 void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) {
     BeginSection("Wine: the media sessions against their bare calls");
-    std::printf("The real 32-bit DLL against the fake media-session provider (tools/media-provider) registered in the "
-                "prefix; each pair timed alternately.\n\n");
+    std::printf(
+        "The real 32-bit DLL against the fake media-session provider (tools/media-provider) registered in the "
+        "prefix; each pair timed alternately.\n\n");
     std::printf("| wine: media | library us | baseline | baseline us | difference us | ratio |\n");
     std::printf("|---|---:|---|---:|---:|---:|\n");
     for (const Pair& p : pairs)
@@ -148,8 +152,9 @@ void Print(const std::vector<Pair>& pairs, int snapshotPairs, int refreshPairs) 
                     p.library - p.bare, p.library / p.bare);
     std::printf("medians of %d pairs (snapshot) and %d pairs (refresh), each call timed on its own.\n", snapshotPairs,
                 refreshPairs);
-    std::printf("Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls,\n"
-                "and 16 sessions that answer after 20 ms about what one costs.\n");
+    std::printf(
+        "Goals: a snapshot read at most 1.00 times IsPlayerRunning, a refresh at most 1.05 times its bare calls,\n"
+        "and 16 sessions that answer after 20 ms about what one costs.\n");
     EndSection();
 }
 
@@ -211,7 +216,8 @@ Pair RenewalPair(int pairs, bool* read) {
     std::vector<double> reads, bare;
     *read = true;
     for (int i = 1; i <= pairs && *read; ++i) {
-        media_world::WriteScript("service-restarts " + std::to_string(i) + "\ncurrent 0\n" + media_world::playerAndBrowser);
+        media_world::WriteScript("service-restarts " + std::to_string(i) + "\ncurrent 0\n" +
+                                 media_world::playerAndBrowser);
         MediaSession* current = nullptr;
         manager->vtbl->GetCurrentSession(manager, &current);
         ReleaseObject(current);
@@ -226,8 +232,8 @@ Pair RenewalPair(int pairs, bool* read) {
         *read = *read && manager != nullptr && std::wstring(lastTitle) == L"Harbour Lights";
         Sleep(10500 - 600);
     }
-    return {"GetMediaTitle, renewing the manager after the service restarted (6 pairs)", "its bare WinRT calls", Median(reads),
-            Median(bare)};
+    return {"GetMediaTitle, renewing the manager after the service restarted (6 pairs)", "its bare WinRT calls",
+            Median(reads), Median(bare)};
 }
 
 int Fail(const std::string& text) {
@@ -239,7 +245,8 @@ int Fail(const std::string& text) {
 
 // A session whose title each change sets.
 void RetitleSession(int i) {
-    media_world::WriteScript("session Spotify.exe\ntitle Track " + std::to_string(i) + "\nartist Marla Quinn\nstatus Playing\n");
+    media_world::WriteScript("session Spotify.exe\ntitle Track " + std::to_string(i) +
+                             "\nartist Marla Quinn\nstatus Playing\n");
 }
 
 int main(int argc, char** argv) {
@@ -277,7 +284,8 @@ int main(int argc, char** argv) {
     const int refreshPairs = std::max(pairs / 40, 10);
     // Fifteen paused tabs before the playing app, each answering after 20 ms.
     std::string sixteen = "current 0\n";
-    for (int i = 0; i < 15; ++i) sixteen += "session Tab" + std::to_string(i) + "\n  status Paused\n  properties ms 20\n";
+    for (int i = 0; i < 15; ++i)
+        sixteen += "session Tab" + std::to_string(i) + "\n  status Paused\n  properties ms 20\n";
     sixteen += "session Spotify.exe\n  title Harbour Lights\n  status Playing\n  properties ms 20\n";
     const struct {
         const char* name;
@@ -313,7 +321,8 @@ int main(int argc, char** argv) {
     // The waits, against a session of their own whose title each change sets.
     RetitleSession(-1);
     Sleep(400);
-    if (!TimeWaits(library, "a media session (the fake provider's, its title rewritten)", RetitleSession, 20, idleSeconds))
+    if (!TimeWaits(library, "a media session (the fake provider's, its title rewritten)", RetitleSession, 20,
+                   idleSeconds))
         return Fail("a wait did not answer as it should");
     return 0;
 }

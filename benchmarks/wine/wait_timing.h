@@ -81,13 +81,14 @@ inline bool TimeWaits(HMODULE library, const char* source, void (*change)(int), 
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     BeginSection((std::string("The waits: ") + source).c_str());
-    std::printf("WaitForChange `60 np.changed {title}` on a thread of its own, as a host's asynchronous call runs it; "
-                "each change 1.5 s after its wait began.\n\n");
+    std::printf(
+        "WaitForChange `60 np.changed {title}` on a thread of its own, as a host's asynchronous call runs it; "
+        "each change 1.5 s after its wait began.\n\n");
     std::printf("| wait | figure |\n|---|---|\n");
     std::printf("| from a change to the answer, %d changes | median %.3f s, worst %.3f s |\n", changes,
                 Median(latencies), worst);
-    std::printf("| CPU time of the waiting process, %.0f s without a change | %.3f s, %.2f%% of one core |\n", wall, cpu,
-                100 * cpu / wall);
+    std::printf("| CPU time of the waiting process, %.0f s without a change | %.3f s, %.2f%% of one core |\n", wall,
+                cpu, 100 * cpu / wall);
     EndSection();
     DestroyWindow(owner);
     return idle.result == 1;

@@ -20,14 +20,14 @@
 #include "tinderbolt.h"
 
 /* The text that a query gives, or the empty text when it gives none. */
-static const char *Ask(TinderboltProcedure procedure, char *dataBuffer) {
+static const char* Ask(TinderboltProcedure procedure, char* dataBuffer) {
     dataBuffer[0] = '\0';
     if (procedure(NULL, 0, dataBuffer, 0, 0, 0) != TINDERBOLT_RETURN_VALUE) dataBuffer[0] = '\0';
     return dataBuffer;
 }
 
 /* Milliseconds as minutes and seconds. */
-static void FormatTime(const char *milliseconds, char *text, size_t capacity) {
+static void FormatTime(const char* milliseconds, char* text, size_t capacity) {
     long seconds = atol(milliseconds) / 1000;
     snprintf(text, capacity, "%ld:%02ld", seconds / 60, seconds % 60);
 }

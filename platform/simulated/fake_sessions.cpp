@@ -6,7 +6,7 @@
 namespace {
 
 enum class Kind {
-    Factory,              // the statics; IActivationFactory on the second face
+    Factory,  // the statics; IActivationFactory on the second face
     Manager,
     ManagerOperation,     // IAsyncOperation<Manager>; IAsyncInfo on the second face
     PropertiesOperation,  // IAsyncOperation<MediaProperties>
@@ -56,7 +56,9 @@ struct FakeObject {
     double doubleValue = 0;
 };
 
-FakeObject* Me(void* self) { return static_cast<Face*>(self)->owner; }
+FakeObject* Me(void* self) {
+    return static_cast<Face*>(self)->owner;
+}
 
 // Apart from the world's lock, so that a test may release objects while it holds that.
 struct IdentityLock {
@@ -147,7 +149,9 @@ const FaceIid faceIids[] = {
     {Kind::BooleanReference, &iidReferenceOfBoolean, false},
 };
 
-ULONG WINAPI AddRef(void* self) { return Me(self)->references.fetch_add(1) + 1; }
+ULONG WINAPI AddRef(void* self) {
+    return Me(self)->references.fetch_add(1) + 1;
+}
 
 // A session's last release and its reuse both happen under the identity lock.
 bool HasIdentity(const FakeObject* object) {
@@ -181,7 +185,8 @@ HRESULT WINAPI QueryInterface(void* self, const GUID* iid, void** out) {
     if (SameGuid(*iid, iidUnknown) || SameGuid(*iid, iidInspectable) || SameGuid(*iid, iidAgileObject))
         face = &object->primary;
     for (const FaceIid& row : faceIids)
-        if (row.kind == object->kind && SameGuid(*iid, *row.iid)) face = row.second ? &object->secondary : &object->primary;
+        if (row.kind == object->kind && SameGuid(*iid, *row.iid))
+            face = row.second ? &object->secondary : &object->primary;
     if (face == nullptr) return winrtNoInterface;
     AddRef(self);
     *out = face;
@@ -197,7 +202,8 @@ HRESULT WINAPI GetIids(void*, ULONG* count, GUID** iids) {
 HRESULT WINAPI GetRuntimeClassName(void* self, HSTRING* name) {
     FakeObject* object = Me(self);
     FakeText text;
-    if (object->kind == Kind::Manager) text.assign(mediaSessionManagerClassNameWide.text, mediaSessionManagerClassNameLength);
+    if (object->kind == Kind::Manager)
+        text.assign(mediaSessionManagerClassNameWide.text, mediaSessionManagerClassNameLength);
     return MakeString(object->world, text, name);
 }
 
@@ -206,8 +212,8 @@ HRESULT WINAPI GetTrustLevel(void*, std::int32_t* level) {
     return winrtOk;
 }
 
-constexpr WinrtInspectableSlots inspectable = {QueryInterface, AddRef, Release, GetIids, GetRuntimeClassName,
-                                               GetTrustLevel};
+constexpr WinrtInspectableSlots inspectable = {QueryInterface,      AddRef,       Release, GetIids,
+                                               GetRuntimeClassName, GetTrustLevel};
 
 // --- The factory ---
 
@@ -240,7 +246,9 @@ constexpr WinrtActivationFactoryVtbl activationFactoryVtbl = {inspectable, Activ
 
 // --- Asynchronous operations ---
 
-std::int64_t NowMs(FakeMediaWorld* world) { return world->nowMs != nullptr ? world->nowMs() : 0; }
+std::int64_t NowMs(FakeMediaWorld* world) {
+    return world->nowMs != nullptr ? world->nowMs() : 0;
+}
 
 void CompleteLater(void* context);
 
@@ -416,8 +424,9 @@ HRESULT WINAPI GetObjectResults(void* self, void** result) {
         currentNow = world->currentSession;
     }
     if (!hasResult) return winrtOk;
-    FakeObject* made = operation->kind == Kind::ManagerOperation ? NewObject(world, Kind::Manager)
-                                                                 : NewObject(world, Kind::Properties, operation->session);
+    FakeObject* made = operation->kind == Kind::ManagerOperation
+                           ? NewObject(world, Kind::Manager)
+                           : NewObject(world, Kind::Properties, operation->session);
     made->count = sessionsNow;
     made->current = currentNow;
     *result = &made->primary;
@@ -500,9 +509,11 @@ HRESULT WINAPI AddHandler(void*, void*, std::int64_t* token) {
     return winrtOk;
 }
 
-HRESULT WINAPI RemoveHandler(void*, std::int64_t) { return winrtOk; }
+HRESULT WINAPI RemoveHandler(void*, std::int64_t) {
+    return winrtOk;
+}
 
-constexpr MediaSessionManagerVtbl managerVtbl = {inspectable,   GetCurrentSession, GetSessions, AddHandler,
+constexpr MediaSessionManagerVtbl managerVtbl = {inspectable,   GetCurrentSession, GetSessions,  AddHandler,
                                                  RemoveHandler, AddHandler,        RemoveHandler};
 
 HRESULT WINAPI SessionAt(void* self, std::uint32_t index, void** item) {
@@ -560,9 +571,8 @@ HRESULT ReadSessionText(void* self, HSTRING* text, Read read) {
     if (text == nullptr) return winrtInvalidPointer;
     *text = nullptr;
     FakeText copy;
-    HRESULT result = ReadSession(self, &copy, [&](const FakeSession& session, FakeText* out) {
-        return read(session, out);
-    });
+    HRESULT result =
+        ReadSession(self, &copy, [&](const FakeSession& session, FakeText* out) { return read(session, out); });
     if (!WinrtSucceeded(result)) return result;
     return MakeString(Me(self)->world, copy, text);
 }
@@ -872,21 +882,21 @@ constexpr WinrtBooleanReferenceVtbl booleanReferenceVtbl = {inspectable, Boolean
 
 const void* VtableOf(Kind kind) {
     switch (kind) {
-        case Kind::Factory: return &staticsVtbl;
-        case Kind::Manager: return &managerVtbl;
-        case Kind::ManagerOperation:
-        case Kind::PropertiesOperation: return &objectOperationVtbl;
-        case Kind::BooleanOperation: return &booleanOperationVtbl;
-        case Kind::SessionVector: return &sessionVectorVtbl;
-        case Kind::Session: return &sessionVtbl;
-        case Kind::Properties: return &propertiesVtbl;
-        case Kind::GenreVector: return &genreVectorVtbl;
-        case Kind::Timeline: return &timelineVtbl;
-        case Kind::PlaybackInfo: return &playbackInfoVtbl;
-        case Kind::Controls: return &controlsVtbl;
-        case Kind::Int32Reference: return &int32ReferenceVtbl;
-        case Kind::DoubleReference: return &doubleReferenceVtbl;
-        case Kind::BooleanReference: return &booleanReferenceVtbl;
+    case Kind::Factory: return &staticsVtbl;
+    case Kind::Manager: return &managerVtbl;
+    case Kind::ManagerOperation:
+    case Kind::PropertiesOperation: return &objectOperationVtbl;
+    case Kind::BooleanOperation: return &booleanOperationVtbl;
+    case Kind::SessionVector: return &sessionVectorVtbl;
+    case Kind::Session: return &sessionVtbl;
+    case Kind::Properties: return &propertiesVtbl;
+    case Kind::GenreVector: return &genreVectorVtbl;
+    case Kind::Timeline: return &timelineVtbl;
+    case Kind::PlaybackInfo: return &playbackInfoVtbl;
+    case Kind::Controls: return &controlsVtbl;
+    case Kind::Int32Reference: return &int32ReferenceVtbl;
+    case Kind::DoubleReference: return &doubleReferenceVtbl;
+    case Kind::BooleanReference: return &booleanReferenceVtbl;
     }
     return nullptr;
 }
@@ -902,8 +912,9 @@ const void* SecondVtableOf(Kind kind) {
 
 const char* FakeControlName(FakeControl control) {
     static const char* const names[fakeControlCount] = {
-        "Play",    "Pause",     "Stop",      "Record",          "FastForward", "Rewind",       "Next",    "Previous",
-        "ChannelUp", "ChannelDown", "TogglePlayPause", "Shuffle", "AutoRepeat", "PlaybackRate", "Position"};
+        "Play",       "Pause",        "Stop",      "Record",      "FastForward",     "Rewind",
+        "Next",       "Previous",     "ChannelUp", "ChannelDown", "TogglePlayPause", "Shuffle",
+        "AutoRepeat", "PlaybackRate", "Position"};
     return names[static_cast<int>(control)];
 }
 
@@ -912,7 +923,9 @@ FakeWorldLock::FakeWorldLock(FakeMediaWorld& world) : world(world) {
     }
 }
 
-FakeWorldLock::~FakeWorldLock() { world.lock.clear(std::memory_order_release); }
+FakeWorldLock::~FakeWorldLock() {
+    world.lock.clear(std::memory_order_release);
+}
 
 HRESULT FakeGetActivationFactory(FakeMediaWorld* world, const GUID* iid, void** factory) {
     if (factory == nullptr) return winrtInvalidPointer;

@@ -122,7 +122,7 @@ struct FakeMediaWorld {
     void (*afterRequest)(FakeMediaWorld* world, const FakeControlRequest& request) = nullptr;
 
     std::int64_t activationStallMs = 0;  // the factory is handed out after this stall
-    HRESULT requestResult = winrtOk;      // RequestAsync's own answer
+    HRESULT requestResult = winrtOk;     // RequestAsync's own answer
     FakeOperationScript requestOperation;
     HRESULT currentSessionResult = winrtOk;
     HRESULT sessionsResult = winrtOk;

@@ -76,7 +76,8 @@ const WCHAR* WINAPI SimWindowsGetStringRawBuffer(HSTRING string, std::uint32_t* 
     }
     if (IsReference(string)) {
         WinrtStringHeader* header = reinterpret_cast<WinrtStringHeader*>(string);
-        if (length != nullptr) *length = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(header->reserved[2]));
+        if (length != nullptr)
+            *length = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(header->reserved[2]));
         return static_cast<const WCHAR*>(header->reserved[1]);
     }
     const std::u16string& text = reinterpret_cast<SimulatedString*>(string)->text;

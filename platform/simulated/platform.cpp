@@ -21,10 +21,7 @@ HWND HandleOf(const Window& window) {
 }
 
 #define SIMULATED_CALL_ROW(call, name, fault, failure) {Call::call, name, Fault::fault, failure},
-const CallRow callRows[] = {
-    {Call::None, "None", Fault::Never, ""},
-    SIMULATED_CALLS(SIMULATED_CALL_ROW)
-};
+const CallRow callRows[] = {{Call::None, "None", Fault::Never, ""}, SIMULATED_CALLS(SIMULATED_CALL_ROW)};
 #undef SIMULATED_CALL_ROW
 
 void Log(Call call, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -58,23 +55,26 @@ bool PlaylistAnswer(LPARAM code, WPARAM argument, LRESULT* answer) {
     std::int32_t entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(argument));
     bool emulator = world.entryTextsIgnoreIndex;
     switch (code) {
-        case 124: *answer = count; return true;
-        case 125: *answer = world.playlistPosition; return true;
-        case 211: case 212: case 213: case 214: {
-            bool wide = code == 213 || code == 214;
-            if (emulator && wide) return false;
-            if (emulator) entry = world.playlistPosition;
-            if (entry < 0 || entry >= count) {
-                *answer = 0;
-                return true;
-            }
-            bool file = code == 211 || code == 214;
-            PlaylistEntry e = generated ? PlaylistEntry{world.generatedTitle(entry), u""}
-                                        : world.playlist[static_cast<std::size_t>(entry)];
-            *answer = EntryText(wide ? wideEntryTextAddress : eightBitEntryTextAddress, file ? e.file : e.title, wide);
+    case 124: *answer = count; return true;
+    case 125: *answer = world.playlistPosition; return true;
+    case 211:
+    case 212:
+    case 213:
+    case 214: {
+        bool wide = code == 213 || code == 214;
+        if (emulator && wide) return false;
+        if (emulator) entry = world.playlistPosition;
+        if (entry < 0 || entry >= count) {
+            *answer = 0;
             return true;
         }
-        default: return false;
+        bool file = code == 211 || code == 214;
+        PlaylistEntry e = generated ? PlaylistEntry{world.generatedTitle(entry), u""}
+                                    : world.playlist[static_cast<std::size_t>(entry)];
+        *answer = EntryText(wide ? wideEntryTextAddress : eightBitEntryTextAddress, file ? e.file : e.title, wide);
+        return true;
+    }
+    default: return false;
     }
 }
 
@@ -85,10 +85,8 @@ LRESULT CopyDataHandled(LPARAM lParam) {
     world.copies.push_back(CopiedData{data->dwData, std::vector<unsigned char>(bytes, bytes + data->cbData)});
     if (world.playlistKept && (data->dwData == 100 || data->dwData == 1100)) {
         std::u16string path;
-        if (data->dwData == 1100)
-            path = std::u16string(static_cast<const char16_t*>(data->lpData));
-        else
-            path = FromAnsi(static_cast<const char*>(data->lpData));
+        if (data->dwData == 1100) path = std::u16string(static_cast<const char16_t*>(data->lpData));
+        else path = FromAnsi(static_cast<const char*>(data->lpData));
         world.playlist.push_back(PlaylistEntry{path, path});
     }
     return world.copyDataAnswer;
@@ -104,10 +102,8 @@ LRESULT PlayerHandles(Window& player, UINT message, WPARAM wParam, LPARAM lParam
     LRESULT answer = 0;
     if (message == WM_USER) {
         auto found = world.answers.find({lParam, wParam});
-        if (found != world.answers.end())
-            answer = found->second;
-        else if (!world.playlistKept || !PlaylistAnswer(lParam, wParam, &answer))
-            answer = world.defaultAnswer;
+        if (found != world.answers.end()) answer = found->second;
+        else if (!world.playlistKept || !PlaylistAnswer(lParam, wParam, &answer)) answer = world.defaultAnswer;
     }
     if (message == WM_COPYDATA) answer = CopyDataHandled(lParam);
     ++world.playerMessagesHandled;
@@ -356,7 +352,8 @@ HWND FoundWindow(const char* className, const char* windowName) {
     if (Faulted(Call::FindWindow)) return nullptr;
     Log(Call::FindWindow, 0, 0, 0);
     for (const Window& window : world.windows)
-        if (window.open && SameClass(window.className, className) && (windowName == nullptr || window.title == windowName))
+        if (window.open && SameClass(window.className, className) &&
+            (windowName == nullptr || window.title == windowName))
             return HandleOf(window);
     return nullptr;
 }
@@ -367,7 +364,8 @@ void RecordWindowUse(HWND handle) {
         if (HandleOf(window) != handle || !SameClass(window.className, playerClass)) continue;
         std::size_t thread = CurrentThreadIndex();
         auto found = world.latestLookupByThread.find(thread);
-        world.playerWindowUses.push_back({handle, found != world.latestLookupByThread.end() ? found->second : nullptr, thread});
+        world.playerWindowUses.push_back(
+            {handle, found != world.latestLookupByThread.end() ? found->second : nullptr, thread});
         return;
     }
 }
@@ -620,8 +618,11 @@ namespace {
 bool FromUtf8(const std::string& utf8, bool strict, std::u16string& wide) {
     for (std::size_t at = 0; at < utf8.size();) {
         unsigned char lead = static_cast<unsigned char>(utf8[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
         char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
         bool good = length != 0 && at + length <= utf8.size();
         for (std::size_t k = 1; good && k < length; ++k) {
@@ -629,7 +630,8 @@ bool FromUtf8(const std::string& utf8, bool strict, std::u16string& wide) {
             good = (next & 0xC0) == 0x80;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        good = good && !(length == 3 && codePoint < 0x800) && !(length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)) &&
+        good = good && !(length == 3 && codePoint < 0x800) &&
+               !(length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)) &&
                !(codePoint >= 0xD800 && codePoint < 0xE000);
         if (!good) {
             if (strict) return false;
@@ -654,7 +656,8 @@ bool FromUtf8(const std::string& utf8, bool strict, std::u16string& wide) {
 // for the size; a capacity too small fails with 0.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, WCHAR* wide, int capacity) {
     if (Faulted(Call::MultiByteToWideChar) || (codePage != CP_ACP && codePage != CP_UTF8)) return 0;
-    std::string ansi = bytes < 0 ? std::string(text, std::strlen(text) + 1) : std::string(text, static_cast<std::size_t>(bytes));
+    std::string ansi =
+        bytes < 0 ? std::string(text, std::strlen(text) + 1) : std::string(text, static_cast<std::size_t>(bytes));
     std::u16string converted;
     if (codePage == CP_UTF8 && !FromUtf8(ansi, (flags & MB_ERR_INVALID_CHARS) != 0, converted)) return 0;
     if (codePage == CP_ACP) converted = FromAnsi(ansi);
@@ -669,8 +672,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes,
 // by one that looks like it, without a word: the full-width forms U+FF01-U+FF5E as
 // their ASCII letters (a full-width CON as CON). Only what has no such
 // letter becomes the default character.
-int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity,
-                        const char*, BOOL* usedDefaultChar) {
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int units, char* text, int capacity, const char*,
+                        BOOL* usedDefaultChar) {
     if (Faulted(Call::WideCharToMultiByte) || codePage != CP_ACP) return 0;
     std::size_t count = units < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(units);
     std::u16string source(wide, count);
@@ -775,7 +778,8 @@ LONG SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path) {
     const std::string& found = folder == CSIDL_PROGRAM_FILES      ? world.programFilesFolder
                                : folder == CSIDL_PROGRAM_FILESX86 ? world.programFilesX86Folder
                                                                   : std::string();
-    if (Faulted(Call::SHGetFolderPath) || found.empty() || found.size() >= MAX_PATH) return static_cast<LONG>(0x80004005u);
+    if (Faulted(Call::SHGetFolderPath) || found.empty() || found.size() >= MAX_PATH)
+        return static_cast<LONG>(0x80004005u);
     std::memcpy(path, found.c_str(), found.size() + 1);
     return S_OK;
 }

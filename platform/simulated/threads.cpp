@@ -87,7 +87,8 @@ std::size_t PickNext() {
     std::size_t earliest = count;
     for (std::size_t i = 0; i < count; ++i) {
         const Thread& t = *threads[i];
-        if (!t.finished && t.waiting && t.wakeAtMs >= 0 && (earliest == count || t.wakeAtMs < threads[earliest]->wakeAtMs))
+        if (!t.finished && t.waiting && t.wakeAtMs >= 0 &&
+            (earliest == count || t.wakeAtMs < threads[earliest]->wakeAtMs))
             earliest = i;
     }
     if (earliest == count) {
@@ -289,7 +290,8 @@ void EnterCriticalSection(CRITICAL_SECTION* section) {
 
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
     Faulted(Call::LeaveCriticalSection);
-    if (section->owner != static_cast<DWORD>(self + 1)) LockMisused("LeaveCriticalSection by a thread that does not hold the lock");
+    if (section->owner != static_cast<DWORD>(self + 1))
+        LockMisused("LeaveCriticalSection by a thread that does not hold the lock");
     if (--section->depth == 0) {
         section->owner = 0;
         heldBySelf = nullptr;
@@ -297,7 +299,8 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
 }
 
 void ExpectHeldBySelf(const CRITICAL_SECTION* section) {
-    if (section->owner != static_cast<DWORD>(self + 1)) LockMisused("a function that runs under the lock was called without it");
+    if (section->owner != static_cast<DWORD>(self + 1))
+        LockMisused("a function that runs under the lock was called without it");
 }
 
 std::size_t sim::CurrentThreadIndex() {

@@ -32,7 +32,7 @@ enum class Fault { Fails, Never };
 
 struct CallRow {
     Call call;
-    const char* name;     // the system's name for it
+    const char* name;  // the system's name for it
     Fault fault;
     const char* failure;  // what the library gets from it when it fails
 };
@@ -258,30 +258,30 @@ struct World {
 
     // Threads, events and the clock (platform/simulated/threads.cpp). Only one thread
     // runs at a time; when all wait, the virtual clock jumps to the earliest time-out.
-    std::int64_t clockMs = 0;              // since the world began
+    std::int64_t clockMs = 0;  // since the world began
     // GetCurrentThreadId on the test's own thread; GetWindowThreadProcessId gives 0x77 for
     // every window, so there the test's thread is the host's own.
     DWORD currentThreadId = 0x77;
-    long liveThreadHandles = 0;            // threads and events not yet closed
+    long liveThreadHandles = 0;  // threads and events not yet closed
     long liveEventHandles = 0;
     long threadsStarted = 0;
-    long threadsRunning = 0;               // started and not yet ended
+    long threadsRunning = 0;  // started and not yet ended
     // References that GetModuleHandleExW gave on the library's own module, less FreeLibrary's.
     long libraryReferences = 0;
-    bool libraryPinned = false;            // GetModuleHandleExW's PIN: loaded until the process ends
-    long libraryEndedThreads = 0;          // threads that left through FreeLibraryAndExitThread
+    bool libraryPinned = false;    // GetModuleHandleExW's PIN: loaded until the process ends
+    long libraryEndedThreads = 0;  // threads that left through FreeLibraryAndExitThread
 
     // combase.dll and the media-session class (platform/simulated/media.cpp); the
     // sessions themselves are TheMedia()'s.
-    bool combaseInstalled = true;         // false: a Windows before 8
-    std::string combaseMissingFunction;   // a function that this combase.dll lacks
-    bool mediaClassRegistered = true;     // false: before 10 1809, or Wine without a provider
-    HRESULT apartmentAnswer = 0;          // RoInitialize's: 0, 1 (already in the MTA) or RPC_E_CHANGED_MODE
+    bool combaseInstalled = true;               // false: a Windows before 8
+    std::string combaseMissingFunction;         // a function that this combase.dll lacks
+    bool mediaClassRegistered = true;           // false: before 10 1809, or Wine without a provider
+    HRESULT apartmentAnswer = 0;                // RoInitialize's: 0, 1 (already in the MTA) or RPC_E_CHANGED_MODE
     std::vector<std::int32_t> apartmentsAsked;  // RoInitialize's argument, each time
-    long combaseReferences = 0;           // LoadLibraryExW's less FreeLibrary's
-    long apartmentsEntered = 0;           // successful RoInitialize calls less RoUninitialize's
-    long liveStrings = 0;                 // made by WindowsCreateString and not yet deleted
-    long combaseCallsOnTestThread = 0;    // any combase function called by the thread that calls the library
+    long combaseReferences = 0;                 // LoadLibraryExW's less FreeLibrary's
+    long apartmentsEntered = 0;                 // successful RoInitialize calls less RoUninitialize's
+    long liveStrings = 0;                       // made by WindowsCreateString and not yet deleted
+    long combaseCallsOnTestThread = 0;          // any combase function called by the thread that calls the library
 };
 
 constexpr std::uint32_t pageSize = 4096;
@@ -339,7 +339,7 @@ void ResetMedia();
 constexpr DWORD testThreadId = 0x77;
 
 // Between the files of the simulated platform.
-bool Faulted(Call call);  // counts the call and tells whether a fault is to be injected into it
+bool Faulted(Call call);                   // counts the call and tells whether a fault is to be injected into it
 bool CloseSimulatedHandle(HANDLE handle);  // a thread's or event's; false for any other
 HMODULE LibraryModule();
 bool OnTestThread();

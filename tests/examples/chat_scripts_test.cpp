@@ -90,7 +90,8 @@ std::vector<std::string> Problems(const std::string& text) {
     static const std::regex command(R"((^|[\s{|)])dll\s+(\S+))");
     for (const std::string& line : lines) {
         for (auto it = std::sregex_iterator(line.begin(), line.end(), identifier); it != std::sregex_iterator(); ++it) {
-            std::vector<std::string> arguments = Arguments(line, static_cast<std::size_t>(it->position() + it->length() - 1));
+            std::vector<std::string> arguments =
+                Arguments(line, static_cast<std::size_t>(it->position() + it->length() - 1));
             if (!quoted(arguments[0])) problems.push_back("unquoted DLL path " + arguments[0] + " in: " + line);
             if ((*it)[1] != "dllcall") continue;
             if (arguments.size() < 3 || !runnable(arguments[1]))
@@ -172,7 +173,8 @@ TEST(ChatScripts, TheCheckFindsAnUnquotedPathAndAnAliasThatNoneDefines) {
         {"alias -l d return $scriptdir $+ Tinderbolt.dll\nalias x { if (1) dll $d Play }\n", 1},
         {"alias x { var %d = $scriptdir $+ Tinderbolt.dll | noop $dll(%d, Play, $null) }\n", 1},
         {"alias -l d return \"C:\\Jo Smith\\Tinderbolt.dll\"\nalias x noop $dllcall($d, x.done, FindTrack, a)\n", 1},
-        {"alias -l d return $qt(Tinderbolt.dll)\nalias -l x.done { }\nalias x noop $dllcall($d, x.done, FindTrack, a)\n",
+        {"alias -l d return $qt(Tinderbolt.dll)\nalias -l x.done { }\nalias x noop $dllcall($d, x.done, FindTrack, "
+         "a)\n",
          1},
         {"alias -l d return $qt(Tinderbolt.dll)\nalias x.done { }\n"
          "alias x noop $dllcall($d, x.done, WaitForChange, 60 x.gone {title})\n",

@@ -40,8 +40,8 @@ TEST_F(NestedCalls, CallsOneAfterAnotherStillShowEveryBox) {
     EXPECT_EQ(Continue, nestedResult);
     // The nested VolUp made its five lookups inside the first box, silently; the outer
     // one then showed its other four boxes in turn.
-    EXPECT_TRUE(LogIs({Lookup, Box, Lookup, Lookup, Lookup, Lookup, Lookup, Lookup, Box, Lookup, Box, Lookup, Box,
-                       Lookup, Box}));
+    EXPECT_TRUE(LogIs(
+        {Lookup, Box, Lookup, Lookup, Lookup, Lookup, Lookup, Lookup, Box, Lookup, Box, Lookup, Box, Lookup, Box}));
     EXPECT_TRUE(ErrorBoxes(notRunningText, 5, owner));
     EXPECT_EQ(1, world.mostOpenBoxes);
     world.boxes.clear();

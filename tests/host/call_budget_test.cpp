@@ -36,8 +36,7 @@ protected:
     std::int64_t CallLimitMs() const { return callLimitMs + world.timedSendOvershootMs; }
 
     // The world's time that one call took, with the player answering slowAnswerMs late.
-    std::int64_t SlowCallMs(Procedure procedure, const std::string& text, BOOL nopause,
-                            DWORD answerMs = slowAnswerMs) {
+    std::int64_t SlowCallMs(Procedure procedure, const std::string& text, BOOL nopause, DWORD answerMs = slowAnswerMs) {
         world.msPerTimedSend = answerMs;
         Fill(buffer, text);
         std::int64_t start = world.clockMs;
@@ -56,8 +55,10 @@ TEST_F(CallBudgetOfACall, ACallOfManyRequestsTakesAbout2SecondsInAll) {
         const char* text;
         DWORD answerMs;
     } cases[] = {
-        {NowPlaying, "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
-                     "{count}|{len}|{pos}|{remain}|{percent}", statusInTimeMs},
+        {NowPlaying,
+         "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
+         "{count}|{len}|{pos}|{remain}|{percent}",
+         statusInTimeMs},
         {NowPlaying, "", statusInTimeMs},  // the default line
         {GetPlayingTitle, "", slowAnswerMs},
         {GetPlayingFile, "", slowAnswerMs},

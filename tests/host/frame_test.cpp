@@ -89,7 +89,8 @@ TEST(ParseIntegerArgument, ReadsNoFurtherThanTheHostsCapacity) {
     };
     for (const auto& c : cases) {
         std::vector<char> exact(c.text.begin(), c.text.end());
-        EXPECT_EQ(c.value, ParseIntegerArgument(exact.data())) << "ending \"" << c.text.substr(c.text.size() - 4) << "\"";
+        EXPECT_EQ(c.value, ParseIntegerArgument(exact.data()))
+            << "ending \"" << c.text.substr(c.text.size() - 4) << "\"";
     }
 }
 

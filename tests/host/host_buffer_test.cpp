@@ -68,8 +68,8 @@ TEST_F(HostBuffer, CapacityAndEncodingFollowTheHostVersion) {
         ForgetHostHandshake();
         // Exactly the host's fields on the heap, so that a read past them is caught by the sanitizers.
         std::size_t bytes = LoadInfoBytes(row.major, row.minor);
-        LOADINFO full{Version(row.major, row.minor), reinterpret_cast<HWND>(std::uintptr_t{0x4321}), TRUE, FALSE, 0,
-                      row.mBytes};
+        LOADINFO full{
+            Version(row.major, row.minor), reinterpret_cast<HWND>(std::uintptr_t{0x4321}), TRUE, FALSE, 0, row.mBytes};
         void* passed = std::malloc(bytes);
         std::memcpy(passed, &full, bytes);
         LoadDll(static_cast<LOADINFO*>(passed));
@@ -132,9 +132,9 @@ struct WriteCase {
     unsigned major, minor;
     DWORD mBytes;
     Writer writer;
-    std::string narrow;     // the text for the ANSI and UTF-8 writers
-    std::u16string wide;    // the text for the UTF-16 writer
-    std::string expected;   // the bytes the host gets
+    std::string narrow;    // the text for the ANSI and UTF-8 writers
+    std::u16string wide;   // the text for the UTF-16 writer
+    std::string expected;  // the bytes the host gets
 };
 
 std::string A(std::size_t count) {
@@ -144,10 +144,10 @@ std::u16string WA(std::size_t count) {
     return std::u16string(count, u'a');
 }
 
-const std::u16string grinning = u"\U0001F600";                           // one pair of surrogates
+const std::u16string grinning = u"\U0001F600";  // one pair of surrogates
 const std::string grinningUtf8 = "\xF0\x9F\x98\x80";
-const std::string hiraganaA = "\x82\xA0";                                 // あ in code page 932
-const std::string katakanaSmallA = "\x83\x40";                            // ァ: its trail byte is "@"
+const std::string hiraganaA = "\x82\xA0";       // あ in code page 932
+const std::string katakanaSmallA = "\x83\x40";  // ァ: its trail byte is "@"
 
 // clang-format off
 const WriteCase writeCases[] = {
@@ -217,7 +217,8 @@ TEST_F(HostBuffer, WritersGiveTheHostsEncodingCutAtACharacterBoundary) {
         if (c.writer == Writer::Utf16) written = WriteUtf16ForHost(buffer.data(), c.wide.data(), c.wide.size());
         if (c.writer == Writer::Utf8) written = WriteUtf8ForHost(buffer.data(), c.narrow.c_str());
         if (c.writer == Writer::RemoteAnsi) written = WriteRemoteAnsiForHost(buffer.data(), c.narrow.c_str());
-        if (c.writer == Writer::RemoteUtf16) written = WriteRemoteTextForHost(buffer.data(), c.wide.data(), c.wide.size());
+        if (c.writer == Writer::RemoteUtf16)
+            written = WriteRemoteTextForHost(buffer.data(), c.wide.data(), c.wide.size());
         EXPECT_TRUE(Holds(buffer, c.expected));
         EXPECT_EQ(c.expected.size(), written);
     }
@@ -249,9 +250,11 @@ TEST_F(HostBuffer, EveryRowCutsTheLongestTextWithinItsCapacity) {
         ForgetHostHandshake();
         HostHandshake(row.major, row.minor, row.mBytes);
         std::size_t whole = row.utf8 ? 2 * 2047 : 2047;
-        std::size_t expected = whole < row.capacity ? whole : (row.utf8 ? (row.capacity - 1) / 2 * 2 : row.capacity - 1);
+        std::size_t expected =
+            whole < row.capacity ? whole : (row.utf8 ? (row.capacity - 1) / 2 * 2 : row.capacity - 1);
         std::string expectedText;
-        for (std::size_t i = 0; i < (row.utf8 ? expected / 2 : expected); ++i) expectedText += row.utf8 ? "\xC3\xA9" : "\xE9";
+        for (std::size_t i = 0; i < (row.utf8 ? expected / 2 : expected); ++i)
+            expectedText += row.utf8 ? "\xC3\xA9" : "\xE9";
         Fill(buffer, "");
         EXPECT_EQ(expected, WriteUtf16ForHost(buffer.data(), wide.data(), wide.size()));
         EXPECT_TRUE(Holds(buffer, expectedText));

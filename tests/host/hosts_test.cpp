@@ -45,7 +45,8 @@ TEST_F(TrackNameForHosts, Utf8HostsGetTheWorkedExamplesFromTheUnicodeTitleInUtf8
     }
 }
 
-const std::u16string cyrillic = u"1. \u041A\u0438\u043D\u043E - \u0413\u0440\u0443\u043F\u043F\u0430 \u043A\u0440\u043E\u0432\u0438 - Winamp";
+const std::u16string cyrillic =
+    u"1. \u041A\u0438\u043D\u043E - \u0413\u0440\u0443\u043F\u043F\u0430 \u043A\u0440\u043E\u0432\u0438 - Winamp";
 const std::u16string japanese = u"2. \u5B87\u591A\u7530\u30D2\u30AB\u30EB - \u82B1\u675F\u3092\u541B\u306B - Winamp";
 const std::u16string emoji = u"3. Party \U0001F389 Time \U0001F600 - Winamp";
 
@@ -55,10 +56,12 @@ TEST_F(TrackNameForHosts, UnicodeTitlesReachUtf8HostsWholeAndAnsiHostsAsTheAnsiT
         std::u16string windowTitle;
         std::string trackTitle;
     } cases[] = {
-        {7, 85, cyrillic, "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
-                          "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8"},
-        {7, 85, japanese, "\xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0\xE3\x83\x92\xE3\x82\xAB\xE3\x83\xAB - "
-                          "\xE8\x8A\xB1\xE6\x9D\x9F\xE3\x82\x92\xE5\x90\x9B\xE3\x81\xAB"},
+        {7, 85, cyrillic,
+         "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8"},
+        {7, 85, japanese,
+         "\xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0\xE3\x83\x92\xE3\x82\xAB\xE3\x83\xAB - "
+         "\xE8\x8A\xB1\xE6\x9D\x9F\xE3\x82\x92\xE5\x90\x9B\xE3\x81\xAB"},
         {7, 85, emoji, "Party \xF0\x9F\x8E\x89 Time \xF0\x9F\x98\x80"},
         // The ANSI read of the same window, as the system gives it, cut by the same rule.
         {6, 32, cyrillic, "???? - ?????? ?????"},

@@ -57,8 +57,7 @@ TEST(StringRoutines, MoveGivesTheSourceAsItWasWhenRangesOverlap) {
         {2, 0, 4, "ababcdgh"},  // destination after the source
         {0, 2, 4, "cdefefgh"},  // destination before the source
         {3, 3, 4, "abcdefgh"},  // the same place
-        {1, 0, 7, "aabcdefg"},
-        {0, 1, 7, "bcdefghh"},
+        {1, 0, 7, "aabcdefg"}, {0, 1, 7, "bcdefghh"},
     };
     for (const auto& c : cases) {
         char buffer[] = "abcdefgh";
@@ -74,14 +73,10 @@ TEST(StringRoutines, ComparisonsReadBytesAsUnsignedAndStopWhereTheyShould) {
         std::size_t count;
         int memcmpSign, strncmpSign;
     } cases[] = {
-        {"abc", "abc", 3, 0, 0},
-        {"abc", "abd", 3, -1, -1},
-        {"abd", "abc", 3, 1, 1},
-        {"abc", "abd", 2, 0, 0},
-        {"\x80", "\x01", 1, 1, 1},  // 128 > 1 as unsigned char
-        {"ab\0x", "ab\0y", 4, -1, 0},  // strncmp stops at the terminator, memcmp does not
-        {"ab", "abc", 3, -1, -1},
-        {"", "", 0, 0, 0},
+        {"abc", "abc", 3, 0, 0},      {"abc", "abd", 3, -1, -1}, {"abd", "abc", 3, 1, 1},
+        {"abc", "abd", 2, 0, 0},      {"\x80", "\x01", 1, 1, 1},  // 128 > 1 as unsigned char
+        {"ab\0x", "ab\0y", 4, -1, 0},                             // strncmp stops at the terminator, memcmp does not
+        {"ab", "abc", 3, -1, -1},     {"", "", 0, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(RoutineMemcmp(c.left, c.right, c.count)), c.memcmpSign) << c.left << " " << c.right;

@@ -47,8 +47,7 @@ std::string Observed(int result, const DataBuffer& buffer) {
             << "\n";
     for (const sim::Window& window : world.windows) out << "window " << window.visible << window.open << "\n";
     out << "sockets " << world.startupCalls << "/" << world.cleanupCalls << " heap " << world.liveAllocations << "\n";
-    out << "buffer \"" << buffer.bytes.data() << "\" canary "
-        << (Unchanged(buffer) ? "intact" : "written") << "\n";
+    out << "buffer \"" << buffer.bytes.data() << "\" canary " << (Unchanged(buffer) ? "intact" : "written") << "\n";
     return out.str();
 }
 
@@ -80,10 +79,8 @@ TEST(Exports, ResultIsAlwaysOneOfTheThreeAndContinueLeavesTheBufferAsItWas) {
             PrepareWorld(playerRunning, buffer);
             HostResult result = CallProcedure(ProcedureOf(*row), owner, buffer);
             EXPECT_EQ(ExpectedResult(*row, playerRunning), result);
-            if (result == Continue)
-                EXPECT_TRUE(Unchanged(buffer));
-            else
-                EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));  // nothing past the output's end
+            if (result == Continue) EXPECT_TRUE(Unchanged(buffer));
+            else EXPECT_TRUE(Holds(buffer, buffer.bytes.data()));  // nothing past the output's end
             for (const sim::MessageBoxRecord& box : sim::TheWorld().boxes) EXPECT_EQ(owner, box.owner);
             EXPECT_EQ(0, HeapBlocksLeft());
         }
@@ -104,7 +101,8 @@ TEST(Exports, ArgumentsTwoFourAndFiveChangeNothing) {
             PrepareWorld(playerRunning, buffer);
             std::string plain = Observed(e.procedure(owner, 0, buffer.data(), 0, 0, 0), buffer);
             PrepareWorld(playerRunning, buffer);
-            std::string withJunk = Observed(e.procedure(owner, junkWindow, buffer.data(), junkText, junkFlag, 0), buffer);
+            std::string withJunk =
+                Observed(e.procedure(owner, junkWindow, buffer.data(), junkText, junkFlag, 0), buffer);
             EXPECT_EQ(plain, withJunk);
         }
     }
@@ -116,7 +114,8 @@ std::vector<sim::LogRow> WithoutPause(const std::vector<sim::LogRow>& log) {
     std::vector<sim::LogRow> changed;
     for (sim::LogRow row : log) {
         if (row.call == sim::Call::MessageBox) continue;
-        if (row.call == sim::Call::SendMessage) row.call = row.message == WM_COMMAND ? sim::Call::PostMessage : sim::Call::SendMessageTimeout;
+        if (row.call == sim::Call::SendMessage)
+            row.call = row.message == WM_COMMAND ? sim::Call::PostMessage : sim::Call::SendMessageTimeout;
         if (row.call == sim::Call::ShowWindow) row.call = sim::Call::ShowWindowAsync;
         changed.push_back(row);
     }
@@ -162,7 +161,8 @@ TEST(Exports, NopauseTakesAHungPlayerForNone) {
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x7770});
     DataBuffer buffer;
     for (const procedures::Procedure* row : HostFrameRows()) {
-        if (procedures::IsQuiet(*row) || !row->looksUpPlayer || row->sends[0].kind != procedures::Message::Request) continue;
+        if (procedures::IsQuiet(*row) || !row->looksUpPlayer || row->sends[0].kind != procedures::Message::Request)
+            continue;
         SCOPED_TRACE(row->name);
         PrepareWorld(true, buffer);
         sim::TheWorld().playerHangs = true;
@@ -240,18 +240,20 @@ TEST(Exports, NumberReadersReadNoFurtherThanTheCapacity) {
                 ForgetHostHandshake();
                 if (host.major != 0) HostHandshake(host.major, host.minor);
                 const std::vector<char> before = exact;
-                ProcedureOf(*row)(owner, 0, exact.data(), 0, 0, 0);
+                ProcedureOf (*row)(owner, 0, exact.data(), 0, 0, 0);
                 EXPECT_TRUE(exact == before || row->writesBuffer) << "the text was changed";
                 // A template, words, a path or a rating out of range send no number: only the
                 // read itself is checked (the sanitizers see one past the capacity).
-                if (row->sends[0].kind == procedures::Message::None || row->sends[0].from == procedures::Argument::Fixed)
+                if (row->sends[0].kind == procedures::Message::None ||
+                    row->sends[0].from == procedures::Argument::Fixed)
                     continue;
                 // The row's first message carries the number.
-                WPARAM expected = row->sends[0].from == procedures::Argument::NumberLessOne ? WPARAM{number - 1u}
-                                                                                            : WPARAM{number};
+                WPARAM expected =
+                    row->sends[0].from == procedures::Argument::NumberLessOne ? WPARAM{number - 1u} : WPARAM{number};
                 const sim::LogRow* first = nullptr;
                 for (const sim::LogRow& logged : sim::TheWorld().log)
-                    if (first == nullptr && (logged.message == WM_USER || logged.message == WM_COMMAND)) first = &logged;
+                    if (first == nullptr && (logged.message == WM_USER || logged.message == WM_COMMAND))
+                        first = &logged;
                 ASSERT_NE(nullptr, first) << sim::FormatLog(sim::TheWorld().log);
                 EXPECT_EQ(expected, first->wParam) << sim::FormatLog(sim::TheWorld().log);
             }

@@ -79,15 +79,15 @@ const LongestOutput longestOutputs[] = {
     {"GetPlaylistTitle", 899},
     {"GetPlaylistFile", 899},
     {"FindTrack", 10},
-    {"FindTracks", 109},         // ten entry numbers and the blanks between them
+    {"FindTracks", 109},  // ten entry numbers and the blanks between them
     {"FindBestTracks", 109},
-    {"GetNextTrack", 10},        // 2147483648 for the answer 2147483647
+    {"GetNextTrack", 10},  // 2147483648 for the answer 2147483647
     {"EnqueueFile", 1},
     {"GetRating", 11},
     {"SetRating", 1},
-    {"GetSampleRateHz", 14},     // -2147483648000 from a player older than 5.25
+    {"GetSampleRateHz", 14},  // -2147483648000 from a player older than 5.25
     {"NowPlayingIfChanged", 899},
-    {"WaitForChange", 68},       // "ALIAS $1-" with the longest alias, 64 characters
+    {"WaitForChange", 68},  // "ALIAS $1-" with the longest alias, 64 characters
 };
 
 // What an export may return, whether it needs the player, and its longest text,
@@ -190,7 +190,9 @@ const Scenario scenarios[] = {
     {"PlayerStartedAtTheFirstBox", PlayerAtFirstLookup::Absent,
      [](sim::World& w) { w.userActions = {sim::UserAction::StartPlayer}; }},
     {"PlayerStartedAtTheSecondBox", PlayerAtFirstLookup::Absent,
-     [](sim::World& w) { w.userActions = {sim::UserAction::PressOk, sim::UserAction::StartPlayer}; }},
+     [](sim::World& w) {
+         w.userActions = {sim::UserAction::PressOk, sim::UserAction::StartPlayer};
+     }},
     {"PlayerClosedAtTheFirstBox", PlayerAtFirstLookup::Present,
      [](sim::World& w) {
          sim::StartPlayer("12. Artist - Song - Winamp");
@@ -274,7 +276,8 @@ const Scenario scenarios[] = {
          w.playerIs64Bit = true;
      }},
     {"EveryBoxFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::MessageBox; }},
-    {"DriveListFails", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.failingCall = sim::Call::GetLogicalDriveStrings; }},
+    {"DriveListFails", PlayerAtFirstLookup::Absent,
+     [](sim::World& w) { w.failingCall = sim::Call::GetLogicalDriveStrings; }},
     {"DriveListTooLong", PlayerAtFirstLookup::Absent, [](sim::World& w) { w.driveListLengthOverride = 513; }},
     {"NoDriveHasCounts", PlayerAtFirstLookup::Absent,
      [](sim::World& w) {
@@ -306,8 +309,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
 ::testing::AssertionResult PrintableText(const char* text) {
     for (const char* c = text; *c != '\0'; ++c)
         if (*c < 0x20 || *c > 0x7E)
-            return ::testing::AssertionFailure() << "byte " << int(static_cast<unsigned char>(*c)) << " at "
-                                                 << (c - text) << " of the output";
+            return ::testing::AssertionFailure()
+                   << "byte " << int(static_cast<unsigned char>(*c)) << " at " << (c - text) << " of the output";
     return ::testing::AssertionSuccess();
 }
 
@@ -320,7 +323,8 @@ const char* const entryTexts[] = {"", "0", "40045", " \t-2147483649 and more", "
             if (log[i].call == sim::Call::FindWindow && looked)
                 return ::testing::AssertionFailure() << "row " << i << ": a second lookup\n" << sim::FormatLog(log);
             looked = looked || log[i].call == sim::Call::FindWindow;
-            if (!looked) return ::testing::AssertionFailure() << "row " << i << " before the lookup\n" << sim::FormatLog(log);
+            if (!looked)
+                return ::testing::AssertionFailure() << "row " << i << " before the lookup\n" << sim::FormatLog(log);
         }
         return ::testing::AssertionSuccess();
     }

@@ -83,9 +83,11 @@ TEST(PublicHeader, ListsEveryProcedureOnceAtItsOrdinalWithItsArguments) {
 TEST(PublicHeader, GivesTheHostsSixArgumentsAndItsResultCodes) {
     std::string header = HeaderText();
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_ARGUMENTS\s*\\\s*([^\n]*)\\\s*([^\n]*)\n)")));
+    ASSERT_TRUE(
+        std::regex_search(header, match, std::regex(R"(#define TINDERBOLT_ARGUMENTS\s*\\\s*([^\n]*)\\\s*([^\n]*)\n)")));
     std::string arguments = std::regex_replace(match[1].str() + match[2].str(), std::regex(R"(\s+)"), " ");
-    EXPECT_EQ("HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, BOOL nopause", arguments);
+    EXPECT_EQ("HWND ownerWindow, HWND activeWindow, char *dataBuffer, char *parameters, BOOL show, BOOL nopause",
+              arguments);
     const struct {
         const char* name;
         procedures::Result value;
@@ -185,8 +187,9 @@ std::string OutputInSources(const std::string& command, int* status) {
 // ctags stands for every indexer: a definition whose name is made up by a macro would
 // show as a function named after the macro, and the export would not show at all.
 TEST(LibrarySources, DefineEveryExportAsAFunctionByItsName) {
-    std::string command = std::string("'") + TINDERBOLT_CTAGS +
-                          "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system media now_playing library";
+    std::string command =
+        std::string("'") + TINDERBOLT_CTAGS +
+        "' -x --_xformat='%N %K %F' --languages=C++ --kinds-C++=f -R host player system media now_playing library";
     int status = 0;
     std::string output = OutputInSources(command, &status);
     ASSERT_EQ(0, status) << command << "\n" << output;
@@ -264,7 +267,8 @@ TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
     int status = 0;
     std::string tags = OutputInSources(std::string("'") + TINDERBOLT_CTAGS +
                                            "' -x --_xformat='%F %n %{end} %N' --fields=+e --languages=C++ "
-                                           "--kinds-C++=fcs -R" + rooms,
+                                           "--kinds-C++=fcs -R" +
+                                           rooms,
                                        &status);
     ASSERT_EQ(0, status) << tags;
     struct Definition {
@@ -284,7 +288,9 @@ TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
     }
     std::string hits = OutputInSources(
         "grep -rnE '(HeapFree|CloseHandle|ReleaseWinrtObject|HandlerRelease)\\(|->Release\\(' --include='*.cpp' "
-        "--include='*.h'" + rooms, &status);
+        "--include='*.h'" +
+            rooms,
+        &status);
     ASSERT_EQ(0, status) << hits;
     std::istringstream lines(hits);
     int inTheHolders = 0;

@@ -63,9 +63,9 @@ protected:
     void TearDown() override { CheckMediaReleasedOnceIdle(); }
 };
 
-const Procedure textProcedures[] = {GetMediaApp,   GetMediaStatus,   GetMediaTitle,    GetMediaArtist,
-                                    GetMediaAlbum, GetMediaPosMs,    GetMediaLengthMs, GetMediaSessions,
-                                    SelectMediaApp, MediaPlay,       MediaPause,       MediaPlayPause,
-                                    MediaStop,     MediaNext,        MediaPrev,        MediaSeekTo};
+const Procedure textProcedures[] = {GetMediaApp,    GetMediaStatus, GetMediaTitle,    GetMediaArtist,
+                                    GetMediaAlbum,  GetMediaPosMs,  GetMediaLengthMs, GetMediaSessions,
+                                    SelectMediaApp, MediaPlay,      MediaPause,       MediaPlayPause,
+                                    MediaStop,      MediaNext,      MediaPrev,        MediaSeekTo};
 
 }  // namespace media_fixture

@@ -109,9 +109,12 @@ TEST_F(MediaSessions, TheControlsAskTheChosenSessionAndAnswerWhetherItAccepted) 
         Procedure procedure;
         FakeControl control;
     };
-    const Case cases[] = {{MediaPlay, FakeControl::Play},          {MediaPause, FakeControl::Pause},
-                          {MediaPlayPause, FakeControl::TogglePlayPause}, {MediaStop, FakeControl::Stop},
-                          {MediaNext, FakeControl::Next},          {MediaPrev, FakeControl::Previous}};
+    const Case cases[] = {{MediaPlay, FakeControl::Play},
+                          {MediaPause, FakeControl::Pause},
+                          {MediaPlayPause, FakeControl::TogglePlayPause},
+                          {MediaStop, FakeControl::Stop},
+                          {MediaNext, FakeControl::Next},
+                          {MediaPrev, FakeControl::Previous}};
     AddSession(u"MSEdge", mediaStatusPaused);
     AddSession(u"Spotify.exe", mediaStatusPlaying);
     for (const Case& c : cases) {
@@ -128,7 +131,8 @@ TEST_F(MediaSessions, TheControlsAskTheChosenSessionAndAnswerWhetherItAccepted) 
 }
 
 TEST_F(MediaSessions, SeekToAsksForTheNumbersMsInTicks) {
-    AddSession(u"Spotify.exe", mediaStatusPlaying).endTicks = std::int64_t{INT32_MAX} * ticksPerMs;  // past any number read
+    AddSession(u"Spotify.exe", mediaStatusPlaying).endTicks =
+        std::int64_t{INT32_MAX} * ticksPerMs;  // past any number read
     EXPECT_EQ("1", Value(MediaSeekTo, "  61000 ms"));
     ASSERT_EQ(1u, Media().requests.size());
     EXPECT_EQ(FakeControl::Position, Media().requests[0].control);

@@ -144,8 +144,8 @@ TEST_F(MediaSessions, APriorityListOfApps) {
         {"Spotify,*,-chrome", {u"chrome"}, ""},
         {" spotify , * ", {u"chrome", u"Spotify.exe"}, "Spotify.exe"},
         {"Tidal,MSEdge,Spotify", {u"Spotify.exe", u"chrome", u"MSEdge"}, "MSEdge"},
-        {"Spotify", {u"chrome", u"MSEdge"}, "chrome"},   // one name, no session of it: automatic
-        {"-chrome", {u"chrome", u"MSEdge"}, "MSEdge"},  // only left out: automatic among the rest
+        {"Spotify", {u"chrome", u"MSEdge"}, "chrome"},         // one name, no session of it: automatic
+        {"-chrome", {u"chrome", u"MSEdge"}, "MSEdge"},         // only left out: automatic among the rest
         {"*,Spotify", {u"Spotify.exe", u"chrome"}, "chrome"},  // any comes first: the one that plays
         {",,", {u"Spotify.exe", u"chrome"}, "chrome"},
     };
@@ -194,7 +194,7 @@ TEST_F(MediaSessions, SeekToCountsFromTheStartWithinTheSeekSpan) {
         std::int64_t targetMs;  // as the app's timeline counts
     };
     const Case cases[] = {
-        {0, 0, "60000", 70000},          // no span given: start plus the offset
+        {0, 0, "60000", 70000},  // no span given: start plus the offset
         {15000, 200000, "60000", 70000},
         {15000, 200000, "1000", 15000},  // held at the span's ends
         {15000, 200000, "-5000", 15000},

@@ -56,12 +56,14 @@ TEST_F(RealApps, WithoutATimelineThereAreNoTimesAndNothingRunsOn) {
     const Case cases[] = {
         {"Firefox without position state: all zeros, freshly stamped", "firefox-no-position", [](FakeSession&) {}},
         {"TIDAL: a duration of 0 with a position", "tidal", [](FakeSession&) {}},
-        {"an end before the start", "firefox-no-position", [](FakeSession& s) {
+        {"an end before the start", "firefox-no-position",
+         [](FakeSession& s) {
              s.startTicks = 10000 * ticksPerMs;
              s.endTicks = 5000 * ticksPerMs;
              s.positionTicks = 7000 * ticksPerMs;
          }},
-        {"a timeline that can't be read", "firefox-no-position", [](FakeSession& s) { s.timelineResult = winrtFailed; }},
+        {"a timeline that can't be read", "firefox-no-position",
+         [](FakeSession& s) { s.timelineResult = winrtFailed; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +90,8 @@ TEST_F(RealApps, ARealTimelineRunsOnFromItsStampWithinItsEnds) {
     const Case cases[] = {
         {"playing, stamped 3 s ago", 0, 245000, 60000, 3000, mediaStatusPlaying, "63000", "1:03|4:05|3:02|25"},
         {"paused: as it stands", 0, 245000, 60000, 3000, mediaStatusPaused, "60000", "1:00|4:05|3:05|24"},
-        {"stamped long ago: held at the end", 0, 245000, 60000, 600000, mediaStatusPlaying, "245000", "4:05|4:05|0:00|100"},
+        {"stamped long ago: held at the end", 0, 245000, 60000, 600000, mediaStatusPlaying, "245000",
+         "4:05|4:05|0:00|100"},
         {"a position before the start: held at 0", 0, 245000, -5000, 1000, mediaStatusPlaying, "0", "0:00|4:05|4:05|0"},
         {"from a start of 10 s", 10000, 250000, 70000, 0, mediaStatusPlaying, "60000", "1:00|4:00|3:00|25"},
         {"before a start of 10 s: held at 0", 10000, 250000, 4000, 0, mediaStatusPaused, "0", "0:00|4:00|4:00|0"},
@@ -156,12 +159,16 @@ TEST_F(RealApps, TheArtistAndTheAlbum) {
         {"an artist given stands", u"Tideplayer.exe", u"Marla Quinn", u"Various Artists", u"Tidewater", "Marla Quinn",
          "Tidewater"},
         {"Apple Music's merged artist", apple, u"Avicii \u2014 AV\u012aCI (01)", u"", u"", "Avicii",
-         "AV\xC4\xAA" "CI (01)"},
+         "AV\xC4\xAA"
+         "CI (01)"},
         {"Apple Music's merged album artist", apple, u"", u"Avicii \u2014 AV\u012aCI (01)", u"", "Avicii",
-         "AV\xC4\xAA" "CI (01)"},
+         "AV\xC4\xAA"
+         "CI (01)"},
         {"at the first dash of the two", apple, u"A \u2014 B \u2014 C", u"", u"", "A", "B \xE2\x80\x94 C"},
         {"Apple Music with an album: whole", apple, u"Avicii \u2014 AV\u012aCI (01)", u"", u"Stories",
-         "Avicii \xE2\x80\x94 AV\xC4\xAA" "CI (01)", "Stories"},
+         "Avicii \xE2\x80\x94 AV\xC4\xAA"
+         "CI (01)",
+         "Stories"},
         {"a dash without blanks: whole", apple, u"Avicii\u2014Stories", u"", u"", "Avicii\xE2\x80\x94Stories", ""},
         {"a hyphen: whole", apple, u"Avicii - Stories", u"", u"", "Avicii - Stories", ""},
         {"another app's dash: whole", u"Spotify.exe", u"Avicii \u2014 Stories", u"", u"", "Avicii \xE2\x80\x94 Stories",
@@ -188,7 +195,10 @@ TEST_F(RealApps, TheArtistAndTheAlbum) {
 TEST_F(RealApps, TheProfilesOfTheArtists) {
     Profile("apple-music");
     HostHandshake(7, 85, 900);
-    EXPECT_EQ("Avicii - Waiting For Love (AV\xC4\xAA" "CI (01))", Value(NowPlaying, "{title} ({album})"));
+    EXPECT_EQ(
+        "Avicii - Waiting For Love (AV\xC4\xAA"
+        "CI (01))",
+        Value(NowPlaying, "{title} ({album})"));
     Media().sessions.clear();
     Profile("album-artist-only");
     ::Sleep(300);
@@ -234,15 +244,15 @@ TEST_F(RealApps, ASelectionNamesAnAppByItsIdOrItsName) {
         const char* chosen;
     };
     const Case cases[] = {
-        {"opera", opera},                  // part of the id, as before
-        {"firefox", firefox},              // the name alone
+        {"opera", opera},      // part of the id, as before
+        {"firefox", firefox},  // the name alone
         {"FireFox", firefox},
         {"media player", mediaPlayer},
         {"Media Player,*", mediaPlayer},
         {"  media player , firefox", mediaPlayer},
-        {"-firefox", mediaPlayer},         // left out: the first of the others
+        {"-firefox", mediaPlayer},  // left out: the first of the others
         {"-firefox,-media player", opera},
-        {"fire", firefox},                 // neither part of the id nor the name: automatic, the one that plays
+        {"fire", firefox},  // neither part of the id nor the name: automatic, the one that plays
         {"-fire", firefox},
         {"player", firefox},
     };

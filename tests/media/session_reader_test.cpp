@@ -54,9 +54,8 @@ TEST_F(MediaSessions, EmptyAtOnceWhereMediaSessionsCantBeHad) {
         {"no class (before 10 1809, Wine without a provider)", [](sim::World& w) { w.mediaClassRegistered = false; }},
         {"the thread can't enter the apartment", [](sim::World& w) { w.apartmentAnswer = winrtFailed; }},
         {"RequestAsync fails", [](sim::World&) { sim::TheMedia().requestResult = winrtFailed; }},
-        {"the manager's operation fails", [](sim::World&) {
-             sim::TheMedia().requestOperation.completion = FakeCompletion::WithError;
-         }},
+        {"the manager's operation fails",
+         [](sim::World&) { sim::TheMedia().requestOperation.completion = FakeCompletion::WithError; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

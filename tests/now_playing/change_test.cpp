@@ -99,9 +99,7 @@ protected:
         return waiter;
     }
 
-    void Finish(Waiter& waiter) {
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiter.thread, 200000000));
-    }
+    void Finish(Waiter& waiter) { ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiter.thread, 200000000)); }
 
     // A change reported: RunCommand, "ALIAS $1-" and the line, between 1 and 2 s after it happened.
     void ExpectReport(Waiter& waiter, const std::string& command, const std::string& line, std::int64_t changedAtMs) {
@@ -154,7 +152,8 @@ TEST_F(Changes, NowPlayingIfChangedSaysEachTrackOnce) {
 
 TEST_F(Changes, NowPlayingIfChangedRemembersTheSixteenTemplatesUsedLast) {
     auto templateNumber = [](int n) { return "{title} " + std::to_string(n); };
-    for (int n = 1; n <= 16; ++n) EXPECT_EQ("Marla Quinn - Harbour Lights " + std::to_string(n), IfChanged(templateNumber(n)));
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ("Marla Quinn - Harbour Lights " + std::to_string(n), IfChanged(templateNumber(n)));
     EXPECT_EQ("", IfChanged(templateNumber(1)));  // 1 is now the most recent, 2 the oldest
     EXPECT_EQ("Marla Quinn - Harbour Lights 17", IfChanged(templateNumber(17)));  // takes 2's place
     EXPECT_EQ("", IfChanged(templateNumber(1)));
@@ -332,24 +331,29 @@ TEST_F(Changes, AWaitWithoutAChangeCostsThePlayerNoMoreThanATimer) {
     };
     for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
         const std::string track = "Track " + std::to_string(offsetMs);
-        reported(offsetMs, [&] { Plays(std::u16string(track.begin(), track.end())); }, track + " (Playing)");
-        reported(offsetMs, [] { sim::Answer(104, 0, 3); }, track + " (Paused)");
-        reported(offsetMs, [] { sim::Answer(104, 0, 1); }, track + " (Playing)");
+        reported(
+            offsetMs, [&] { Plays(std::u16string(track.begin(), track.end())); }, track + " (Playing)");
+        reported(
+            offsetMs, [] { sim::Answer(104, 0, 3); }, track + " (Paused)");
+        reported(
+            offsetMs, [] { sim::Answer(104, 0, 1); }, track + " (Playing)");
     }
     FakeSession& session = AddSession(u"Harbour Lights", mediaStatusPlaying);
-    reported(0, [] { sim::Answer(104, 0, 0); }, "Marla Quinn - Harbour Lights (Playing)");
+    reported(
+        0, [] { sim::Answer(104, 0, 0); }, "Marla Quinn - Harbour Lights (Playing)");
     for (DWORD offsetMs = 0; offsetMs < 500; offsetMs += 50) {
         const std::u16string title = offsetMs % 100 == 0 ? u"Tides" : u"Harbour Lights";
-        reported(offsetMs, [&] { session.title = title; },
-                 "Marla Quinn - " + sim::ToUtf8(title) + " (Playing)");
+        reported(
+            offsetMs, [&] { session.title = title; }, "Marla Quinn - " + sim::ToUtf8(title) + " (Playing)");
     }
-    reported(0,
-             [this] {
-                 sim::TheMedia().sessions.clear();
-                 sim::Answer(104, 0, 3);
-                 Plays(u"Next Track");
-             },
-             "Next Track (Paused)");
+    reported(
+        0,
+        [this] {
+            sim::TheMedia().sessions.clear();
+            sim::Answer(104, 0, 3);
+            Plays(u"Next Track");
+        },
+        "Next Track (Paused)");
     // A play of 0.9 s, seen only in the status, is a flicker.
     Waiter& flicker = Start("10 np {title} ({status})");
     ::Sleep(3000);
@@ -563,8 +567,9 @@ TEST_F(Changes, TheSecondsAreHeldWithinOneAndADay) {
 TEST_F(Changes, AWaitThatMustNotWaitAnswersAtOnce) {
     const std::string longestAlias(64, 'a');
     const char* const badData[] = {
-        "", "np", "x np", "-5 np", "+5 np", " 5 np", "5", "5 ", "5x np", "5.5 np", "0x10 np",
-        "5 np$1", "5 n|p", "5 n%p", "5 \xC3\xA4", "5 np\t{title}", "5 np,{title}",
+        "",      "np",    "x np",       "-5 np",         "+5 np",        " 5 np",
+        "5",     "5 ",    "5x np",      "5.5 np",        "0x10 np",      "5 np$1",
+        "5 n|p", "5 n%p", "5 \xC3\xA4", "5 np\t{title}", "5 np,{title}",
     };
     auto expectAtOnce = [&](const std::string& data, BOOL nopause) {
         SCOPED_TRACE(data);
@@ -658,7 +663,8 @@ TEST_F(Changes, EveryFailedPlatformCallOfAWaitKeepsTheContract) {
     ASSERT_GT(cleanCalls, 20);
     for (bool fromThenOn : {false, true}) {
         for (long failAt = 1;; ++failAt) {
-            SCOPED_TRACE("platform call " + std::to_string(failAt) + (fromThenOn ? " and every one after it fail" : " fails"));
+            SCOPED_TRACE("platform call " + std::to_string(failAt) +
+                         (fromThenOn ? " and every one after it fail" : " fails"));
             ASSERT_LT(failAt, cleanCalls + 100);
             if (run(failAt, fromThenOn) == 0) break;
         }

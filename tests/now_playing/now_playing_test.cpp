@@ -61,10 +61,11 @@ protected:
 };
 
 TEST_F(NowPlayingLine, EveryFieldFromThePlayer) {
-    EXPECT_EQ("Marla Quinn - Harbour Lights|Marla Quinn|Harbour Lights||1:01|1:02:03|1:01:02|1|Playing|Winamp|320|44|2|"
-              "50|3|7|1|Winamp|Marla%20Quinn%20Harbour%20Lights",
-              Line("{title}|{artist}|{song}|{album}|{pos}|{len}|{remain}|{percent}|{status}|{source}|{bitrate}|{khz}|"
-                   "{channels}|{volume}|{index}|{count}|{playing}|{app}|{search}"));
+    EXPECT_EQ(
+        "Marla Quinn - Harbour Lights|Marla Quinn|Harbour Lights||1:01|1:02:03|1:01:02|1|Playing|Winamp|320|44|2|"
+        "50|3|7|1|Winamp|Marla%20Quinn%20Harbour%20Lights",
+        Line("{title}|{artist}|{song}|{album}|{pos}|{len}|{remain}|{percent}|{status}|{source}|{bitrate}|{khz}|"
+             "{channels}|{volume}|{index}|{count}|{playing}|{app}|{search}"));
     for (const auto& asked : Asked()) EXPECT_EQ(1, asked.second) << asked.first.first << " " << asked.first.second;
 }
 
@@ -193,7 +194,8 @@ TEST_F(NowPlayingLine, WithoutAPlayerOrMediaSessionTheLineIsEmpty) {
 // {next}: the title of the entry that GetNextTrack names, while shuffle leaves it known.
 TEST_F(NowPlayingLine, NextIsTheTitleOfTheEntryThatPlaysNext) {
     world.playlistKept = true;
-    world.playlist = {{u"One - First", u"C:\\1.mp3"}, {u"Two - Second", u"C:\\2.mp3"}, {u"Three - \u0422\u0440\u0438", u"C:\\3.mp3"}};
+    world.playlist = {
+        {u"One - First", u"C:\\1.mp3"}, {u"Two - Second", u"C:\\2.mp3"}, {u"Three - \u0422\u0440\u0438", u"C:\\3.mp3"}};
     sim::Answer(124, 0, 3);
     const struct {
         std::int32_t version, shuffle, next;
@@ -218,8 +220,9 @@ TEST_F(NowPlayingLine, NextIsTheTitleOfTheEntryThatPlaysNext) {
     sim::Answer(136, 0, 1);
     ClearLog();
     EXPECT_EQ("next: Two - Second|Two - Second", Line("{?next:next: {next}}|{next}"));
-    for (std::pair<LPARAM, WPARAM> request : {std::make_pair(LPARAM{250}, WPARAM{0}), std::make_pair(LPARAM{136}, WPARAM{0}),
-                                              std::make_pair(LPARAM{213}, WPARAM{1})})
+    for (std::pair<LPARAM, WPARAM> request :
+         {std::make_pair(LPARAM{250}, WPARAM{0}), std::make_pair(LPARAM{136}, WPARAM{0}),
+          std::make_pair(LPARAM{213}, WPARAM{1})})
         EXPECT_EQ(1, Asked()[request]) << request.first;
     // With repeat on, the player names the first entry of an empty playlist too.
     world.playlist.clear();
@@ -387,15 +390,17 @@ protected:
     }
 };
 
-const char everyField[] = "{title}|{artist}|{song}|{album}|{pos}|{len}|{remain}|{percent}|{status}|{source}|"
-                          "{bitrate}|{khz}|{channels}|{volume}|{index}|{count}|{playing}|{app}|{search}";
+const char everyField[] =
+    "{title}|{artist}|{song}|{album}|{pos}|{len}|{remain}|{percent}|{status}|{source}|"
+    "{bitrate}|{khz}|{channels}|{volume}|{index}|{count}|{playing}|{app}|{search}";
 
 TEST_F(NowPlayingWithMedia, EveryFieldFromAMediaSession) {
     sim::ClosePlayer();
     Session(u"Spotify.exe", mediaStatusPaused);
-    EXPECT_EQ("The Fenwicks - Paper Kites|The Fenwicks|Paper Kites|Kites|1:01|3:07|2:06|32|Paused|Spotify.exe|||||||"
-              "|Spotify|The%20Fenwicks%20Paper%20Kites",
-              Line(everyField));
+    EXPECT_EQ(
+        "The Fenwicks - Paper Kites|The Fenwicks|Paper Kites|Kites|1:01|3:07|2:06|32|Paused|Spotify.exe|||||||"
+        "|Spotify|The%20Fenwicks%20Paper%20Kites",
+        Line(everyField));
     EXPECT_EQ("The Fenwicks - Paper Kites [1:01/3:07]", Line(""));
 }
 
@@ -452,21 +457,21 @@ TEST_F(NowPlayingWithMedia, PlayingBeforePausedAndThePlayerFirstInEach) {
         std::int32_t sessionStatus;  // or absent
         const char* expected;
     } cases[] = {
-        {1, mediaStatusPlaying, "Winamp Playing 1"},        // 1: the player plays
+        {1, mediaStatusPlaying, "Winamp Playing 1"},  // 1: the player plays
         {1, mediaStatusPaused, "Winamp Playing 1"},
         {1, absent, "Winamp Playing 1"},
-        {3, mediaStatusPlaying, "Spotify.exe Playing 1"},   // 2: else the session that plays
+        {3, mediaStatusPlaying, "Spotify.exe Playing 1"},  // 2: else the session that plays
         {0, mediaStatusPlaying, "Spotify.exe Playing 1"},
         {absent, mediaStatusPlaying, "Spotify.exe Playing 1"},
         {hung, mediaStatusPlaying, "Spotify.exe Playing 1"},
-        {3, mediaStatusPaused, "Winamp Paused "},           // 3: else the player paused
+        {3, mediaStatusPaused, "Winamp Paused "},  // 3: else the player paused
         {3, mediaStatusStopped, "Winamp Paused "},
         {3, mediaStatusClosed, "Winamp Paused "},
         {3, absent, "Winamp Paused "},
-        {0, mediaStatusPaused, "Spotify.exe Paused "},      // 4: else the session paused
+        {0, mediaStatusPaused, "Spotify.exe Paused "},  // 4: else the session paused
         {absent, mediaStatusPaused, "Spotify.exe Paused "},
         {hung, mediaStatusPaused, "Spotify.exe Paused "},
-        {0, mediaStatusStopped, ""},                        // else nothing
+        {0, mediaStatusStopped, ""},  // else nothing
         {0, mediaStatusClosed, ""},
         {0, mediaStatusOpened, ""},
         {0, mediaStatusChanging, ""},
@@ -541,15 +546,15 @@ TEST(NowPlayingSourceChoice, PlayingBeforePausedAndThePlayerFirstInEach) {
         State player, session;
         S expected;
     } cases[] = {
-        {State::Playing, State::Playing, S::Player},       // 1: the player plays
+        {State::Playing, State::Playing, S::Player},  // 1: the player plays
         {State::Playing, State::Paused, S::Player},
         {State::Playing, State::Silent, S::Player},
         {State::Paused, State::Playing, S::MediaSession},  // 2: else the session that plays
         {State::Silent, State::Playing, S::MediaSession},
-        {State::Paused, State::Paused, S::Player},         // 3: else the player paused
+        {State::Paused, State::Paused, S::Player},  // 3: else the player paused
         {State::Paused, State::Silent, S::Player},
-        {State::Silent, State::Paused, S::MediaSession},   // 4: else the session paused
-        {State::Silent, State::Silent, S::None},           // else nothing
+        {State::Silent, State::Paused, S::MediaSession},  // 4: else the session paused
+        {State::Silent, State::Silent, S::None},          // else nothing
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ChooseNowPlayingSource(c.player, c.session))

@@ -20,12 +20,12 @@ TEST(SimulatedPlatform, GetModuleHandleExHonoursItsFlags) {
     ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module));
     EXPECT_EQ(sim::LibraryModule(), module);
     EXPECT_EQ(1, world.libraryReferences);
-    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   address, &module));
+    ASSERT_TRUE(GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, address, &module));
     EXPECT_EQ(1, world.libraryReferences);
     EXPECT_FALSE(world.libraryPinned);
-    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN, address,
-                                   &module));
+    ASSERT_TRUE(
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN, address, &module));
     EXPECT_TRUE(world.libraryPinned);
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(0, world.libraryReferences);

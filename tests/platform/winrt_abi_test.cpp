@@ -13,8 +13,8 @@ namespace {
 
 bool ParseGuid(const char* text, GUID* guid) {
     unsigned int a, b, c, d[8];
-    if (std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1], &d[2], &d[3], &d[4],
-                    &d[5], &d[6], &d[7]) != 11 ||
+    if (std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5],
+                    &d[6], &d[7]) != 11 ||
         std::strlen(text) != 36)
         return false;
     guid->Data1 = a;
@@ -27,8 +27,8 @@ bool ParseGuid(const char* text, GUID* guid) {
 std::string GuidText(const GUID& guid) {
     char text[40];
     std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-                  guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                  guid.Data4[6], guid.Data4[7]);
     return text;
 }
 
@@ -78,8 +78,8 @@ GUID ParameterisedIid(const std::string& signature) {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x50);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     GUID guid;
-    guid.Data1 = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-                 bytes[3];
+    guid.Data1 =
+        (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
     guid.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
     guid.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
     std::memcpy(guid.Data4, bytes + 8, 8);
@@ -112,8 +112,8 @@ TEST(WinrtAbi, InterfaceIidsAreThePublishedOnes) {
     for (const IidRow& row : interfaceIids) {
         GUID published;
         ASSERT_TRUE(ParseGuid(row.published, &published)) << row.name;
-        EXPECT_TRUE(SameGuid(published, row.declared)) << row.name << ": declared " << GuidText(row.declared)
-                                                       << ", published " << row.published;
+        EXPECT_TRUE(SameGuid(published, row.declared))
+            << row.name << ": declared " << GuidText(row.declared) << ", published " << row.published;
     }
 }
 
@@ -159,31 +159,33 @@ const ParameterisedRow parameterisedIids[] = {
      COMPLETED_HANDLER "b1)"},
     {"TypedEventHandler<Manager, CurrentSessionChangedEventArgs>", iidCurrentSessionChangedHandler,
      "228bd0ed-1fa2-5e9b-a6ec-42566173103b",
-     TYPED_HANDLER MANAGER ";" EVENT_ARGS("CurrentSessionChangedEventArgs", "6969cb39-0bfa-5fe0-8d73-09cc5e5408e1") ")"},
+     TYPED_HANDLER MANAGER
+     ";" EVENT_ARGS("CurrentSessionChangedEventArgs", "6969cb39-0bfa-5fe0-8d73-09cc5e5408e1") ")"},
     {"TypedEventHandler<Manager, SessionsChangedEventArgs>", iidSessionsChangedHandler,
      "2e2a8630-dc8c-530a-9746-bc984d4b029e",
      TYPED_HANDLER MANAGER ";" EVENT_ARGS("SessionsChangedEventArgs", "bbf0cd32-42c4-5a58-b317-f34bbfbd26e0") ")"},
     {"TypedEventHandler<Session, MediaPropertiesChangedEventArgs>", iidMediaPropertiesChangedHandler,
      "0f2ce2b7-afa7-5ed0-8cb6-8c40cf9b3a5f",
-     TYPED_HANDLER SESSION ";" EVENT_ARGS("MediaPropertiesChangedEventArgs", "7d3741cb-adf0-5cef-91ba-cfabcdd77678") ")"},
+     TYPED_HANDLER SESSION
+     ";" EVENT_ARGS("MediaPropertiesChangedEventArgs", "7d3741cb-adf0-5cef-91ba-cfabcdd77678") ")"},
     {"TypedEventHandler<Session, PlaybackInfoChangedEventArgs>", iidPlaybackInfoChangedHandler,
      "2bdf1426-d41f-5896-897f-efc0b0fa7392",
      TYPED_HANDLER SESSION ";" EVENT_ARGS("PlaybackInfoChangedEventArgs", "786756c2-bc0d-50a5-8807-054291fef139") ")"},
     {"TypedEventHandler<Session, TimelinePropertiesChangedEventArgs>", iidTimelinePropertiesChangedHandler,
      "e8bf62af-fac1-5fff-9053-0bf191ae777e",
-     TYPED_HANDLER SESSION ";" EVENT_ARGS("TimelinePropertiesChangedEventArgs", "29033a2f-c923-5a77-bcaf-055ff415ad32")
-     ")"},
+     TYPED_HANDLER SESSION
+     ";" EVENT_ARGS("TimelinePropertiesChangedEventArgs", "29033a2f-c923-5a77-bcaf-055ff415ad32") ")"},
 };
 
 TEST(WinrtAbi, ParameterisedIidsArePublishedAndFollowFromTheirSignatures) {
     for (const ParameterisedRow& row : parameterisedIids) {
         GUID published;
         ASSERT_TRUE(ParseGuid(row.published, &published)) << row.name;
-        EXPECT_TRUE(SameGuid(published, row.declared)) << row.name << ": declared " << GuidText(row.declared)
-                                                       << ", published " << row.published;
+        EXPECT_TRUE(SameGuid(published, row.declared))
+            << row.name << ": declared " << GuidText(row.declared) << ", published " << row.published;
         const GUID computed = ParameterisedIid(row.signature);
-        EXPECT_TRUE(SameGuid(published, computed)) << row.name << ": computed " << GuidText(computed)
-                                                   << " from " << row.signature << ", published " << row.published;
+        EXPECT_TRUE(SameGuid(published, computed)) << row.name << ": computed " << GuidText(computed) << " from "
+                                                   << row.signature << ", published " << row.published;
     }
 }
 
@@ -201,9 +203,13 @@ struct SlotRow {
     std::size_t published;
 };
 
-#define SLOT(vtable, method, published) {#vtable "::" #method, offsetof(vtable, method) / sizeof(void*), published}
-#define INSPECTABLE_SLOT(vtable, method, published) \
-    {#vtable "::" #method, (offsetof(vtable, inspectable) + offsetof(WinrtInspectableSlots, method)) / sizeof(void*), published}
+#define SLOT(vtable, method, published) \
+    { #vtable "::" #method, offsetof(vtable, method) / sizeof(void*), published }
+#define INSPECTABLE_SLOT(vtable, method, published)                                                              \
+    {                                                                                                            \
+#vtable "::" #method,                                                                                    \
+            (offsetof(vtable, inspectable) + offsetof(WinrtInspectableSlots, method)) / sizeof(void*), published \
+    }
 
 const SlotRow slots[] = {
     INSPECTABLE_SLOT(MediaSessionVtbl, QueryInterface, 0),
@@ -333,15 +339,24 @@ TEST(WinrtAbi, EnumValuesAndClassNameArePublished) {
         const char* name;
         std::int32_t declared, published;
     } values[] = {
-        {"AsyncStatus.Started", asyncStarted, 0},        {"AsyncStatus.Completed", asyncCompleted, 1},
-        {"AsyncStatus.Canceled", asyncCanceled, 2},      {"AsyncStatus.Error", asyncError, 3},
-        {"Closed", mediaStatusClosed, 0},                {"Opened", mediaStatusOpened, 1},
-        {"Changing", mediaStatusChanging, 2},            {"Stopped", mediaStatusStopped, 3},
-        {"Playing", mediaStatusPlaying, 4},              {"Paused", mediaStatusPaused, 5},
-        {"MediaPlaybackType.Unknown", mediaTypeUnknown, 0}, {"MediaPlaybackType.Music", mediaTypeMusic, 1},
-        {"MediaPlaybackType.Video", mediaTypeVideo, 2},  {"MediaPlaybackType.Image", mediaTypeImage, 3},
-        {"AutoRepeat.None", mediaRepeatNone, 0},         {"AutoRepeat.Track", mediaRepeatTrack, 1},
-        {"AutoRepeat.List", mediaRepeatList, 2},         {"RO_INIT_MULTITHREADED", winrtMultiThreaded, 1},
+        {"AsyncStatus.Started", asyncStarted, 0},
+        {"AsyncStatus.Completed", asyncCompleted, 1},
+        {"AsyncStatus.Canceled", asyncCanceled, 2},
+        {"AsyncStatus.Error", asyncError, 3},
+        {"Closed", mediaStatusClosed, 0},
+        {"Opened", mediaStatusOpened, 1},
+        {"Changing", mediaStatusChanging, 2},
+        {"Stopped", mediaStatusStopped, 3},
+        {"Playing", mediaStatusPlaying, 4},
+        {"Paused", mediaStatusPaused, 5},
+        {"MediaPlaybackType.Unknown", mediaTypeUnknown, 0},
+        {"MediaPlaybackType.Music", mediaTypeMusic, 1},
+        {"MediaPlaybackType.Video", mediaTypeVideo, 2},
+        {"MediaPlaybackType.Image", mediaTypeImage, 3},
+        {"AutoRepeat.None", mediaRepeatNone, 0},
+        {"AutoRepeat.Track", mediaRepeatTrack, 1},
+        {"AutoRepeat.List", mediaRepeatList, 2},
+        {"RO_INIT_MULTITHREADED", winrtMultiThreaded, 1},
     };
     for (const auto& row : values) EXPECT_EQ(row.published, row.declared) << row.name;
     EXPECT_EQ(static_cast<std::uint32_t>(0x8000000Eu), static_cast<std::uint32_t>(winrtIllegalMethodCall));

@@ -37,7 +37,8 @@ TEST_F(AnswerWidth, QueriesReadTheLower32BitsOfTheAnswer) {
     for (const auto& c : cases) {
         for (std::uint64_t upper : upperHalves) {
             std::uint64_t wide = upper | static_cast<std::uint32_t>(c.answer);
-            SCOPED_TRACE(std::string(c.name) + " answered 0x" + ::testing::PrintToString(reinterpret_cast<void*>(wide)));
+            SCOPED_TRACE(std::string(c.name) + " answered 0x" +
+                         ::testing::PrintToString(reinterpret_cast<void*>(wide)));
             world.answers.clear();
             sim::Answer(c.requestCode, c.argument, static_cast<LRESULT>(wide));
             Fill(buffer, "former text");

@@ -77,14 +77,10 @@ TEST_F(PlayerLink, OpenWinAmpJudgesTheShellsResultAsASigned32BitCode) {
         std::intptr_t shellResult;
         bool started;
     } cases[] = {
-        {42, true},
-        {33, true},
-        {0x7FFFFFFF, true},
-        {32, false},
-        {2, false},
-        {0, false},
-        {-1, false},
-        {static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000021u)), false},  // top bit set
+        {42, true},         {33, true},
+        {0x7FFFFFFF, true}, {32, false},
+        {2, false},         {0, false},
+        {-1, false},        {static_cast<std::intptr_t>(static_cast<std::int32_t>(0x80000021u)), false},  // top bit set
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shellResult);

@@ -115,8 +115,9 @@ TEST_F(PlayingText, ATextRunningIntoAnUnmappedPageIsNotTaken) {
     sim::Answer(213, 2, 0x00600000);
     PutWide(0x00600000, u"Entry three");
     EXPECT_EQ("Entry three", Call(GetPlayingTitle));
-    const sim::LogRow expected[] = {Lookup, QuietRequest(0, 0), Lookup, QuietRequest(3034, 0), Lookup,
-                                    QuietRequest(125, 0), Lookup, QuietRequest(213, 2), End};
+    const sim::LogRow expected[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
+                                    Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 2),
+                                    End};
     EXPECT_TRUE(LogIs(expected));
 }
 
@@ -220,14 +221,14 @@ TEST_F(PlayingText, TheEmulatorsEightBitTextsAreTakenAsUtf8) {
     PutNarrow(fileAddress, "C:\\Music\\Bj\xC3\xB6rk\\J\xC3\xB3ga.flac");
     HostHandshake(7, 85, 10240);
     EXPECT_EQ(wideTitleInUtf8, Call(GetPlayingTitle));
-    const sim::LogRow titleRequests[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(125, 0),
-                                         Lookup, QuietRequest(213, 2), Lookup, QuietRequest(212, 2),
+    const sim::LogRow titleRequests[] = {Lookup, QuietRequest(0, 0),      Lookup, QuietRequest(125, 0),
+                                         Lookup, QuietRequest(213, 2),    Lookup, QuietRequest(212, 2),
                                          Lookup, QuietRequest(0xF00B, 0), End};
     EXPECT_TRUE(LogIs(titleRequests));
     ClearLog();
     EXPECT_EQ(wideFileInUtf8, Call(GetPlayingFile));
-    const sim::LogRow fileRequests[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(125, 0),
-                                        Lookup, QuietRequest(214, 2), Lookup, QuietRequest(211, 2),
+    const sim::LogRow fileRequests[] = {Lookup, QuietRequest(0, 0),      Lookup, QuietRequest(125, 0),
+                                        Lookup, QuietRequest(214, 2),    Lookup, QuietRequest(211, 2),
                                         Lookup, QuietRequest(0xF00B, 0), End};
     EXPECT_TRUE(LogIs(fileRequests));
     ForgetHostHandshake();
@@ -253,7 +254,8 @@ TEST_F(PlayingText, WithNoTextAnywhereTheTitleIsTheWindowsAndTheFileIsEmpty) {
     EXPECT_EQ(windowTrackTitle, Call(GetPlayingTitle));
     const sim::LogRow titleRequests[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
                                          Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 1),
-                                         Lookup, QuietRequest(212, 1), Lookup, WideTitleRead(2048), End};
+                                         Lookup, QuietRequest(212, 1), Lookup, WideTitleRead(2048),
+                                         End};
     EXPECT_TRUE(LogIs(titleRequests));
     ClearLog();
     EXPECT_EQ("", Call(GetPlayingFile));
@@ -314,7 +316,12 @@ TEST_F(PlayingText, CharactersWithAZeroLowByteArriveWhole) {
     HostHandshake(7, 85, 10240);
     NewerPlayer();
     PutWide(titleAddress, u"A\u0100B\u3000C\u4E00D");
-    EXPECT_EQ("A\xC4\x80" "B\xE3\x80\x80" "C\xE4\xB8\x80" "D", Call(GetPlayingTitle));
+    EXPECT_EQ(
+        "A\xC4\x80"
+        "B\xE3\x80\x80"
+        "C\xE4\xB8\x80"
+        "D",
+        Call(GetPlayingTitle));
     PutWide(titleAddress, u"\u0100");  // at the very start, too
     EXPECT_EQ("\xC4\x80", Call(GetPlayingTitle));
 }
@@ -330,7 +337,8 @@ TEST_F(PlayingText, AnEmptyTextAtTheAnswerFallsThroughToTheNextRequest) {
     PutWide(0x00600000, u"Entry five");
     EXPECT_EQ("Entry five", Call(GetPlayingTitle));
     const sim::LogRow toTheEntry[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
-                                      Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 4), End};
+                                      Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 4),
+                                      End};
     EXPECT_TRUE(LogIs(toTheEntry));
     // Every text empty, the 8-bit one too: the window title.
     PutWide(0x00600000, u"");
@@ -340,7 +348,8 @@ TEST_F(PlayingText, AnEmptyTextAtTheAnswerFallsThroughToTheNextRequest) {
     EXPECT_EQ(windowTrackTitle, Call(GetPlayingTitle));
     const sim::LogRow toTheWindow[] = {Lookup, QuietRequest(0, 0),   Lookup, QuietRequest(3034, 0),
                                        Lookup, QuietRequest(125, 0), Lookup, QuietRequest(213, 4),
-                                       Lookup, QuietRequest(212, 4), Lookup, WideTitleRead(2048), End};
+                                       Lookup, QuietRequest(212, 4), Lookup, WideTitleRead(2048),
+                                       End};
     EXPECT_TRUE(LogIs(toTheWindow));
     PutWide(fileAddress, u"");
     EXPECT_EQ("", Call(GetPlayingFile));  // the file has no window title to fall back on

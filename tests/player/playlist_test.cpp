@@ -11,8 +11,9 @@ namespace {
 using namespace expect;
 
 // "Мира Соколова - Белые ночи", "青葉ミナ - 夏の雨" and their UTF-8.
-const std::u16string cyrillicTitle = u"\u041C\u0438\u0440\u0430 \u0421\u043E\u043A\u043E\u043B\u043E\u0432\u0430 - "
-                                     u"\u0411\u0435\u043B\u044B\u0435 \u043D\u043E\u0447\u0438";
+const std::u16string cyrillicTitle =
+    u"\u041C\u0438\u0440\u0430 \u0421\u043E\u043A\u043E\u043B\u043E\u0432\u0430 - "
+    u"\u0411\u0435\u043B\u044B\u0435 \u043D\u043E\u0447\u0438";
 const std::u16string japaneseTitle = u"\u9752\u8449\u30DF\u30CA - \u590F\u306E\u96E8";
 
 class Playlist : public Fixture {
@@ -50,7 +51,10 @@ TEST_F(Playlist, EntryTextsCountFromOneAndAreEmptyOutOfRange) {
         {"1", "Marla Quinn - Harbour Lights", "C:\\Music\\Harbour Lights.mp3"},
         {" 2", sim::ToUtf8(cyrillicTitle), sim::ToUtf8(u"C:\\Music\\\u041D\u043E\u0447\u0438.mp3")},
         {"3", sim::ToUtf8(japaneseTitle), sim::ToUtf8(u"C:\\Music\\\u590F.flac")},
-        {"0", "", ""}, {"6", "", ""}, {"-1", "", ""}, {"words", "", ""},
+        {"0", "", ""},
+        {"6", "", ""},
+        {"-1", "", ""},
+        {"words", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -80,8 +84,8 @@ TEST_F(Playlist, TheEmulatorAnswersOnlyForTheCurrentEntryAndFindsNothing) {
     EXPECT_EQ("", ReturnedText(GetPlaylistFile, "3"));
     ClearLog();
     EXPECT_EQ("", ReturnedText(FindTrack, "harbour"));
-    const sim::LogRow asked[] = {Lookup, QuietRequest(124, 0), QuietRequest(125, 0), QuietRequest(213, 2),
-                                 QuietRequest(0xF00B, 0), End};
+    const sim::LogRow asked[] = {
+        Lookup, QuietRequest(124, 0), QuietRequest(125, 0), QuietRequest(213, 2), QuietRequest(0xF00B, 0), End};
     EXPECT_TRUE(LogIs(asked));
 }
 
@@ -91,14 +95,14 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
         std::u16string words;
         const char* expected;
     } cases[] = {
-        {0, u"harbour", "5"},                     // entry 1 holds it too, but the search starts after it
-        {4, u"HARBOUR", "1"},                     // and wraps
+        {0, u"harbour", "5"},                         // entry 1 holds it too, but the search starts after it
+        {4, u"HARBOUR", "1"},                         // and wraps
         {0, u"\u0431\u0415\u041B\u044B\u0435", "2"},  // бЕЛые
-        {0, u"\u590F\u306E", "3"},                // 夏の
+        {0, u"\u590F\u306E", "3"},                    // 夏の
         {0, u"\u00E9cole des \u00E0\u00E9\u00EE", "4"},
         {0, u"\u03C3\u03BF\u03C6\u03AF\u03B1", "4"},  // σοφία against ΣΟΦΊΑ
         {0, u"\uFF54\uFF4F\uFF4B\uFF59\uFF4F", "5"},  // full-width
-        {0, u"marla", "1"},                       // only the current entry holds it
+        {0, u"marla", "1"},                           // only the current entry holds it
         {0, u"nowhere", ""},
         {0, u"harbourxyz", ""},
     };
@@ -112,12 +116,16 @@ TEST_F(Playlist, FindTrackFoldsCaseAsUnicodeAndStartsAfterTheCurrentEntry) {
     // An ANSI host's words, against UTF-16 titles and then an older player's ANSI ones.
     ForgetHostHandshake();
     world.playlistPosition = 0;
-    EXPECT_EQ("4", ReturnedText(FindTrack, "\xE9" "cole"));
+    EXPECT_EQ("4", ReturnedText(FindTrack,
+                                "\xE9"
+                                "cole"));
     ForgetPlaylistCache();
     world.defaultAnswer = 0;  // no 213 and not the emulator
     sim::Answer(0xF00B, 0, 0);
     for (std::int32_t i = 0; i < 5; ++i) sim::Answer(213, static_cast<WPARAM>(i), 0);
-    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE"));
+    EXPECT_EQ("4", ReturnedText(FindTrack,
+                                "\xC9"
+                                "COLE"));
 }
 
 TEST_F(Playlist, FindTrackWithoutWordsAsksNothing) {
@@ -279,7 +287,8 @@ TEST_F(PlaylistSearch, ASearchThatCantHaveTheKeptTitlesSearchesWithoutThem) {
 TEST_F(PlaylistSearch, FindTracksGivesUpToTenMatchesFromTheNextEntryOn) {
     FillPlaylist(15, 1);
     for (int i : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
-        world.playlist[static_cast<std::size_t>(i)].title = u"Song " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        world.playlist[static_cast<std::size_t>(i)].title =
+            u"Song " + std::u16string(1, static_cast<char16_t>(u'A' + i));
     world.playlist[3].title = u"Other D";
     world.playlist[4].title = u"Other E";
     world.playlistPosition = 7;  // entry 8 plays
@@ -296,13 +305,13 @@ TEST_F(PlaylistSearch, FindTracksGivesUpToTenMatchesFromTheNextEntryOn) {
 // slips; within a rank from the entry after the current one, wrapping.
 TEST_F(Playlist, TheSearchesGiveTheBestMatchesFirst) {
     world.playlist = {
-        {u"Bohemian Rhapsody", u"C:\\Music\\1.mp3"},            // whole, in order (the current entry)
-        {u"Rhapsody Bohemian - Cover", u"C:\\Music\\2.mp3"},    // whole, another order
-        {u"Queen - Bohemian Rhapsody", u"C:\\Music\\3.mp3"},    // whole, in order
-        {u"Bohemian Rhapsodyy", u"C:\\Music\\4.mp3"},           // a beginning
-        {u"Bohemian Rapsody - Karaoke", u"C:\\Music\\5.mp3"},   // a slip
-        {u"Panic - Bohemian Rhapsody", u"C:\\Music\\6.mp3"},    // whole, in order
-        {u"Bohemian Like You", u"C:\\Music\\7.mp3"},            // no match
+        {u"Bohemian Rhapsody", u"C:\\Music\\1.mp3"},           // whole, in order (the current entry)
+        {u"Rhapsody Bohemian - Cover", u"C:\\Music\\2.mp3"},   // whole, another order
+        {u"Queen - Bohemian Rhapsody", u"C:\\Music\\3.mp3"},   // whole, in order
+        {u"Bohemian Rhapsodyy", u"C:\\Music\\4.mp3"},          // a beginning
+        {u"Bohemian Rapsody - Karaoke", u"C:\\Music\\5.mp3"},  // a slip
+        {u"Panic - Bohemian Rhapsody", u"C:\\Music\\6.mp3"},   // whole, in order
+        {u"Bohemian Like You", u"C:\\Music\\7.mp3"},           // no match
     };
     const struct {
         std::int32_t position;
@@ -313,8 +322,8 @@ TEST_F(Playlist, TheSearchesGiveTheBestMatchesFirst) {
         {0, FindTracks, "bohemian rhapsody", "3 6 1 2 4 5"},
         {0, FindTrack, "bohemian rhapsody", "3"},
         {0, FindBestTracks, "bohemian rhapsody", "3 6 1"},
-        {2, FindTrack, "bohemian rhapsody", "6"},   // after PlayTrack 3: the next equal match
-        {5, FindTrack, "bohemian rhapsody", "1"},   // and wrapping
+        {2, FindTrack, "bohemian rhapsody", "6"},  // after PlayTrack 3: the next equal match
+        {5, FindTrack, "bohemian rhapsody", "1"},  // and wrapping
         {5, FindBestTracks, "bohemian rhapsody", "1 3 6"},
         {0, FindTracks, "rhapsody bohemian", "2 3 6 1 4 5"},  // 2 alone has them in this order
         {0, FindBestTracks, "bohemian rhapsodu", "2 3 6 1"},  // the best are slips
@@ -338,13 +347,25 @@ TEST_F(Playlist, ARequestOfAnyBytesGetsAPlainAnswer) {
         const char* expected;
         bool asksTitles;
     } cases[] = {
-        {"\xFF" "harbour\xC3", "5", true},  // invalid UTF-8 separates words
-        {"\xE2\x80\x99 - '", "", false},     // punctuation alone
-        {"\xCC\x81\xCC\x88", "", false},     // combining marks alone
-        {nulInside, "5", true},              // the text ends at the terminator
-        {std::string(899, 'a'), "", true},   // one word longer than any title's
-        {[] { std::string w; for (int i = 0; i < 1000; ++i) w += "harbour "; return w; }(), "", false},
-        {[] { std::string w; for (int i = 0; i < 32; ++i) w += "harbour "; return w; }(), "5", true},
+        {"\xFF"
+         "harbour\xC3",
+         "5", true},                        // invalid UTF-8 separates words
+        {"\xE2\x80\x99 - '", "", false},    // punctuation alone
+        {"\xCC\x81\xCC\x88", "", false},    // combining marks alone
+        {nulInside, "5", true},             // the text ends at the terminator
+        {std::string(899, 'a'), "", true},  // one word longer than any title's
+        {[] {
+             std::string w;
+             for (int i = 0; i < 1000; ++i) w += "harbour ";
+             return w;
+         }(),
+         "", false},
+        {[] {
+             std::string w;
+             for (int i = 0; i < 32; ++i) w += "harbour ";
+             return w;
+         }(),
+         "5", true},
         {std::string(8191, 'x'), "", false},  // the host's whole buffer, more than a title holds
     };
     for (const auto& c : cases) {
@@ -355,7 +376,9 @@ TEST_F(Playlist, ARequestOfAnyBytesGetsAPlainAnswer) {
     }
     // An ANSI host's bytes, in its code page, and its whole buffer.
     ForgetHostHandshake();
-    EXPECT_EQ("4", ReturnedText(FindTrack, "\xC9" "COLE DES AEI"));
+    EXPECT_EQ("4", ReturnedText(FindTrack,
+                                "\xC9"
+                                "COLE DES AEI"));
     EXPECT_EQ("", ReturnedText(FindTrack, std::string(899, '-')));
 }
 
@@ -513,9 +536,14 @@ TEST_F(Playlist, GetNextTrackAsksPlayersFrom561) {
 TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
     // Full-width letters and backslashes, which the code page lacks: its nearest letters
     // would make them the device CON and a way up out of the folder.
-    const std::u16string fullWidthCon = u"C:\\\uFF23\uFF2F\uFF2E.mp3", fullWidthUp = u"C:\\Music\uFF3C..\uFF3CMusic\\a.mp3";
-    world.wideFiles = {u"C:\\Music\\\u590F.flac", u"C:\\Music\\Bj\u00F6rk.mp3", u"E:\\Stick\\a.mp3",
-                       u"F:\\Disc\\b.mp3", fullWidthCon, fullWidthUp};
+    const std::u16string fullWidthCon = u"C:\\\uFF23\uFF2F\uFF2E.mp3",
+                         fullWidthUp = u"C:\\Music\uFF3C..\uFF3CMusic\\a.mp3";
+    world.wideFiles = {u"C:\\Music\\\u590F.flac",
+                       u"C:\\Music\\Bj\u00F6rk.mp3",
+                       u"E:\\Stick\\a.mp3",
+                       u"F:\\Disc\\b.mp3",
+                       fullWidthCon,
+                       fullWidthUp};
     const std::string japanese = sim::ToUtf8(u"C:\\Music\\\u590F.flac");
     const struct {
         std::int32_t version;
@@ -528,7 +556,7 @@ TEST_F(Playlist, EnqueueFileSendsAnExistingFileInUtf16From50OnElseInAnsi) {
         {0x5000, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 1100, u"C:\\Music\\Bj\u00F6rk.mp3"},  // the first with UTF-16
         {0x4FFF, "C:\\Music\\Bj\xC3\xB6rk.mp3", "1", 100, u"C:\\Music\\Bj\u00F6rk.mp3"},
         {0x2095, "c:\\music\\bj\xC3\xB6rk.mp3", "1", 100, u"c:\\music\\bj\u00F6rk.mp3"},  // as the script wrote it
-        {0x2095, japanese, "0", 0, u""},  // not in the ANSI code page
+        {0x2095, japanese, "0", 0, u""},                                                  // not in the ANSI code page
         {0x4FFF, sim::ToUtf8(fullWidthCon), "0", 0, u""},
         {0x4FFF, sim::ToUtf8(fullWidthUp), "0", 0, u""},
         {0x5000, sim::ToUtf8(fullWidthCon), "1", 1100, fullWidthCon},  // UTF-16 names the file itself
@@ -624,17 +652,35 @@ TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
         {"Q:\\a.mp3", "no such drive", true, false},
         {"C:\\Music", "a folder", true, true},
     };
-    world.files = {"C:\\Music\\a.mp3", "C:\\NUL", "C:\\Windows\\CON", "C:\\Music\\aux.mp3", "C:\\prn\\a.mp3",
-                   "C:\\Music\\COM1", "C:\\Music\\com9.txt", "C:\\Music\\LPT1.mp3", "C:\\Music\\Lpt9",
-                   "C:\\Music\\a.mp3:hidden", "C:\\Music\\a.mp3.", "C:\\Music\\a.mp3 ", "C:\\Music. \\a.mp3",
-                   "C:\\Music\\\\a.mp3", "\\\\server\\share\\a.mp3", "\\\\?\\C:\\Music\\a.mp3",
-                   "\\\\.\\C:\\Music\\a.mp3", "Music\\a.mp3", "\\Music\\a.mp3", "C:Music\\a.mp3",
-                   "http://radio.example/a.mp3", "file://C:/Music/a.mp3", "Z:\\Shared\\a.mp3", "R:\\Ram\\a.mp3",
+    world.files = {"C:\\Music\\a.mp3",
+                   "C:\\NUL",
+                   "C:\\Windows\\CON",
+                   "C:\\Music\\aux.mp3",
+                   "C:\\prn\\a.mp3",
+                   "C:\\Music\\COM1",
+                   "C:\\Music\\com9.txt",
+                   "C:\\Music\\LPT1.mp3",
+                   "C:\\Music\\Lpt9",
+                   "C:\\Music\\a.mp3:hidden",
+                   "C:\\Music\\a.mp3.",
+                   "C:\\Music\\a.mp3 ",
+                   "C:\\Music. \\a.mp3",
+                   "C:\\Music\\\\a.mp3",
+                   "\\\\server\\share\\a.mp3",
+                   "\\\\?\\C:\\Music\\a.mp3",
+                   "\\\\.\\C:\\Music\\a.mp3",
+                   "Music\\a.mp3",
+                   "\\Music\\a.mp3",
+                   "C:Music\\a.mp3",
+                   "http://radio.example/a.mp3",
+                   "file://C:/Music/a.mp3",
+                   "Z:\\Shared\\a.mp3",
+                   "R:\\Ram\\a.mp3",
                    "Q:\\a.mp3"};
-    world.files.insert(world.files.end(), {"C:\\Music\\COM0", "C:\\Music\\lpt0.mp3", "C:\\Music\\COM\xB9",
-                                           "C:\\Music\\com\xB2.mp3", "C:\\Music\\COM\xB3", "C:\\Music\\LPT\xB9.txt",
-                                           "C:\\Music\\Lpt\xB2", "C:\\Music\\LPT\xB3", "C:\\Music\\CONIN$",
-                                           "C:\\conout$.mp3", pathOf260Units, pathOf261Units});
+    world.files.insert(world.files.end(),
+                       {"C:\\Music\\COM0", "C:\\Music\\lpt0.mp3", "C:\\Music\\COM\xB9", "C:\\Music\\com\xB2.mp3",
+                        "C:\\Music\\COM\xB3", "C:\\Music\\LPT\xB9.txt", "C:\\Music\\Lpt\xB2", "C:\\Music\\LPT\xB3",
+                        "C:\\Music\\CONIN$", "C:\\conout$.mp3", pathOf260Units, pathOf261Units});
     world.drives.push_back({"Z:\\", DRIVE_REMOTE, true, 0, 0, 0});
     world.drives.push_back({"R:\\", DRIVE_RAMDISK, true, 0, 0, 0});
     sim::Answer(0, 0, 0x5092);
@@ -659,9 +705,16 @@ TEST_F(Playlist, EnqueueFileRefusesWhatNoRequestShouldAdd) {
 // Names that only resemble a device's, and the longest path, are files like any other,
 // sent as they are.
 TEST_F(Playlist, EnqueueFileTakesNamesBesideTheDevicesAndAPathOf259Units) {
-    world.files = {"C:\\Music\\COM10.mp3", "C:\\Music\\LPT\xB9" "0", "C:\\Music\\COM\xB4",  // U+00B4: no digit
-                   "C:\\Music\\CONIN.mp3", "C:\\Music\\CONOUT$1", "C:\\Music\\CONSOLE.mp3", "C:\\Music\\.mp3",
-                   "C:\\Music\\NUL1", pathOf259Units};
+    world.files = {"C:\\Music\\COM10.mp3",
+                   "C:\\Music\\LPT\xB9"
+                   "0",
+                   "C:\\Music\\COM\xB4",  // U+00B4: no digit
+                   "C:\\Music\\CONIN.mp3",
+                   "C:\\Music\\CONOUT$1",
+                   "C:\\Music\\CONSOLE.mp3",
+                   "C:\\Music\\.mp3",
+                   "C:\\Music\\NUL1",
+                   pathOf259Units};
     sim::Answer(0, 0, 0x5092);
     for (const std::string& file : world.files) {
         SCOPED_TRACE(file);
@@ -722,47 +775,47 @@ TEST(CaseFolding, EachRunsFirstAndLastCapitalFoldsAsUnicodeSays) {
     const struct {
         char16_t capital, small;
     } folds[] = {
-        {u'A', u'a'},       {u'Z', u'z'},                                    // Basic Latin
-        {0x00C0, 0x00E0},   {0x00D6, 0x00F6}, {0x00D8, 0x00F8}, {0x00DE, 0x00FE},  // À Ö Ø Þ
-        {0x0100, 0x0101},   {0x012E, 0x012F},                                // Ā Į
-        {0x0132, 0x0133},   {0x0136, 0x0137},                                // Ĳ Ķ
-        {0x0139, 0x013A},   {0x0147, 0x0148},                                // Ĺ Ň
-        {0x014A, 0x014B},   {0x0176, 0x0177},                                // Ŋ Ŷ
-        {0x0178, 0x00FF},                                                    // Ÿ
-        {0x0179, 0x017A},   {0x017D, 0x017E},                                // Ź Ž
-        {0x017F, u's'},                                                      // long s
-        {0x01CD, 0x01CE},   {0x01DB, 0x01DC},                                // Ǎ Ǜ
-        {0x01DE, 0x01DF},   {0x01EE, 0x01EF},                                // Ǟ Ǯ
-        {0x01F8, 0x01F9},   {0x021E, 0x021F},                                // Ǹ Ȟ
-        {0x0222, 0x0223},   {0x0232, 0x0233},                                // Ȣ Ȳ
-        {0x0246, 0x0247},   {0x024E, 0x024F},                                // Ɇ Ɏ
-        {0x0386, 0x03AC},                                                    // Ά
-        {0x0388, 0x03AD},   {0x038A, 0x03AF},                                // Έ Ί
-        {0x038C, 0x03CC},                                                    // Ό
-        {0x038E, 0x03CD},   {0x038F, 0x03CE},                                // Ύ Ώ
-        {0x0391, 0x03B1},   {0x03A1, 0x03C1},                                // Α Ρ
-        {0x03A3, 0x03C3},   {0x03AB, 0x03CB},                                // Σ Ϋ
-        {0x03C2, 0x03C3},                                                    // final sigma
-        {0x03D8, 0x03D9},   {0x03EE, 0x03EF},                                // Ϙ Ϯ
-        {0x0400, 0x0450},   {0x040F, 0x045F},                                // Ѐ Џ
-        {0x0410, 0x0430},   {0x042F, 0x044F},                                // А Я
-        {0x0460, 0x0461},   {0x0480, 0x0481},                                // Ѡ Ҁ
-        {0x048A, 0x048B},   {0x04BE, 0x04BF},                                // Ҋ Ҿ
-        {0x04C0, 0x04CF},                                                    // Ӏ
-        {0x04C1, 0x04C2},   {0x04CD, 0x04CE},                                // Ӂ Ӎ
-        {0x04D0, 0x04D1},   {0x052E, 0x052F},                                // Ӑ Ԯ
-        {0x0531, 0x0561},   {0x0556, 0x0586},                                // Ա Ֆ
-        {0x1E00, 0x1E01},   {0x1E94, 0x1E95},                                // Ḁ Ẕ
-        {0x1E9E, 0x00DF},                                                    // capital sharp s
-        {0x1EA0, 0x1EA1},   {0x1EFE, 0x1EFF},                                // Ạ Ỿ
-        {0xFF21, 0xFF41},   {0xFF3A, 0xFF5A},                                // Ａ Ｚ
+        {u'A', u'a'},     {u'Z', u'z'},                                          // Basic Latin
+        {0x00C0, 0x00E0}, {0x00D6, 0x00F6}, {0x00D8, 0x00F8}, {0x00DE, 0x00FE},  // À Ö Ø Þ
+        {0x0100, 0x0101}, {0x012E, 0x012F},                                      // Ā Į
+        {0x0132, 0x0133}, {0x0136, 0x0137},                                      // Ĳ Ķ
+        {0x0139, 0x013A}, {0x0147, 0x0148},                                      // Ĺ Ň
+        {0x014A, 0x014B}, {0x0176, 0x0177},                                      // Ŋ Ŷ
+        {0x0178, 0x00FF},                                                        // Ÿ
+        {0x0179, 0x017A}, {0x017D, 0x017E},                                      // Ź Ž
+        {0x017F, u's'},                                                          // long s
+        {0x01CD, 0x01CE}, {0x01DB, 0x01DC},                                      // Ǎ Ǜ
+        {0x01DE, 0x01DF}, {0x01EE, 0x01EF},                                      // Ǟ Ǯ
+        {0x01F8, 0x01F9}, {0x021E, 0x021F},                                      // Ǹ Ȟ
+        {0x0222, 0x0223}, {0x0232, 0x0233},                                      // Ȣ Ȳ
+        {0x0246, 0x0247}, {0x024E, 0x024F},                                      // Ɇ Ɏ
+        {0x0386, 0x03AC},                                                        // Ά
+        {0x0388, 0x03AD}, {0x038A, 0x03AF},                                      // Έ Ί
+        {0x038C, 0x03CC},                                                        // Ό
+        {0x038E, 0x03CD}, {0x038F, 0x03CE},                                      // Ύ Ώ
+        {0x0391, 0x03B1}, {0x03A1, 0x03C1},                                      // Α Ρ
+        {0x03A3, 0x03C3}, {0x03AB, 0x03CB},                                      // Σ Ϋ
+        {0x03C2, 0x03C3},                                                        // final sigma
+        {0x03D8, 0x03D9}, {0x03EE, 0x03EF},                                      // Ϙ Ϯ
+        {0x0400, 0x0450}, {0x040F, 0x045F},                                      // Ѐ Џ
+        {0x0410, 0x0430}, {0x042F, 0x044F},                                      // А Я
+        {0x0460, 0x0461}, {0x0480, 0x0481},                                      // Ѡ Ҁ
+        {0x048A, 0x048B}, {0x04BE, 0x04BF},                                      // Ҋ Ҿ
+        {0x04C0, 0x04CF},                                                        // Ӏ
+        {0x04C1, 0x04C2}, {0x04CD, 0x04CE},                                      // Ӂ Ӎ
+        {0x04D0, 0x04D1}, {0x052E, 0x052F},                                      // Ӑ Ԯ
+        {0x0531, 0x0561}, {0x0556, 0x0586},                                      // Ա Ֆ
+        {0x1E00, 0x1E01}, {0x1E94, 0x1E95},                                      // Ḁ Ẕ
+        {0x1E9E, 0x00DF},                                                        // capital sharp s
+        {0x1EA0, 0x1EA1}, {0x1EFE, 0x1EFF},                                      // Ạ Ỿ
+        {0xFF21, 0xFF41}, {0xFF3A, 0xFF5A},                                      // Ａ Ｚ
     };
     for (const auto& fold : folds) {
         SCOPED_TRACE(static_cast<unsigned>(fold.capital));
         EXPECT_EQ(fold.small, FoldCase(fold.capital));
         EXPECT_EQ(fold.small, FoldCase(fold.small));
     }
-    const char16_t unchanged[] = {u'@', u'[', u'`', u'{', 0x00D7, 0x00F7, 0x00DF, 0x0138,
+    const char16_t unchanged[] = {u'@',   u'[',   u'`',   u'{',   0x00D7, 0x00F7, 0x00DF, 0x0138,
                                   0x0387, 0x03A2, 0x0530, 0x0557, 0xFF20, 0xFF3B, 0x3042, 0xD83C};
     for (char16_t unit : unchanged) EXPECT_EQ(unit, FoldCase(unit)) << static_cast<unsigned>(unit);
 }

@@ -68,7 +68,7 @@ TEST_F(Queries, PlayStatusKnowsPlayingAndPausedAndCallsAllElseStopped) {
     const struct {
         std::int32_t answer;
         const char* text;
-    } cases[] = {{1, "Playing"}, {3, "Paused"}, {0, "Stopped"}, {2, "Stopped"},
+    } cases[] = {{1, "Playing"}, {3, "Paused"},   {0, "Stopped"},  {2, "Stopped"},
                  {4, "Stopped"}, {-1, "Stopped"}, {257, "Stopped"}};
     for (const auto& c : cases) ExpectAnswerGives("GetPlayStatus", c.answer, c.text);
 }
@@ -86,10 +86,21 @@ TEST_F(Queries, TrackLengthIsWholeSecondsAsMinutesAndSeconds) {
         std::int32_t answer;
         const char* text;
     } cases[] = {
-        {-1, "0:0"},       {0, "0:00"},          {9, "0:09"},        {59, "0:59"},
-        {60, "1:00"},      {61, "1:01"},         {3599, "59:59"},    {3600, "60:00"},
-        {36000, "600:00"}, {-2, "0:-2"},         {-10, "0:-10"},     {-60, "-1:00"},
-        {-61, "-1:-1"},    {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"},
+        {-1, "0:0"},
+        {0, "0:00"},
+        {9, "0:09"},
+        {59, "0:59"},
+        {60, "1:00"},
+        {61, "1:01"},
+        {3599, "59:59"},
+        {3600, "60:00"},
+        {36000, "600:00"},
+        {-2, "0:-2"},
+        {-10, "0:-10"},
+        {-60, "-1:00"},
+        {-61, "-1:-1"},
+        {INT32_MAX, "35791394:07"},
+        {INT32_MIN, "-35791394:-8"},
     };
     for (const auto& c : cases) ExpectAnswerGives("GetTrackLength", c.answer, c.text);
 }
@@ -99,10 +110,9 @@ TEST_F(Queries, TrackPositionIsMillisecondsAsMinutesAndWholeSeconds) {
         std::int32_t answer;
         const char* text;
     } cases[] = {
-        {-1, "0:0"},         {0, "0:00"},         {999, "0:00"},          {1000, "0:01"},
-        {59999, "0:59"},     {60000, "1:00"},     {61999, "1:01"},        {3599999, "59:59"},
-        {3600000, "60:00"},  {-2, "0:00"},        {-1000, "0:-1"},        {-60000, "-1:00"},
-        {-61999, "-1:-1"},   {INT32_MAX, "35791:23"}, {INT32_MIN, "-35791:-23"},
+        {-1, "0:0"},     {0, "0:00"},       {999, "0:00"},      {1000, "0:01"},          {59999, "0:59"},
+        {60000, "1:00"}, {61999, "1:01"},   {3599999, "59:59"}, {3600000, "60:00"},      {-2, "0:00"},
+        {-1000, "0:-1"}, {-60000, "-1:00"}, {-61999, "-1:-1"},  {INT32_MAX, "35791:23"}, {INT32_MIN, "-35791:-23"},
     };
     for (const auto& c : cases) ExpectAnswerGives("GetTrackPos", c.answer, c.text);
 }
@@ -131,7 +141,7 @@ TEST_F(Queries, TrackNameExaminesOnlyTheFirst2047CharactersOfTheTitle) {
     } cases[] = {
         {"1. " + std::string(3000, 'b'), std::string(2044, 'b')},
         {a2047, a2047},
-        {a2047 + ". later", a2047},                                  // the "." lies beyond what was read
+        {a2047 + ". later", a2047},  // the "." lies beyond what was read
         {std::string(2040, 'x') + " - Winamp", std::string(2040, 'x') + " - Wina"},  // the suffix is cut off
         {std::string(2038, 'x') + " - Winamp", std::string(2038, 'x')},
     };

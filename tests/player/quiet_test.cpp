@@ -10,9 +10,9 @@ namespace {
 
 using namespace expect;
 
-using procedures::QuietRows;
 using procedures::quietEntryNumber;
 using procedures::quietEntryText;
+using procedures::QuietRows;
 
 // Each send waited for the player about 2 s at most (the line's status 1 s), and gave up
 // on a hung one.

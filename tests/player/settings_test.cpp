@@ -20,20 +20,11 @@ struct SettingText {
     std::int32_t number;
 };
 const SettingText settingTexts[] = {
-    {"Restart", "5", 5},
-    {"ShuffleOn", "0", 0},
-    {"ShuffleOff", "1", 1},
-    {"RepeatOn", "0", 0},
-    {"RepeatOff", "1", 1},
-    {"SetVolume", "", 0},
-    {"SetVolume", "loud", 0},
-    {"SetVolume", "300", 300},
-    {"SetVolume", " 128 of 255", 128},
-    {"SetVolume", "-1", -1},
-    {"SetPanning", "-20", -20},
-    {"SetPanning", "127", 127},
-    {"SetPanning", "", 0},
-    {"PlayTrack", "7", 7},
+    {"Restart", "5", 5},      {"ShuffleOn", "0", 0},      {"ShuffleOff", "1", 1},
+    {"RepeatOn", "0", 0},     {"RepeatOff", "1", 1},      {"SetVolume", "", 0},
+    {"SetVolume", "loud", 0}, {"SetVolume", "300", 300},  {"SetVolume", " 128 of 255", 128},
+    {"SetVolume", "-1", -1},  {"SetPanning", "-20", -20}, {"SetPanning", "127", 127},
+    {"SetPanning", "", 0},    {"PlayTrack", "7", 7},
 };
 
 class Settings : public Fixture {};

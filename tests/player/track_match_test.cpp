@@ -31,13 +31,13 @@ TEST(SearchFolding, MarksComeOffAndTheLettersThatDontDecomposeFoldAsTyped) {
         {u"\u0105\u010D\u0119\u0151\u0161\u017E\u0161\u1EBF\u1EA1\u01DC", u"aceoszseau"},  // ą č ę ő š ž š ế ạ ǜ
         {u"\u03AC\u0386\u03AD\u03AE\u03AF\u038A\u03CC\u03CD\u03CE\u0390\u03CA\u03CB\u03AA\u03B0",
          u"\u03B1\u03B1\u03B5\u03B7\u03B9\u03B9\u03BF\u03C5\u03C9\u03B9\u03B9\u03C5\u03B9\u03C5"},  // tonos, dialytika
-        {u"\u0451\u0401\u0439\u0419", u"\u0435\u0435\u0438\u0438"},                             // ё Ё й Й
-        {u"\u00DF\u1E9E", u"ssss"},                                                            // ß ẞ
-        {u"\u00E6\u00C6\u0153\u0152\u00F8\u00D8\u01FF", u"aeaeoeoeooo"},                         // æ Æ œ Œ ø Ø ǿ
-        {u"\u0142\u0141\u0111\u0110\u0131\u00FE\u00DE", u"llddithth"},                          // ł Ł đ Đ ı þ Þ
-        {u"\u03C2\u03A3\u03C3", u"\u03C3\u03C3\u03C3"},                                          // ς Σ σ
-        {u"e\u0301o\u0308", u"eo"},                                                             // marks after the letter
-        {u"AZaz09\u0416\uFF21", u"azaz09\u0436\uFF41"},                                         // case as before
+        {u"\u0451\u0401\u0439\u0419", u"\u0435\u0435\u0438\u0438"},                                 // ё Ё й Й
+        {u"\u00DF\u1E9E", u"ssss"},                                                                 // ß ẞ
+        {u"\u00E6\u00C6\u0153\u0152\u00F8\u00D8\u01FF", u"aeaeoeoeooo"},  // æ Æ œ Œ ø Ø ǿ
+        {u"\u0142\u0141\u0111\u0110\u0131\u00FE\u00DE", u"llddithth"},    // ł Ł đ Đ ı þ Þ
+        {u"\u03C2\u03A3\u03C3", u"\u03C3\u03C3\u03C3"},                   // ς Σ σ
+        {u"e\u0301o\u0308", u"eo"},                                       // marks after the letter
+        {u"AZaz09\u0416\uFF21", u"azaz09\u0436\uFF41"},                   // case as before
     };
     for (const auto& fold : folds) EXPECT_EQ(fold.typed, SearchFolded(fold.letters));
 }
@@ -57,7 +57,7 @@ TEST(SearchFolding, LettersDigitsAndScriptsWithoutSpacesMakeWordsAndTheRestSepar
         {0x2019, SearchUnit::Separator}, {0x2013, SearchUnit::Separator}, {0x00B7, SearchUnit::Separator},  // ’ – ·
         {0x30FB, SearchUnit::Separator}, {0x3001, SearchUnit::Separator}, {0x300C, SearchUnit::Separator},  // ・ 、 「
         {0xFF0F, SearchUnit::Separator}, {0xD83C, SearchUnit::Separator}, {0xFFFD, SearchUnit::Separator},
-        {0x02BC, SearchUnit::Separator}, {0x00D7, SearchUnit::Separator},                                    // ʼ ×
+        {0x02BC, SearchUnit::Separator}, {0x00D7, SearchUnit::Separator},  // ʼ ×
     };
     for (const auto& u : units) EXPECT_EQ(u.kind, SearchUnitKind(u.unit)) << std::hex << unsigned{u.unit};
 }
@@ -75,8 +75,9 @@ std::u16string Word(const FoldedWords& words, std::size_t i) {
 
 TEST(SearchWords, RunsOfLettersFoldedAndEachRunWithoutSpacesAWordOfItsOwn) {
     auto words = Words(u"Guns N' Roses/AC-DC (Live) \u5B87\u591A\u7530\u30D2\u30AB\u30EBfeat.X  Stra\u00DFe");
-    const std::u16string expected[] = {u"guns", u"n", u"roses", u"ac", u"dc", u"live",
-                                       u"\u5B87\u591A\u7530\u30D2\u30AB\u30EB", u"feat", u"x", u"strasse"};
+    const std::u16string expected[] = {
+        u"guns", u"n", u"roses",  u"ac", u"dc", u"live", u"\u5B87\u591A\u7530\u30D2\u30AB\u30EB",
+        u"feat", u"x", u"strasse"};
     ASSERT_EQ(std::size(expected), words->count);
     for (std::size_t i = 0; i < words->count; ++i) {
         EXPECT_EQ(expected[i], Word(*words, i));
@@ -100,7 +101,8 @@ TEST(SearchWords, TheLongestTitleReadFitsWhateverItFoldsTo) {
 // Packed and unpacked, words are what they were; their bytes are about one a letter.
 TEST(SearchWords, PackedWordsUnpackAsTheyWere) {
     for (const std::u16string& title :
-         {std::u16string(u"Marla Quinn - Harbour Lights"), std::u16string(u"\u041C\u0438\u0440\u0430 \u0421\u043E\u043A"),
+         {std::u16string(u"Marla Quinn - Harbour Lights"),
+          std::u16string(u"\u041C\u0438\u0440\u0430 \u0421\u043E\u043A"),
           std::u16string(u"\u9752\u8449\u30DF\u30CA - \u590F\u306E\u96E8 abc\u00DF"), std::u16string(u" - ")}) {
         auto words = Words(title);
         std::size_t bytes = PackedWordsBytes(*words);
@@ -183,9 +185,9 @@ TEST(SearchMatch, WhatPeopleTypeFindsTheTitle) {
         {u"Metallica - Nothing Else Matters", u"metalllica", R::Slips},  // one added
         {u"Metallica - Nothing Else Matters", u"metlica", R::NoMatch},   // two dropped
         {u"Metallica - Nothing Else Matters", u"mtealicla", R::NoMatch},
-        {u"Guns N' Roses - November Rain", u"gunsnrose", R::Slips},    // joined words with a slip
+        {u"Guns N' Roses - November Rain", u"gunsnrose", R::Slips},  // joined words with a slip
         {u"Beyonc\u00E9 - Halo", u"hallo", R::Slips},
-        {u"Beyonc\u00E9 - Halo", u"hall", R::NoMatch},   // four letters: no slips
+        {u"Beyonc\u00E9 - Halo", u"hall", R::NoMatch},      // four letters: no slips
         {u"Beyonc\u00E9 - Halo", u"halo hallo", R::Slips},  // the worst word ranks the title
         // Nothing to match, and words the title lacks.
         {u"Marla Quinn - Harbour Lights", u" - ", R::NoMatch},

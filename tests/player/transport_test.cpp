@@ -74,7 +74,9 @@ TEST_F(TransportCommands, PlayerClosingAfterTheFirstStepIsMissedFromTheNextLooku
 }
 
 TEST_F(TransportCommands, RawCommandWithoutANumberTellsTheUserAndNeverLooksUp) {
-    for (const char* text : {"", "play", "0", "-0", "  000 40045", "+ 5", "\xA0" "40045"}) {
+    for (const char* text : {"", "play", "0", "-0", "  000 40045", "+ 5",
+                             "\xA0"
+                             "40045"}) {
         for (bool playerRunning : {false, true}) {
             SCOPED_TRACE(std::string("text \"") + text + (playerRunning ? "\", player running" : "\", player absent"));
             sim::Reset();
@@ -94,17 +96,10 @@ TEST_F(TransportCommands, RawCommandSendsTheWhole32BitValue) {
         const char* text;
         WPARAM commandId;
     } cases[] = {
-        {"40045", 40045},
-        {"  40045 word", 40045},
-        {"\t40001", 40001},
-        {"+7", 7},
-        {"-1", 0xFFFFFFFFu},
-        {"-40045", 0xFFFF6393u},
-        {"65536", 0x10000u},
-        {"305419896", 0x12345678u},
-        {"4294967295", 0xFFFFFFFFu},
-        {"4294967297", 1},
-        {"-2147483648", 0x80000000u},
+        {"40045", 40045},    {"  40045 word", 40045},      {"\t40001", 40001},
+        {"+7", 7},           {"-1", 0xFFFFFFFFu},          {"-40045", 0xFFFF6393u},
+        {"65536", 0x10000u}, {"305419896", 0x12345678u},   {"4294967295", 0xFFFFFFFFu},
+        {"4294967297", 1},   {"-2147483648", 0x80000000u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");

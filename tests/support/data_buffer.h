@@ -56,10 +56,8 @@ std::string EntryTextOf(const DataBuffer<Bytes>& buffer) {
 inline std::string Printable(const std::string& text) {
     std::ostringstream out;
     for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\')
-            out << c;
-        else
-            out << "\\x" << std::hex << int(c) << std::dec;
+        if (c >= 0x20 && c < 0x7F && c != '\\') out << c;
+        else out << "\\x" << std::hex << int(c) << std::dec;
     }
     return out.str();
 }
@@ -69,11 +67,10 @@ template <class Bytes>
 ::testing::AssertionResult Unchanged(const DataBuffer<Bytes>& buffer) {
     for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
         if (buffer.bytes[i] != buffer.onEntry[i])
-            return ::testing::AssertionFailure()
-                   << "data buffer byte " << i << " changed from 0x" << std::hex
-                   << int(static_cast<unsigned char>(buffer.onEntry[i])) << " to 0x"
-                   << int(static_cast<unsigned char>(buffer.bytes[i])) << std::dec << "; text now \""
-                   << Printable(TextOf(buffer)) << "\"";
+            return ::testing::AssertionFailure() << "data buffer byte " << i << " changed from 0x" << std::hex
+                                                 << int(static_cast<unsigned char>(buffer.onEntry[i])) << " to 0x"
+                                                 << int(static_cast<unsigned char>(buffer.bytes[i])) << std::dec
+                                                 << "; text now \"" << Printable(TextOf(buffer)) << "\"";
     return ::testing::AssertionSuccess();
 }
 
@@ -84,13 +81,13 @@ template <class Bytes>
     std::string text = TextOf(buffer);
     if (text.size() == buffer.bytes.size()) return ::testing::AssertionFailure() << "no terminator in the data buffer";
     if (text != expected)
-        return ::testing::AssertionFailure() << "data buffer holds \"" << Printable(text) << "\" (" << text.size()
-                                             << " bytes), expected \"" << Printable(expected) << "\" ("
-                                             << expected.size() << " bytes)";
+        return ::testing::AssertionFailure()
+               << "data buffer holds \"" << Printable(text) << "\" (" << text.size() << " bytes), expected \""
+               << Printable(expected) << "\" (" << expected.size() << " bytes)";
     for (std::size_t i = text.size() + 1; i < buffer.bytes.size(); ++i)
         if (buffer.bytes[i] != buffer.onEntry[i])
-            return ::testing::AssertionFailure() << "data buffer byte " << i << " past the terminator (at "
-                                                 << text.size() << ") was written";
+            return ::testing::AssertionFailure()
+                   << "data buffer byte " << i << " past the terminator (at " << text.size() << ") was written";
     return ::testing::AssertionSuccess();
 }
 

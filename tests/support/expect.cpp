@@ -9,8 +9,8 @@ namespace {
 
 std::string RowText(const sim::LogRow& row) {
     std::ostringstream out;
-    out << "{" << sim::CallName(row.call) << ", 0x" << std::hex << row.message << std::dec << ", " << row.wParam
-        << ", " << row.lParam << "}";
+    out << "{" << sim::CallName(row.call) << ", 0x" << std::hex << row.message << std::dec << ", " << row.wParam << ", "
+        << row.lParam << "}";
     return out.str();
 }
 
@@ -29,19 +29,19 @@ const char* DifferingField(const sim::LogRow& expected, const sim::LogRow& actua
     std::size_t row = 0;
     for (; expected[row].call != sim::Call::None; ++row) {
         if (row >= log.size())
-            return ::testing::AssertionFailure() << "row " << row << ": expected " << RowText(expected[row])
-                                                 << ", the log ended\nlog:\n"
-                                                 << sim::FormatLog(log);
+            return ::testing::AssertionFailure()
+                   << "row " << row << ": expected " << RowText(expected[row]) << ", the log ended\nlog:\n"
+                   << sim::FormatLog(log);
         if (const char* field = DifferingField(expected[row], log[row]))
-            return ::testing::AssertionFailure() << "row " << row << ": " << field << " differs: expected "
-                                                 << RowText(expected[row]) << ", got " << RowText(log[row])
-                                                 << "\nlog:\n"
-                                                 << sim::FormatLog(log);
+            return ::testing::AssertionFailure()
+                   << "row " << row << ": " << field << " differs: expected " << RowText(expected[row]) << ", got "
+                   << RowText(log[row]) << "\nlog:\n"
+                   << sim::FormatLog(log);
     }
     if (row < log.size())
-        return ::testing::AssertionFailure() << "row " << row << ": expected the end, got " << RowText(log[row])
-                                             << "\nlog:\n"
-                                             << sim::FormatLog(log);
+        return ::testing::AssertionFailure()
+               << "row " << row << ": expected the end, got " << RowText(log[row]) << "\nlog:\n"
+               << sim::FormatLog(log);
     return ::testing::AssertionSuccess();
 }
 
@@ -74,20 +74,15 @@ std::vector<sim::LogRow> ExpectedLog(const procedures::Procedure& row, bool play
         log.push_back(message);
     }
     switch (row.window) {
-    case procedures::WindowCall::Show:
-        log.insert(log.end(), {Lookup, ShowCommand(procedures::showNormal)});
-        break;
-    case procedures::WindowCall::Hide:
-        log.insert(log.end(), {Lookup, ShowCommand(procedures::hide)});
-        break;
+    case procedures::WindowCall::Show: log.insert(log.end(), {Lookup, ShowCommand(procedures::showNormal)}); break;
+    case procedures::WindowCall::Hide: log.insert(log.end(), {Lookup, ShowCommand(procedures::hide)}); break;
     case procedures::WindowCall::ReadTitle:
         log.insert(log.end(), {Lookup, TitleRead(procedures::titleCapacity)});
         break;
     case procedures::WindowCall::ReadWideTitle:
         log.insert(log.end(), {Lookup, WideTitleRead(procedures::titleCapacity)});
         break;
-    case procedures::WindowCall::None:
-        break;
+    case procedures::WindowCall::None: break;
     }
     if (log.empty() && row.looksUpPlayer) log.push_back(Lookup);  // the lookup alone (IsPlayerRunning)
     return log;
@@ -100,8 +95,9 @@ void ClearLog() {
 ::testing::AssertionResult ErrorBoxes(const std::string& text, std::size_t count, HWND owner) {
     const std::vector<sim::MessageBoxRecord>& boxes = sim::TheWorld().boxes;
     if (boxes.size() != count)
-        return ::testing::AssertionFailure() << boxes.size() << " message boxes, expected " << count
-                                             << (boxes.empty() ? "" : "; the first says \"" + Printable(boxes[0].text) + "\"");
+        return ::testing::AssertionFailure()
+               << boxes.size() << " message boxes, expected " << count
+               << (boxes.empty() ? "" : "; the first says \"" + Printable(boxes[0].text) + "\"");
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const sim::MessageBoxRecord& box = boxes[i];
         if (box.text != text || box.caption != "Error" || box.owner != owner || box.style != MB_OK)

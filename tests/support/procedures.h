@@ -35,9 +35,9 @@ enum class Message : std::uint8_t {
 
 // What the argument of a request is.
 enum class Argument : std::uint8_t {
-    Fixed,           // argument as given
-    Number,          // the data text's number (leading blanks, a sign, digits; 0 when none)
-    NumberLessOne,   // the same, less one, in 32-bit arithmetic
+    Fixed,          // argument as given
+    Number,         // the data text's number (leading blanks, a sign, digits; 0 when none)
+    NumberLessOne,  // the same, less one, in 32-bit arithmetic
 };
 
 struct PlayerMessage {
@@ -45,7 +45,7 @@ struct PlayerMessage {
     std::uint32_t code;      // command id or request code
     std::uint32_t argument;  // the request's wParam when Fixed
     Argument from;
-    int repeats;             // sent this many times in a row, each after a lookup of its own
+    int repeats;  // sent this many times in a row, each after a lookup of its own
 };
 
 // What a procedure does to the player's window besides sending messages: ShowWindow
@@ -60,16 +60,16 @@ struct Procedure {
     int ordinal;
     const char* name;
     bool looksUpPlayer;
-    PlayerMessage sends[4];        // with the player running and every answer 0; ends at the first Message::None
+    PlayerMessage sends[4];  // with the player running and every answer 0; ends at the first Message::None
     WindowCall window;
-    int notRunningBoxes;           // boxes shown with no player running
-    bool readsBuffer;              // takes a number from the data text
-    bool writesBuffer;             // may leave a text in the buffer
-    Result withPlayer;             // with the player running and everything working
-    Result withoutPlayer;          // with no player running (and no media session), everything else working
-    int argumentBytes = 24;        // removed from the stack on return; 24 is the host's six-argument frame
-    bool failureBox = false;       // a failure of its own (not the player's absence) ends in a box and Continue
-    bool oneLookup = false;        // one lookup for the whole call, not one before each message
+    int notRunningBoxes;      // boxes shown with no player running
+    bool readsBuffer;         // takes a number from the data text
+    bool writesBuffer;        // may leave a text in the buffer
+    Result withPlayer;        // with the player running and everything working
+    Result withoutPlayer;     // with no player running (and no media session), everything else working
+    int argumentBytes = 24;   // removed from the stack on return; 24 is the host's six-argument frame
+    bool failureBox = false;  // a failure of its own (not the player's absence) ends in a box and Continue
+    bool oneLookup = false;   // one lookup for the whole call, not one before each message
 };
 
 constexpr int hostFrameBytes = 24;

@@ -50,9 +50,10 @@ TEST_F(LocalAddress, EachFailedStepTellsTheUserAfterCleaningUpWhatWasStarted) {
         {"version 1.2", [](sim::World& w) { w.grantedVersion = 0x0201; }, "WinSock version error", 1},
         {"version 2.2", [](sim::World& w) { w.grantedVersion = 0x0202; }, "WinSock version error", 1},
         {"no host name", [](sim::World& w) { w.failingCall = sim::Call::gethostname; }, "Can't get local host name", 1},
-        {"no host entry", [](sim::World& w) { w.failingCall = sim::Call::gethostbyname; }, "Error getting HostEntry", 1},
-        {"no address text", [](sim::World& w) { w.failingCall = sim::Call::inet_ntoa; }, "Error converting the local address",
+        {"no host entry", [](sim::World& w) { w.failingCall = sim::Call::gethostbyname; }, "Error getting HostEntry",
          1},
+        {"no address text", [](sim::World& w) { w.failingCall = sim::Call::inet_ntoa; },
+         "Error converting the local address", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

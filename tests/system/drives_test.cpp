@@ -63,10 +63,14 @@ TEST_F(DriveReport, EveryTypeNumberHasItsTextAndOthersNone) {
         UINT type;
         std::string piece;
     } cases[] = {
-        {0, " [Type: TYPE UNKNOWN] "},   {1, " [Type: ROOT DIR DOES NOT EXIST] "},
-        {2, " [Type: Removable Disk] "}, {3, " [Type: Fixed Disk] "},
-        {4, " [Type: Remote Disk] "},    {5, " [Type: CD Drive] "},
-        {6, " [Type: RAM Disk] "},       {7, ""},
+        {0, " [Type: TYPE UNKNOWN] "},
+        {1, " [Type: ROOT DIR DOES NOT EXIST] "},
+        {2, " [Type: Removable Disk] "},
+        {3, " [Type: Fixed Disk] "},
+        {4, " [Type: Remote Disk] "},
+        {5, " [Type: CD Drive] "},
+        {6, " [Type: RAM Disk] "},
+        {7, ""},
         {0xFFFFFFFFu, ""},
     };
     for (const auto& c : cases) {
@@ -90,8 +94,8 @@ TEST_F(DriveReport, DrivesFollowTheSystemsOrderAndPrintTotalsNotTheCallersShare)
 TEST_F(DriveReport, LongestReportForAllDriveLettersIs3241Characters) {
     world.drives.clear();
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        world.drives.push_back({std::string(1, letter) + ":\\", DRIVE_NO_ROOT_DIR, true, 0,
-                                9223372036854775807ull, 9223372036854775807ull});
+        world.drives.push_back({std::string(1, letter) + ":\\", DRIVE_NO_ROOT_DIR, true, 0, 9223372036854775807ull,
+                                9223372036854775807ull});
     std::string report = "/say My Drives | ";
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         report += std::string("/say ") + letter +

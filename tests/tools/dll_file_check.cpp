@@ -105,9 +105,9 @@ TEST_F(DllFile, HasNoRuntimeStartUpAndRegistersNoExceptionHandlers) {
     for (const PeSection& section : report.sections)
         EXPECT_TRUE(section.name != ".CRT" && section.name != ".tls") << "the C runtime's section " << section.name;
     if (machine->isPe32Plus) {
-        EXPECT_TRUE(std::any_of(report.sections.begin(), report.sections.end(),
-                                [](const PeSection& section) { return section.name == ".pdata"; }))
-            << "no unwind tables";
+        EXPECT_TRUE(std::any_of(report.sections.begin(), report.sections.end(), [](const PeSection& section) {
+            return section.name == ".pdata";
+        })) << "no unwind tables";
     } else {
         // The disassembly check (dll_registers_no_exception_handler) shows that none are.
         EXPECT_NE(0, report.dllCharacteristics & dllNoSeh) << "the image is not marked NO_SEH";
@@ -191,7 +191,8 @@ TEST(ModuleDefinition, GivesTheTableToTheLinker) {
         listed.push_back({entry.ordinal, entry.name});
         const procedures::Procedure* row = procedures::Named(entry.name.c_str());
         if (row == nullptr) continue;  // named as a difference below
-        std::string procedure = machine->isPe32Plus ? entry.name : entry.name + "@" + std::to_string(row->argumentBytes);
+        std::string procedure =
+            machine->isPe32Plus ? entry.name : entry.name + "@" + std::to_string(row->argumentBytes);
         EXPECT_EQ(procedure, entry.internalName) << "ordinal " << entry.ordinal;
     }
     std::vector<std::string> problems = CompareExportLists(listed, ExportsTable());
@@ -206,8 +207,9 @@ int main(int argc, char** argv) {
     for (const Machine& known : machines)
         if (argc == 5 && std::string(argv[4]) == known.name) machine = &known;
     if (machine == nullptr) {
-        std::fprintf(stderr, "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> "
-                             "[i386|x86-64] [gtest flags]\n");
+        std::fprintf(stderr,
+                     "usage: dll_file_check <Tinderbolt.dll> <Tinderbolt.def> <tinderbolt-host.exe> "
+                     "[i386|x86-64] [gtest flags]\n");
         return 2;
     }
     dllPath = argv[1];

@@ -39,8 +39,11 @@ TEST(EmulatorPlayer, NamesItselfAndAnswersZeroToWhatItDoesNotKnow) {
     EXPECT_EQ(0x2080, Ask(player, 0));
     EXPECT_EQ(1, Ask(player, 0xF00B));
     // Winamp's later requests, panning, restart and the sample rate in Hz are not among what it knows.
-    struct Case { std::uint32_t code, argument; };
-    const Case unknown[] = {{213, 0}, {214, 0}, {3031, 0}, {3034, 0}, {123, query}, {135, 0}, {126, 5}, {999, 0}, {1, 0}};
+    struct Case {
+        std::uint32_t code, argument;
+    };
+    const Case unknown[] = {{213, 0}, {214, 0}, {3031, 0}, {3034, 0}, {123, query},
+                            {135, 0}, {126, 5}, {999, 0},  {1, 0}};
     Command(player, play);
     for (const Case& c : unknown) EXPECT_EQ(0, Ask(player, c.code, c.argument)) << c.code;
 }
@@ -52,10 +55,20 @@ TEST(EmulatorPlayer, StatusTimesAndStreamFactsAsWinampGivesThem) {
     EXPECT_EQ(0, Ask(player, 126, 0));
     Command(player, play);
     AdvanceEmulatorClock(player, 61500);
-    struct Case { std::uint32_t code, argument; std::int32_t answer; };
+    struct Case {
+        std::uint32_t code, argument;
+        std::int32_t answer;
+    };
     const Case playing[] = {
-        {104, 0, EmulatorPlaying}, {105, 0, 61500}, {105, 1, 245}, {105, 2, 0}, {125, 0, 0},
-        {126, 0, 44}, {126, 1, 192}, {126, 2, 2}, {122, query, 255},
+        {104, 0, EmulatorPlaying},
+        {105, 0, 61500},
+        {105, 1, 245},
+        {105, 2, 0},
+        {125, 0, 0},
+        {126, 0, 44},
+        {126, 1, 192},
+        {126, 2, 2},
+        {122, query, 255},
     };
     for (const Case& c : playing) EXPECT_EQ(c.answer, Ask(player, c.code, c.argument)) << c.code << " " << c.argument;
     Command(player, pause);
@@ -95,9 +108,10 @@ TEST(EmulatorPlayer, FileAndTitleOfTheCurrentEntryInUtf8WhateverTheIndex) {
         EXPECT_EQ("Marla Quinn - Harbour Lights", Text(player, 212, index)) << index;
     }
     Ask(player, 121, 5);
-    EXPECT_EQ("C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
-              "\xD0\xB0\\\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3",
-              Text(player, 211, 0));
+    EXPECT_EQ(
+        "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
+        "\xD0\xB0\\\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3",
+        Text(player, 211, 0));
     // An address that is no file keeps its scheme.
     Ask(player, 121, 3);
     Command(player, play);
@@ -122,7 +136,10 @@ TEST(EmulatorPlayer, ShuffleAndRepeatAreOneOrderThatTheirRequestsOnlyTurnOn) {
 }
 
 TEST(EmulatorPlayer, PlaybackOrderDecidesWhatComesAfterTheLastEntry) {
-    struct Case { EmulatorOrder order; std::int32_t afterLast; };
+    struct Case {
+        EmulatorOrder order;
+        std::int32_t afterLast;
+    };
     const Case cases[] = {{OrderDefault, -1}, {OrderRepeatPlaylist, 0}};
     for (const Case& c : cases) {
         EmulatorPlayer player = NewEmulatorPlayer(0);

@@ -19,16 +19,21 @@ TEST(ExportRules, CompareExportListsNamesEachDifference) {
         {"identical", expectedExports, {}},
         {"same entries in another order", {{3, "Play"}, {1, "About"}, {2, "OpenWinAmp"}}, {}},
         {"gap", {{1, "About"}, {3, "Play"}}, {"ordinal 2: missing, expected 'OpenWinAmp'"}},
-        {"renamed", {{1, "About"}, {2, "OpenWinamp"}, {3, "Play"}},
+        {"renamed",
+         {{1, "About"}, {2, "OpenWinamp"}, {3, "Play"}},
          {"ordinal 2: exported as 'OpenWinamp', expected 'OpenWinAmp'"}},
-        {"two swapped", {{1, "About"}, {2, "Play"}, {3, "OpenWinAmp"}},
+        {"two swapped",
+         {{1, "About"}, {2, "Play"}, {3, "OpenWinAmp"}},
          {"ordinal 2: exported as 'Play', expected 'OpenWinAmp'",
           "ordinal 3: exported as 'OpenWinAmp', expected 'Play'"}},
-        {"alias on one ordinal", {{1, "About"}, {1, "Credits"}, {2, "OpenWinAmp"}, {3, "Play"}},
+        {"alias on one ordinal",
+         {{1, "About"}, {1, "Credits"}, {2, "OpenWinAmp"}, {3, "Play"}},
          {"ordinal 1: 2 exports ('About', 'Credits'), expected only 'About'"}},
-        {"extra", {{1, "About"}, {2, "OpenWinAmp"}, {3, "Play"}, {43, "DllMain"}},
+        {"extra",
+         {{1, "About"}, {2, "OpenWinAmp"}, {3, "Play"}, {43, "DllMain"}},
          {"ordinal 43: unexpected export 'DllMain'"}},
-        {"shifted by one", {{2, "About"}, {3, "OpenWinAmp"}, {4, "Play"}},
+        {"shifted by one",
+         {{2, "About"}, {3, "OpenWinAmp"}, {4, "Play"}},
          {"ordinal 1: missing, expected 'About'", "ordinal 2: exported as 'About', expected 'OpenWinAmp'",
           "ordinal 3: exported as 'OpenWinAmp', expected 'Play'", "ordinal 4: unexpected export 'Play'"}},
     };
@@ -55,13 +60,12 @@ TEST(ExportRules, ForwardedDecoratedNamelessAndSharedExportsAreReported) {
                                   {3, "Play", 0x1010, ""},
                                   {4, "_Stop@24", 0x1040, ""},
                                   {5, "", 0x1050, ""}});
-    EXPECT_EQ(ExportTableProblems(report, expectedExports),
-              (std::vector<std::string>{"ordinal 4: unexpected export '_Stop@24'",
-                                        "ordinal 5: unexpected export ''",
-                                        "ordinal 2 'OpenWinAmp': forwarded to 'OTHER.OpenWinAmp'",
-                                        "ordinal 3 'Play': same procedure as ordinal 1",
-                                        "ordinal 4 '_Stop@24': decorated name",
-                                        "ordinal 5 '': exported by ordinal only, without a name"}));
+    EXPECT_EQ(
+        ExportTableProblems(report, expectedExports),
+        (std::vector<std::string>{
+            "ordinal 4: unexpected export '_Stop@24'", "ordinal 5: unexpected export ''",
+            "ordinal 2 'OpenWinAmp': forwarded to 'OTHER.OpenWinAmp'", "ordinal 3 'Play': same procedure as ordinal 1",
+            "ordinal 4 '_Stop@24': decorated name", "ordinal 5 '': exported by ordinal only, without a name"}));
 }
 
 TEST(ExportRules, DecorationIsCaughtEvenWhereTheNameIsExpected) {
@@ -80,8 +84,8 @@ TEST(ExportRules, NoExportDirectoryIsAProblem) {
 TEST(ExportRules, ImportsAreComparedWithoutCase) {
     const std::vector<std::string> allowed = {"KERNEL32.dll", "WSOCK32.dll", "msvcrt.dll"};
     PeReport report;
-    report.imports = {"kernel32.DLL", "WSOCK32.DLL", "MSVCRT.dll", "libgcc_s_dw2-1.dll", "libstdc++-6.dll",
-                      "libwinpthread-1.dll"};
+    report.imports = {"kernel32.DLL",       "WSOCK32.DLL",     "MSVCRT.dll",
+                      "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"};
     report.delayImports = {"USER32.dll"};
     EXPECT_EQ(ImportProblems(report, allowed),
               (std::vector<std::string>{"imports from 'libgcc_s_dw2-1.dll', which is not allowed",
@@ -93,9 +97,10 @@ TEST(ExportRules, ImportsAreComparedWithoutCase) {
 TEST(ModuleDefinitionParser, ReadsLibraryAndExportLines) {
     std::string library, error;
     std::vector<DefinitionExport> entries;
-    ASSERT_TRUE(ParseModuleDefinition("; comment\nLIBRARY Sample.dll\n\nEXPORTS\n"
-                                      "    About = About@24 @1 ; the box\n\tPlay @2\r\n",
-                                      &library, &entries, &error))
+    ASSERT_TRUE(
+        ParseModuleDefinition("; comment\nLIBRARY Sample.dll\n\nEXPORTS\n"
+                              "    About = About@24 @1 ; the box\n\tPlay @2\r\n",
+                              &library, &entries, &error))
         << error;
     EXPECT_EQ("Sample.dll", library);
     ASSERT_EQ(2u, entries.size());

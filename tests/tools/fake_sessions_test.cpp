@@ -44,13 +44,17 @@ FakeText Wide(const char* ascii) {
 }
 
 std::int64_t clockMs = 0;
-std::int64_t TestClock() { return clockMs; }
+std::int64_t TestClock() {
+    return clockMs;
+}
 
 template <typename Interface>
 ULONG ReleaseOf(Interface* object) {
     return object->vtbl->inspectable.Release(object);
 }
-ULONG ReleaseOf(WinrtInspectable* object) { return object->vtbl->Release(object); }
+ULONG ReleaseOf(WinrtInspectable* object) {
+    return object->vtbl->Release(object);
+}
 
 struct FakeSessionsTest : ::testing::Test {
     FakeMediaWorld world;
@@ -83,8 +87,8 @@ struct FakeSessionsTest : ::testing::Test {
     // The factory's RequestAsync, as the library starts every refresh.
     WinrtAsyncObjectOperation* RequestManager() {
         MediaSessionManagerStatics* statics = nullptr;
-        EXPECT_EQ(winrtOk, FakeGetActivationFactory(&world, &iidMediaSessionManagerStatics,
-                                                    reinterpret_cast<void**>(&statics)));
+        EXPECT_EQ(winrtOk,
+                  FakeGetActivationFactory(&world, &iidMediaSessionManagerStatics, reinterpret_cast<void**>(&statics)));
         WinrtAsyncObjectOperation* operation = nullptr;
         EXPECT_EQ(winrtOk, statics->vtbl->RequestAsync(statics, &operation));
         ReleaseOf(statics);
@@ -94,8 +98,8 @@ struct FakeSessionsTest : ::testing::Test {
     // The manager and the sessions through the library's own reader.
     MediaSessionManager* Manager() {
         MediaSessionManagerStatics* statics = nullptr;
-        EXPECT_EQ(winrtOk, FakeGetActivationFactory(&world, &iidMediaSessionManagerStatics,
-                                                    reinterpret_cast<void**>(&statics)));
+        EXPECT_EQ(winrtOk,
+                  FakeGetActivationFactory(&world, &iidMediaSessionManagerStatics, reinterpret_cast<void**>(&statics)));
         MediaSessionManager* manager = nullptr;
         EXPECT_EQ(winrtOk, RequestMediaManager(statics, GetTickCount() + 1000, &manager));
         ReleaseOf(statics);
@@ -245,19 +249,25 @@ TEST_F(FakeSessionsTest, OneSessionIsOneObjectWhileItLives) {
 struct CompletionCase {
     const char* name;
     FakeOperationScript script;
-    std::int64_t clockStepMs;                 // the clock's move before each read of the status
-    std::vector<std::int32_t> statusReads;    // what get_Status answers, read by read
-    HRESULT results;                          // what GetResults answers after the last read
+    std::int64_t clockStepMs;               // the clock's move before each read of the status
+    std::vector<std::int32_t> statusReads;  // what get_Status answers, read by read
+    HRESULT results;                        // what GetResults answers after the last read
 };
 
 TEST_F(FakeSessionsTest, OperationsCompleteAsScripted) {
     const HRESULT refused = WinrtError(0x80070424u);
     const CompletionCase cases[] = {
         {"at once", {FakeCompletion::AtOnce, 0, 0}, 0, {asyncCompleted}, winrtOk},
-        {"after 100 ms, with no thread to complete it", {FakeCompletion::AfterTime, 100, 0}, 40,
-         {asyncStarted, asyncStarted, asyncCompleted}, winrtOk},
+        {"after 100 ms, with no thread to complete it",
+         {FakeCompletion::AfterTime, 100, 0},
+         40,
+         {asyncStarted, asyncStarted, asyncCompleted},
+         winrtOk},
         {"with an error", {FakeCompletion::WithError, 0, refused}, 0, {asyncError}, refused},
-        {"never", {FakeCompletion::Never, 0, 0}, 1000, {asyncStarted, asyncStarted, asyncStarted},
+        {"never",
+         {FakeCompletion::Never, 0, 0},
+         1000,
+         {asyncStarted, asyncStarted, asyncStarted},
          winrtIllegalMethodCall},
     };
     for (const CompletionCase& row : cases) {
@@ -301,7 +311,7 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
     MediaSession* browser = SessionAt(manager, 1);
     struct {
         MediaSession* session;
-        HRESULT(WINAPI* MediaSessionVtbl::*method)(void*, WinrtAsyncBooleanOperation**);
+        HRESULT (WINAPI* MediaSessionVtbl::*method)(void*, WinrtAsyncBooleanOperation**);
         WinrtBoolean answer;
     } plain[] = {
         {player, &MediaSessionVtbl::TryPlayAsync, 1},
@@ -331,8 +341,9 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
     ReleaseOf(manager);
     FakeWorldLock lock(world);
     ASSERT_EQ(6u, world.requests.size());
-    const FakeControl expected[] = {FakeControl::Play, FakeControl::Play, FakeControl::Stop,
-                                    FakeControl::TogglePlayPause, FakeControl::Position, FakeControl::PlaybackRate};
+    const FakeControl expected[] = {FakeControl::Play,     FakeControl::Play,
+                                    FakeControl::Stop,     FakeControl::TogglePlayPause,
+                                    FakeControl::Position, FakeControl::PlaybackRate};
     const int sessions[] = {0, 1, 1, 0, 0, 0};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(FakeControlName(expected[i]), FakeControlName(world.requests[i].control)) << i;
@@ -344,7 +355,9 @@ TEST_F(FakeSessionsTest, RequestsAreLoggedWithTheirValuesAndAnsweredAsScripted) 
 
 // Work that the fake hands to "another thread", run when the test says.
 std::vector<std::pair<void (*)(void*), void*>> laterWork;
-void KeepForLater(std::int64_t, void (*work)(void*), void* context) { laterWork.push_back({work, context}); }
+void KeepForLater(std::int64_t, void (*work)(void*), void* context) {
+    laterWork.push_back({work, context});
+}
 
 // The handler runs once, when the system's thread completes the operation or a cancel
 // ends it, and never for an operation that is over before it; Cancel and Close are counted.
@@ -476,11 +489,11 @@ TEST(FakeScript, AProfileStartsASessionThatTheLinesBelowChange) {
     FakeMediaWorld world;
     std::string log;
     int badLine = 0;
-    for (const char* name : {"firefox-no-position", "tidal", "apple-music", "album-artist-only", "spotify-ad",
-                             "chrome-no-metadata"})
+    for (const char* name :
+         {"firefox-no-position", "tidal", "apple-music", "album-artist-only", "spotify-ad", "chrome-no-metadata"})
         EXPECT_TRUE(ReadFakeScript(std::string("profile ") + name + "\n", 0, &world, &log, &badLine)) << name;
-    ASSERT_TRUE(ReadFakeScript("profile tidal\n  track-number 7\nprofile spotify-ad\n", 1000000000, &world, &log,
-                               &badLine))
+    ASSERT_TRUE(
+        ReadFakeScript("profile tidal\n  track-number 7\nprofile spotify-ad\n", 1000000000, &world, &log, &badLine))
         << "line " << badLine;
     ASSERT_EQ(2u, world.sessions.size());
     const FakeSession& tidal = world.sessions[0];

@@ -12,12 +12,12 @@ using follow_rules::IsDeviceName;
 using follow_rules::LastHistoryLine;
 
 TEST(FollowRules, DeviceNamesWhateverTheirFolderCaseOrExtension) {
-    for (const char* device : {"NUL", "nul", "C:\\stream\\CON", "con.txt", "C:\\x\\Com1.log", "lpt9", "AUX ",
-                               "prn.tar.gz", "CONOUT$", "conin$", "\\\\.\\COM3", "\\\\.\\pipe\\x", "D:/obs/nul.txt",
-                               "C:NUL"})
+    for (const char* device :
+         {"NUL", "nul", "C:\\stream\\CON", "con.txt", "C:\\x\\Com1.log", "lpt9", "AUX ", "prn.tar.gz", "CONOUT$",
+          "conin$", "\\\\.\\COM3", "\\\\.\\pipe\\x", "D:/obs/nul.txt", "C:NUL"})
         EXPECT_TRUE(IsDeviceName(device)) << device;
-    for (const char* file : {"now-playing.txt", "C:\\stream\\console.txt", "C:\\CON\\line.txt", "com10", "COM",
-                             "lpt", "nul_line.txt", "C:\\x\\auxiliary.txt", "\\\\server\\share\\nul-ish.txt"})
+    for (const char* file : {"now-playing.txt", "C:\\stream\\console.txt", "C:\\CON\\line.txt", "com10", "COM", "lpt",
+                             "nul_line.txt", "C:\\x\\auxiliary.txt", "\\\\server\\share\\nul-ish.txt"})
         EXPECT_FALSE(IsDeviceName(file)) << file;
 }
 

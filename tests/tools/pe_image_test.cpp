@@ -107,10 +107,10 @@ std::vector<std::uint8_t> VersionInfo(const ImagePlan& plan) {
     }
     std::vector<std::uint8_t> table = VersionBlock(u"040904B0", {}, 0, true, strings);
     std::vector<std::uint8_t> translation = {0x09, 0x04, 0xb0, 0x04};
-    return VersionBlock(u"VS_VERSION_INFO", fixed, 52, false,
-                        {VersionBlock(u"StringFileInfo", {}, 0, true, {table}),
-                         VersionBlock(u"VarFileInfo", {}, 0, true,
-                                      {VersionBlock(u"Translation", translation, 4, false, {})})});
+    return VersionBlock(
+        u"VS_VERSION_INFO", fixed, 52, false,
+        {VersionBlock(u"StringFileInfo", {}, 0, true, {table}),
+         VersionBlock(u"VarFileInfo", {}, 0, true, {VersionBlock(u"Translation", translation, 4, false, {})})});
 }
 
 // Where a built image's resource tree and version data start, as offsets in the file.
@@ -134,7 +134,7 @@ struct ImageFormat {
     std::size_t directoryCountOffset;  // from the optional header's start
     std::uint16_t optionalHeaderSize;
 };
-const ImageFormat pe32 = {0x014c, 0x10b, 0x2102, 92, 224};      // i386: DLL, 32-bit machine, executable
+const ImageFormat pe32 = {0x014c, 0x10b, 0x2102, 92, 224};       // i386: DLL, 32-bit machine, executable
 const ImageFormat pe32Plus = {0x8664, 0x20b, 0x2022, 108, 240};  // x86-64: DLL, large addresses, executable
 
 // A DLL with one section that holds the export directory, then the import
@@ -157,14 +157,14 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& f
     Put16(bytes, optionalHeader, format.magic);
     Put32(bytes, optionalHeader + 60, sectionData);  // SizeOfHeaders
     Put32(bytes, countField, 16);
-    Put32(bytes, peHeader + 8, 0x12345678);      // TimeDateStamp
-    Put32(bytes, optionalHeader + 16, 0x2000);   // AddressOfEntryPoint
-    Put16(bytes, optionalHeader + 40, 6);        // MajorOperatingSystemVersion
-    Put16(bytes, optionalHeader + 42, 3);        // MinorOperatingSystemVersion
-    Put16(bytes, optionalHeader + 48, 5);        // MajorSubsystemVersion
-    Put16(bytes, optionalHeader + 50, 1);        // MinorSubsystemVersion
-    Put16(bytes, optionalHeader + 70, 0x0540);   // DllCharacteristics: NO_SEH and two more
-    Put32(bytes, tlsField, 0x4000);     // present, never read
+    Put32(bytes, peHeader + 8, 0x12345678);     // TimeDateStamp
+    Put32(bytes, optionalHeader + 16, 0x2000);  // AddressOfEntryPoint
+    Put16(bytes, optionalHeader + 40, 6);       // MajorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 42, 3);       // MinorOperatingSystemVersion
+    Put16(bytes, optionalHeader + 48, 5);       // MajorSubsystemVersion
+    Put16(bytes, optionalHeader + 50, 1);       // MinorSubsystemVersion
+    Put16(bytes, optionalHeader + 70, 0x0540);  // DllCharacteristics: NO_SEH and two more
+    Put32(bytes, tlsField, 0x4000);             // present, never read
 
     // Section contents, laid out as RVAs from sectionAddress.
     std::vector<std::uint8_t> data;
@@ -246,8 +246,8 @@ std::vector<std::uint8_t> BuildImage(const ImagePlan& plan, const ImageFormat& f
 }
 
 const ImagePlan sample = {5,
-                           {{0, "Alpha", ""}, {1, "", ""}, {3, "Delta", "OTHER.Thing"}, {4, "Echo", ""}},
-                           {"KERNEL32.dll", "libgcc_s_dw2-1.dll"}};
+                          {{0, "Alpha", ""}, {1, "", ""}, {3, "Delta", "OTHER.Thing"}, {4, "Echo", ""}},
+                          {"KERNEL32.dll", "libgcc_s_dw2-1.dll"}};
 
 ImagePlan Versioned() {
     ImagePlan plan = sample;
@@ -290,7 +290,8 @@ TEST(PeImage, ReportsMachineExportsForwardersAndImports) {
                                      "tls-directory yes\n"
                                      "load-config-directory no\n"
                                      "debug-directory no\n"
-                                     "section .edata " + std::to_string(bytes.size() - sectionData) + " " +
+                                     "section .edata " +
+                                     std::to_string(bytes.size() - sectionData) + " " +
                                      std::to_string(bytes.size() - sectionData) +
                                      "\n"
                                      "export-dll-name Sample.dll\n"
@@ -329,13 +330,14 @@ TEST(PeImage, ReadsTheVersionResource) {
     EXPECT_EQ(2u, report.imports.size());
     std::string text = FormatPeReport(report);
     // Texts come out as UTF-8; a surrogate without its pair as U+FFFD.
-    std::string versionLines = "resource-time-stamp 9\n"
-                               "file-version 1.2.3.4\n"
-                               "product-version 5.6.7.65535\n"
-                               "version-string ProductName=Sample\n"
-                               "version-string LegalCopyright=\xC2\xA9 2026 \xF0\x9F\x94\xA5\n"
-                               "version-string Comments=\n"
-                               "version-string Odd=\xEF\xBF\xBDx\n";
+    std::string versionLines =
+        "resource-time-stamp 9\n"
+        "file-version 1.2.3.4\n"
+        "product-version 5.6.7.65535\n"
+        "version-string ProductName=Sample\n"
+        "version-string LegalCopyright=\xC2\xA9 2026 \xF0\x9F\x94\xA5\n"
+        "version-string Comments=\n"
+        "version-string Odd=\xEF\xBF\xBDx\n";
     ASSERT_GE(text.size(), versionLines.size());
     EXPECT_EQ(text.substr(text.size() - versionLines.size()), versionLines);
     EXPECT_EQ("Sample", VersionString(report.version, "ProductName"));
@@ -408,10 +410,8 @@ TEST(PeImage, CorruptedFieldsAreErrors) {
             std::uint32_t importRva = Read32At(bytes, exportDirectoryField + 8);
             offset = sectionData + (importRva - sectionAddress) + 20 * sample.imports.size();
         }
-        if (corruption.width == 2)
-            Put16(bytes, offset, corruption.value);
-        else
-            Put32(bytes, offset, corruption.value);
+        if (corruption.width == 2) Put16(bytes, offset, corruption.value);
+        else Put32(bytes, offset, corruption.value);
         PeReport report;
         std::string error;
         EXPECT_FALSE(Read(bytes, &report, &error)) << corruption.what;
@@ -448,10 +448,8 @@ TEST(PeImage, CorruptedVersionResourcesAreErrors) {
         std::vector<std::uint8_t> bytes = BuildImage(Versioned());
         ResourcePlace place = PlaceOfResources(bytes);
         std::size_t offset = (corruption.inVersionData ? place.versionData : place.root) + corruption.offset;
-        if (corruption.width == 2)
-            Put16(bytes, offset, corruption.value);
-        else
-            Put32(bytes, offset, corruption.value);
+        if (corruption.width == 2) Put16(bytes, offset, corruption.value);
+        else Put32(bytes, offset, corruption.value);
         PeReport report;
         std::string error;
         EXPECT_FALSE(Read(bytes, &report, &error)) << corruption.what;

@@ -56,7 +56,10 @@ TEST(RealisticPlayer, StartsWithTheProgramNameUntilThePlayerFirstActs) {
     EXPECT_EQ(302, Ask(player, 105, 1));
     EXPECT_EQ(std::string(realisticStartupTitle), Title(player));
 
-    struct Case { std::uint32_t command; const char* title; };
+    struct Case {
+        std::uint32_t command;
+        const char* title;
+    };
     const Case firstActs[] = {
         // Stop and the fade act only on something that plays.
         {stop, realisticStartupTitle},
@@ -73,7 +76,11 @@ TEST(RealisticPlayer, StartsWithTheProgramNameUntilThePlayerFirstActs) {
 
 TEST(RealisticPlayer, TitleAndStatusFollowPlayPauseAndStop) {
     RealisticPlayer player = NewRealisticPlayer(0);
-    struct Step { std::uint32_t command; std::int32_t status; const char* title; };
+    struct Step {
+        std::uint32_t command;
+        std::int32_t status;
+        const char* title;
+    };
     const Step steps[] = {
         {play, RealisticPlaying, "1. Marla Quinn - Harbour Lights - Winamp"},
         {pause, RealisticPaused, "1. Marla Quinn - Harbour Lights - Winamp [Paused]"},
@@ -128,7 +135,10 @@ TEST(RealisticPlayer, ScrollingTitleStepsEveryTwoHundredMillisecondsAndRestartsW
     Command(player, play);
     const std::string caption = "1. Marla Quinn - Harbour Lights - Winamp";
     const std::uint32_t places = caption.size() + 3;
-    struct Case { std::uint32_t atMs; std::string title; };
+    struct Case {
+        std::uint32_t atMs;
+        std::string title;
+    };
     const Case cases[] = {
         {0, caption + " *** " + caption},
         {199, caption + " *** " + caption},
@@ -177,7 +187,10 @@ TEST(RealisticPlayer, SetPlaylistPositionMovesOnlyThePosition) {
     EXPECT_EQ(0, Ask(player, 105, 0));
 
     const std::int32_t last = realisticPlaylistLength - 1;
-    struct Case { std::int32_t entry; std::int32_t position; };
+    struct Case {
+        std::int32_t entry;
+        std::int32_t position;
+    };
     const Case clamped[] = {{-1, 0}, {0, 0}, {last, last}, {last + 1, last}, {INT32_MAX, last}, {INT32_MIN, 0}};
     for (const Case& c : clamped) {
         Ask(player, 121, static_cast<std::uint32_t>(c.entry));
@@ -263,7 +276,10 @@ TEST(RealisticPlayer, ShufflePlaysEveryEntryOnceInAnotherOrderEveryTimeTheSame) 
 TEST(RealisticPlayer, VolumeKeepsTheLowEightBitsAndStepsByFourWithinRange) {
     RealisticPlayer player = NewRealisticPlayer(0);
     EXPECT_EQ(200, Ask(player, 122, query));
-    struct Case { std::uint32_t sent; std::int32_t volume; };
+    struct Case {
+        std::uint32_t sent;
+        std::int32_t volume;
+    };
     const Case cases[] = {{300, 44}, {static_cast<std::uint32_t>(-1), 255}, {255, 255}, {256, 0}, {0, 0}, {100, 100}};
     for (const Case& c : cases) {
         EXPECT_EQ(0, Ask(player, 122, c.sent));
@@ -284,8 +300,12 @@ TEST(RealisticPlayer, VolumeKeepsTheLowEightBitsAndStepsByFourWithinRange) {
 TEST(RealisticPlayer, PanningTakesASignedByteClampedToPlusMinus127) {
     RealisticPlayer player = NewRealisticPlayer(0);
     EXPECT_EQ(0, Ask(player, 123, query));
-    struct Case { std::int32_t sent; std::int32_t panning; };
-    const Case cases[] = {{200, -56}, {-20, -20}, {127, 127}, {128, -127}, {-128, -127}, {-127, -127}, {383, 127}, {0, 0}};
+    struct Case {
+        std::int32_t sent;
+        std::int32_t panning;
+    };
+    const Case cases[] = {{200, -56},   {-20, -20},   {127, 127}, {128, -127},
+                          {-128, -127}, {-127, -127}, {383, 127}, {0, 0}};
     for (const Case& c : cases) {
         Ask(player, 123, static_cast<std::uint32_t>(c.sent));
         EXPECT_EQ(c.panning, Ask(player, 123, query)) << c.sent;
@@ -342,7 +362,10 @@ TEST(RealisticPlayer, TrackTimesInEachUnit) {
     RealisticPlayer player = NewRealisticPlayer(0);
     Command(player, play);
     AdvanceRealisticClock(player, 1234);
-    struct Case { std::uint32_t mode; std::int32_t answer; };
+    struct Case {
+        std::uint32_t mode;
+        std::int32_t answer;
+    };
     const Case playing[] = {{0, 1234}, {1, 245}, {2, 245000}, {3, 0}, {0xFFFFFFFF, 0}};
     for (const Case& c : playing) EXPECT_EQ(c.answer, Ask(player, 105, c.mode)) << c.mode;
     // A stream's length is unknown, playing or stopped.
@@ -382,7 +405,10 @@ TEST(RealisticPlayer, SeekToAnswersZeroWhenDoneAndMinusOneWhenNotEverOne) {
     EXPECT_EQ(-1, Ask(player, 106, 1000));
     EXPECT_EQ(-1, Ask(player, 105, 0));
     Command(player, play);
-    struct Case { std::int32_t to; std::int32_t position; };
+    struct Case {
+        std::int32_t to;
+        std::int32_t position;
+    };
     const Case cases[] = {{60000, 60000}, {0, 0}, {-5000, 0}, {244999, 244999}};
     for (const Case& c : cases) {
         EXPECT_EQ(0, Ask(player, 106, static_cast<std::uint32_t>(c.to))) << c.to;
@@ -405,7 +431,10 @@ TEST(RealisticPlayer, TrackInfoInKilohertzHertzAndKbpsKeptAfterAStop) {
     RealisticPlayer player = NewRealisticPlayer(0);
     for (std::uint32_t argument : {0u, 1u, 2u, 5u}) EXPECT_EQ(0, Ask(player, 126, argument)) << argument;
     Command(player, play);
-    struct Case { std::uint32_t argument; std::int32_t answer; };
+    struct Case {
+        std::uint32_t argument;
+        std::int32_t answer;
+    };
     const Case first[] = {{0, 44}, {1, 192}, {2, 2}, {5, 44100}, {3, 0}};
     for (const Case& c : first) EXPECT_EQ(c.answer, Ask(player, 126, c.argument)) << c.argument;
     Ask(player, 121, 4);
@@ -417,10 +446,17 @@ TEST(RealisticPlayer, TrackInfoInKilohertzHertzAndKbpsKeptAfterAStop) {
 
 TEST(RealisticPlayer, FixedAnswers) {
     RealisticPlayer player = NewRealisticPlayer(0);
-    struct Case { std::uint32_t code, argument; std::int32_t answer; };
+    struct Case {
+        std::uint32_t code, argument;
+        std::int32_t answer;
+    };
     const Case cases[] = {
-        {0, 0, 0x5092}, {124, 0, realisticPlaylistLength}, {250, 0, 0}, {251, 0, 0}, {252, 1, 1}, {252, 0, 1},
-        {253, 1, 1}, {253, 0, 1}, {999, 0, 1}, {1, 0, 1}, {0xF00B, 0, 1}, {3035, 0, 1},
+        {0, 0, 0x5092}, {124, 0, realisticPlaylistLength},
+        {250, 0, 0},    {251, 0, 0},
+        {252, 1, 1},    {252, 0, 1},
+        {253, 1, 1},    {253, 0, 1},
+        {999, 0, 1},    {1, 0, 1},
+        {0xF00B, 0, 1}, {3035, 0, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.answer, Ask(player, c.code, c.argument)) << c.code;
     Ask(player, 252, 1);
@@ -431,7 +467,8 @@ TEST(RealisticPlayer, FixedAnswers) {
     EXPECT_EQ(0, Ask(player, 250));
 }
 
-std::string TextAnswer(RealisticPlayer& player, std::uint32_t code, std::uint32_t argument, RealisticEncoding encoding) {
+std::string TextAnswer(RealisticPlayer& player, std::uint32_t code, std::uint32_t argument,
+                       RealisticEncoding encoding) {
     RealisticReply reply = AnswerRealisticRequest(player, argument, code, player.clockMs);
     EXPECT_EQ(EffectAnswerText, reply.effect) << code;
     EXPECT_EQ(encoding, reply.encoding) << code;
@@ -440,15 +477,21 @@ std::string TextAnswer(RealisticPlayer& player, std::uint32_t code, std::uint32_
 
 TEST(RealisticPlayer, TitlesAndFilesAnswerAsTextsInTheirEncoding) {
     RealisticPlayer player = NewRealisticPlayer(0);
-    const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE"
-                                 "\xD0\xB2\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
-    struct Case { std::uint32_t code, entry; RealisticEncoding encoding; std::string text; };
+    const char cyrillicTitle[] =
+        "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE"
+        "\xD0\xB2\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
+    struct Case {
+        std::uint32_t code, entry;
+        RealisticEncoding encoding;
+        std::string text;
+    };
     const Case cases[] = {
         {211, 0, EncodingAnsi, "C:\\Music\\Marla Quinn\\Harbour Lights.mp3"},
         {212, 2, EncodingAnsi, "Dr. Octavia - Slow Tide"},
         {213, 5, EncodingUtf16, cyrillicTitle},
-        {214, 6, EncodingUtf16, std::string("C:\\Music\\") + "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\" +
-                                    "\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac"},
+        {214, 6, EncodingUtf16,
+         std::string("C:\\Music\\") + "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\" +
+             "\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac"},
         {214, 3, EncodingUtf16, "http://radio.tinderbolt.example:8000/live"},
         {212, 6, EncodingAnsi, japaneseTitle},
     };

@@ -5,8 +5,12 @@
 namespace {
 
 TEST_F(WineTest, BoxCaptureReadsTextCaptionOwnerAndStyle) {
-    const UINT styles[] = {MB_OK, MB_OKCANCEL, MB_OK | MB_ICONEXCLAMATION, MB_OKCANCEL | MB_ICONHAND,
-                           MB_OK | MB_ICONASTERISK, MB_OK | MB_SYSTEMMODAL};
+    const UINT styles[] = {MB_OK,
+                           MB_OKCANCEL,
+                           MB_OK | MB_ICONEXCLAMATION,
+                           MB_OKCANCEL | MB_ICONHAND,
+                           MB_OK | MB_ICONASTERISK,
+                           MB_OK | MB_SYSTEMMODAL};
     for (UINT style : styles) {
         SCOPED_TRACE(style);
         wine_host::ClearBoxes();
@@ -23,9 +27,8 @@ TEST_F(WineTest, BoxCaptureReadsTextCaptionOwnerAndStyle) {
 TEST_F(WineTest, BoxCaptureRunsEachActionWhileItsBoxIsOpen) {
     std::vector<bool> boxOpenDuringAction;
     for (int i = 0; i < 2; ++i)
-        wine_host::BoxActions().push_back([&boxOpenDuringAction] {
-            boxOpenDuringAction.push_back(FindWindowA("#32770", "Numbered") != nullptr);
-        });
+        wine_host::BoxActions().push_back(
+            [&boxOpenDuringAction] { boxOpenDuringAction.push_back(FindWindowA("#32770", "Numbered") != nullptr); });
     MessageBoxA(nullptr, "one", "Numbered", MB_OK);
     MessageBoxA(nullptr, "two", "Numbered", MB_OK);
     MessageBoxA(nullptr, "three", "Numbered", MB_OK);  // no action of its own

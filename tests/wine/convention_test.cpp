@@ -187,9 +187,14 @@ TEST_F(PlayerPresent, TheThreeUnreadArgumentsAndNopauseFalseChangeNothing) {
             DataBuffer buffer;
             Fill(buffer, "2");
             const wine_host::HostArgument arguments[6] = {
-                reinterpret_cast<wine_host::HostArgument>(ownerWindow), unread[0],
-                reinterpret_cast<wine_host::HostArgument>(buffer.bytes.data()), unread[1], unread[2], unread[3]};
-            wine_host::CallOutcome outcome = wine_host::CallWithArguments(wine_host::ExportByName(tinderbolt, row.name), arguments);
+                reinterpret_cast<wine_host::HostArgument>(ownerWindow),
+                unread[0],
+                reinterpret_cast<wine_host::HostArgument>(buffer.bytes.data()),
+                unread[1],
+                unread[2],
+                unread[3]};
+            wine_host::CallOutcome outcome =
+                wine_host::CallWithArguments(wine_host::ExportByName(tinderbolt, row.name), arguments);
             seen[run].result = outcome.result;
             seen[run].buffer.assign(buffer.bytes.begin(), buffer.bytes.end());
             seen[run].log = Log();

@@ -92,7 +92,11 @@ TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
     Control("FadeAndStop");
     EXPECT_EQ("Stopped", Value("GetPlayStatus"));
 
-    struct Volume { const char* procedure; const char* text; LRESULT volume; };
+    struct Volume {
+        const char* procedure;
+        const char* text;
+        LRESULT volume;
+    };
     const Volume volumes[] = {{"VolDown", "", 235}, {"SetVolume", "300", 44}, {"VolUp", "", 64}};
     for (const Volume& v : volumes) {
         SCOPED_TRACE(v.procedure);
@@ -106,7 +110,10 @@ TEST_F(EmulatorStandin, TransportAndPlaylistControlsWork) {
 }
 
 TEST_F(EmulatorStandin, ShuffleOffAndRepeatOffTurnTheModeOn) {
-    struct Step { const char* procedure; LRESULT shuffle, repeat; };
+    struct Step {
+        const char* procedure;
+        LRESULT shuffle, repeat;
+    };
     const Step steps[] = {
         {"ShuffleOff", 1, 0},
         {"RepeatOff", 0, 1},  // one playback order: repeat takes shuffle's place
@@ -122,8 +129,8 @@ TEST_F(EmulatorStandin, ShuffleOffAndRepeatOffTurnTheModeOn) {
 
 TEST_F(EmulatorStandin, DialogsRestartAndCdDoNothingAndReturnAtOnce) {
     Control("Play");
-    for (const char* procedure : {"OpenLocation", "OpenJumpToFile", "OpenJumpToTime", "OpenSkinSelector", "PlayCD",
-                                  "Restart"}) {
+    for (const char* procedure :
+         {"OpenLocation", "OpenJumpToFile", "OpenJumpToTime", "OpenSkinSelector", "PlayCD", "Restart"}) {
         SCOPED_TRACE(procedure);
         Control(procedure);
         EXPECT_TRUE(IsWindow(standin.window));
@@ -153,11 +160,13 @@ std::string ReadPlayerText(const wine_host::Standin& standin, LRESULT pointer) {
 
 TEST_F(EmulatorStandin, FileAndTitleOfTheCurrentEntryInUtf8) {
     Control("PlayTrack", "7");
-    const std::string japaneseTitle = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
+    const std::string japaneseTitle =
+        "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
     for (std::uint32_t index : {0u, 6u, 1000u}) {
         SCOPED_TRACE(index);
-        EXPECT_EQ("C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac",
-                  ReadPlayerText(standin, Ask(211, index)));
+        EXPECT_EQ(
+            "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac",
+            ReadPlayerText(standin, Ask(211, index)));
         EXPECT_EQ(japaneseTitle, ReadPlayerText(standin, Ask(212, index)));
     }
     EXPECT_EQ(L"7. \x9752\x8449\x30DF\x30CA - \x590F\x306E\x96E8 - Winamp", WideTitle());

@@ -29,7 +29,8 @@ std::string ScratchFile(const char* name) {
 
 // The whole file as it is now; false when it can't be opened. Opened as a reader that
 // shares everything, so that it never stands in the writer's way.
-bool ReadWhole(const std::string& path, std::string* text, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
+bool ReadWhole(const std::string& path, std::string* text,
+               DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     text->clear();
@@ -227,7 +228,8 @@ TEST_F(Follow, TheStandinsNewTrackReachesTheOutputTheFileAndTheHistory) {
 TEST_F(Follow, AMediaSessionsNewTitleReachesTheOutputAndTheFile) {
     Control("Stop");
     const std::string line = ScratchFile("line.txt");
-    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
+    media_world::WriteScript(
+        "session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     Sleep(400);  // past the snapshot of an earlier script
     Follower printing("--select Spotify --follow \"{title} via {source}\"");
     Follower writing("--write \"" + line + "\" --follow \"{title} via {source}\"");
@@ -256,8 +258,8 @@ TEST_F(Follow, AReaderHoldingTheFileDelaysTheLineButLosesNone) {
     Follower writing("--write \"" + line + "\" --follow \"{title}\"");
     ASSERT_NE(0u, WhenFileHolds(line, "Marla Quinn - Harbour Lights")) << writing.Errors();
     Sleep(1500);
-    HANDLE reader = CreateFileA(line.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE reader =
+        CreateFileA(line.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, reader);
     Control("PlayTrack", "2");
     ASSERT_TRUE(wine_host::WaitUntil([&] { return !writing.Errors().empty(); })) << "the failed write was not told";
@@ -291,7 +293,8 @@ TEST_F(Follow, TheEndOfAPipedInputEndsIt) {
 TEST_F(PlayerAbsent, FollowSaysWhyItCannotWriteTheFile) {
     const std::string folder = wine_host::scratchDirectory;
     const std::string readOnly = ScratchFile("read-only.txt");
-    HANDLE file = CreateFileA(readOnly.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+    HANDLE file =
+        CreateFileA(readOnly.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
     const std::string missing = folder + "\\no-such-folder\\";
@@ -310,7 +313,8 @@ TEST_F(PlayerAbsent, FollowSaysWhyItCannotWriteTheFile) {
          "tinderbolt-host: --write " + folder + "\\com1.txt is a device, not a file"},
         {"--write \"" + readOnly + "\" --follow {title}", "tinderbolt-host: --write " + readOnly + " is read-only"},
         {"--write line.txt GetTrackName", "tinderbolt-host: --write, --history and --select go with --follow"},
-        {"--follow {title} --async", "tinderbolt-host: --follow makes its own calls: --calls, --async and --nopause don't go with it"},
+        {"--follow {title} --async",
+         "tinderbolt-host: --follow makes its own calls: --calls, --async and --nopause don't go with it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -327,7 +331,9 @@ TEST_F(PlayerAbsent, FollowSaysWhyItCannotWriteTheFile) {
 TEST(LineFile, AReaderNeverSeesAPartOrNoFile) {
     const std::string path = ScratchFile("replaced.txt");
     // Lines of many lengths, so that a part of one is never another.
-    auto lineNumber = [](int n) { return "line " + std::to_string(n) + std::string(static_cast<std::size_t>(n % 37) * 5, '~'); };
+    auto lineNumber = [](int n) {
+        return "line " + std::to_string(n) + std::string(static_cast<std::size_t>(n % 37) * 5, '~');
+    };
     constexpr int writes = 200, reads = 20000;
     ASSERT_EQ(0u, ReplaceLineFile(path, lineNumber(0)));
     std::atomic<int> readsDone{0};
@@ -360,7 +366,8 @@ TEST(LineFile, AReaderNeverSeesAPartOrNoFile) {
     std::printf("    %d writes were tried again while a read had the file open\n", retried);
     EXPECT_TRUE(failures.empty()) << failures.size() << " writes failed, the first with error " << failures[0];
     EXPECT_EQ(0, missing) << "reads that found no file, of " << reads;
-    EXPECT_EQ(0, wrong) << "reads of something else than a whole line, of " << reads << ", such as \"" << sample << "\"";
+    EXPECT_EQ(0, wrong) << "reads of something else than a whole line, of " << reads << ", such as \"" << sample
+                        << "\"";
     EXPECT_EQ(lineNumber(writes), FileText(path));
     DeleteFileA(path.c_str());
 }

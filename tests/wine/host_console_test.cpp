@@ -98,7 +98,9 @@ std::string CallsFile(const char* name, const std::string& text) {
 // in UTF-8 and reads the buffer back so; a host without the handshake passes it in its
 // ANSI code page, which here lacks those letters.
 TEST_F(PlayerAbsent, HostConsolePassesAnArgumentInAnyLanguageAsTheHostWould) {
-    const char cyrillic[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0";  // Мира Соколова
+    const char cyrillic[] =
+        "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 "
+        "\xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0";  // Мира Соколова
     wchar_t wide[64] = {};
     MultiByteToWideChar(CP_UTF8, 0, cyrillic, -1, wide, 64);
     char ansi[64] = {};
@@ -131,11 +133,15 @@ TEST_F(PlayerAbsent, HostConsoleMakesSeveralCallsInOneLoad) {
               piped.output);
     // The file is UTF-8, with or without a byte-order mark; its text goes to a current
     // host as it is, with its blanks.
-    const std::string cyrillic = CallsFile("cyrillic.txt", "\xEF\xBB\xBFRawCommand \xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\n");
+    const std::string cyrillic =
+        CallsFile("cyrillic.txt", "\xEF\xBB\xBFRawCommand \xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\n");
     RunConsoleCases({{(host + std::string("--nopause --calls \"") + cyrillic + "\"").c_str(),
-                      "RawCommand \"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\" -> Continue \"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\"\n", 0}});
+                      "RawCommand \"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\" -> Continue "
+                      "\"\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0  two\"\n",
+                      0}});
     // A line that can't be called ends the run there, naming the line.
-    const std::string broken = CallsFile("broken.txt", "GetTinderboltVersion\nNoSuchProcedure 1\nGetTinderboltVersion\n");
+    const std::string broken =
+        CallsFile("broken.txt", "GetTinderboltVersion\nNoSuchProcedure 1\nGetTinderboltVersion\n");
     wine_host::ProgramRun stopped = wine_host::RunProgram(HostConsole() + " --calls \"" + broken + "\"");
     EXPECT_EQ(2u, stopped.exitCode) << stopped.output;
     EXPECT_EQ(0u, stopped.output.find("GetTinderboltVersion -> ReturnValue \"0.4.8.61\"\n")) << stopped.output;

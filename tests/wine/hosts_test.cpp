@@ -202,7 +202,8 @@ TEST_F(EveryDriveLetter, EveryHostRowGetsWholeDriveCommandsWithinItsBuffer) {
         std::size_t next = heading.size();
         for (int i = 0; i < shown; ++i) next = whole.find(" | ", next) + 3;
         std::size_t nextCommand = whole.find(" | ", next) + 3 - next;
-        std::size_t countAfter = shown + 1 < 26 ? ("/say ...and " + std::to_string(26 - shown - 1) + " more drives | ").size() : 0;
+        std::size_t countAfter =
+            shown + 1 < 26 ? ("/say ...and " + std::to_string(26 - shown - 1) + " more drives | ").size() : 0;
         EXPECT_GT(at + nextCommand + countAfter, row.capacity - 1) << "a drive was left out that fitted";
     }
 }
@@ -402,7 +403,8 @@ TEST_F(PlayerAbsent, ARegisteredBatchFileIsNotRun) {
     EXPECT_FALSE(FileExists(mark)) << "the batch file ran";
     // The shell itself does run it: what the launch must not do.
     ShellExecuteA(nullptr, "open", batch.c_str(), "", "", SW_HIDE);
-    EXPECT_TRUE(wine_host::WaitUntil([&] { return FileExists(mark); })) << "the shell ran no batch file here, so the check above shows nothing";
+    EXPECT_TRUE(wine_host::WaitUntil([&] { return FileExists(mark); }))
+        << "the shell ran no batch file here, so the check above shows nothing";
 }
 
 }  // namespace

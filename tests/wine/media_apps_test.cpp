@@ -71,12 +71,19 @@ TEST_F(MediaApps, TheArtistAndTheAlbum) {
         const char* artist;
         const char* album;
     } cases[] = {
-        {"Apple Music's merged artist", "profile apple-music\n", "Avicii", "AV\xC4\xAA" "CI (01)"},
+        {"Apple Music's merged artist", "profile apple-music\n", "Avicii",
+         "AV\xC4\xAA"
+         "CI (01)"},
         {"Apple Music's merged album artist",
-         "profile apple-music\nartist\nalbum-artist Avicii \xE2\x80\x94 AV\xC4\xAA" "CI (01)\n", "Avicii",
-         "AV\xC4\xAA" "CI (01)"},
+         "profile apple-music\nartist\nalbum-artist Avicii \xE2\x80\x94 AV\xC4\xAA"
+         "CI (01)\n",
+         "Avicii",
+         "AV\xC4\xAA"
+         "CI (01)"},
         {"Apple Music with an album", "profile apple-music\nalbum Stories\n",
-         "Avicii \xE2\x80\x94 AV\xC4\xAA" "CI (01)", "Stories"},
+         "Avicii \xE2\x80\x94 AV\xC4\xAA"
+         "CI (01)",
+         "Stories"},
         {"only an album artist", "profile album-artist-only\n", "Marla Quinn", "Tidewater"},
         {"another app's dash", "session Spotify.exe\nstatus Paused\nartist Avicii \xE2\x80\x94 Stories\n",
          "Avicii \xE2\x80\x94 Stories", ""},
@@ -107,9 +114,10 @@ TEST_F(MediaApps, TheAppsNamesAndTheChoiceByThem) {
         EXPECT_EQ(row.name, Value("NowPlaying", "{app}")) << row.id;
     }
 
-    Step("session 308046B0AF4A39CB\nstatus Playing\n"
-         "session Microsoft.ZuneMusic_8wekyb3d8bbwe!Microsoft.ZuneMusic\nstatus Paused\n"
-         "session Spotify.exe\nstatus Paused\n");
+    Step(
+        "session 308046B0AF4A39CB\nstatus Playing\n"
+        "session Microsoft.ZuneMusic_8wekyb3d8bbwe!Microsoft.ZuneMusic\nstatus Paused\n"
+        "session Spotify.exe\nstatus Paused\n");
     const struct {
         const char* selection;
         const char* chosen;
@@ -149,8 +157,8 @@ TEST_F(MediaApps, AControlThatTheAppTurnsOffIsRefusedUnasked) {
         const char* control;  // the fake's name of its Is*Enabled
         const char* text;
     } cases[] = {
-        {"MediaPlay", "Play", ""},   {"MediaPause", "Pause", ""},  {"MediaPlayPause", "TogglePlayPause", ""},
-        {"MediaStop", "Stop", ""},   {"MediaNext", "Next", ""},    {"MediaPrev", "Previous", ""},
+        {"MediaPlay", "Play", ""},           {"MediaPause", "Pause", ""}, {"MediaPlayPause", "TogglePlayPause", ""},
+        {"MediaStop", "Stop", ""},           {"MediaNext", "Next", ""},   {"MediaPrev", "Previous", ""},
         {"MediaSeekTo", "Position", "1000"},
     };
     for (const auto& row : cases) {
@@ -183,12 +191,14 @@ TEST_F(MediaApps, TheMediaReportShowsTheAlbumArtistTheTrackNumberAndTheControls)
     wine_host::ProgramRun run = wine_host::RunProgram(console);
     EXPECT_EQ(0u, run.exitCode) << run.output;
     const char* const lines[] = {
-        "    artist         Avicii \xE2\x80\x94 AV\xC4\xAA" "CI (01)\n    album          \n"
+        "    artist         Avicii \xE2\x80\x94 AV\xC4\xAA"
+        "CI (01)\n    album          \n"
         "    album artist   Avicii\n    track number   2\n",
         "    app id         Chrome\n",
         "    disabled       Next Previous\n",
     };
-    for (const char* line : lines) EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\nin:\n" << run.output;
+    for (const char* line : lines)
+        EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\nin:\n" << run.output;
 }
 
 // Beside the player stand-in: an ad leaves the line to the player that is paused.

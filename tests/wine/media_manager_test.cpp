@@ -104,9 +104,10 @@ TEST_F(MediaManager, ASessionTheOldManagerNeverShowsIsSeenWithinAbout30Seconds) 
 // the first call gets in its time, the worker must be free again for the next: once
 // the apps answer, that call gets the title.
 TEST_F(MediaManager, TwoSessionsWhosePropertiesNeverComeLeaveTheNextCallItsTime) {
-    Step("session chrome\n  status Paused\n  properties never\n"
-         "session Spotify.exe\n  status Playing\n  title Harbour Lights\n  properties never\n"
-         "  playback-info-stall-ms 1600\n");
+    Step(
+        "session chrome\n  status Paused\n  properties never\n"
+        "session Spotify.exe\n  status Playing\n  title Harbour Lights\n  properties never\n"
+        "  playback-info-stall-ms 1600\n");
     DWORD before = GetTickCount();
     Value("GetMediaSessions");
     EXPECT_LE(GetTickCount() - before, 10000u);  // the call's 2 s, with room for a loaded machine

@@ -14,9 +14,9 @@
 namespace {
 
 const char* const mediaProcedures[] = {
-    "GetMediaApp",    "GetMediaStatus", "GetMediaTitle",  "GetMediaArtist", "GetMediaAlbum", "GetMediaPosMs",
-    "GetMediaLengthMs", "GetMediaSessions", "SelectMediaApp", "MediaPlay",    "MediaPause",    "MediaPlayPause",
-    "MediaStop",      "MediaNext",      "MediaPrev",      "MediaSeekTo",
+    "GetMediaApp",      "GetMediaStatus",   "GetMediaTitle",  "GetMediaArtist", "GetMediaAlbum", "GetMediaPosMs",
+    "GetMediaLengthMs", "GetMediaSessions", "SelectMediaApp", "MediaPlay",      "MediaPause",    "MediaPlayPause",
+    "MediaStop",        "MediaNext",        "MediaPrev",      "MediaSeekTo",
 };
 
 // A copy of the DLL under a name of its own, loaded afresh: a module with none of the
@@ -126,9 +126,12 @@ TEST_F(MediaSessions, TheSessionIsChosenByTheRulesInTurn) {
         const char* script;
         const char* app;
     } cases[] = {
-        {"the current session while it plays", "current 1\nsession A\nstatus Playing\nsession B\nstatus Playing\n", "B"},
-        {"else the first playing one", "current 0\nsession A\nstatus Paused\nsession B\nstatus Stopped\n"
-                                       "session C\nstatus Playing\nsession D\nstatus Playing\n", "C"},
+        {"the current session while it plays", "current 1\nsession A\nstatus Playing\nsession B\nstatus Playing\n",
+         "B"},
+        {"else the first playing one",
+         "current 0\nsession A\nstatus Paused\nsession B\nstatus Stopped\n"
+         "session C\nstatus Playing\nsession D\nstatus Playing\n",
+         "C"},
         {"else the current one", "current 1\nsession A\nstatus Paused\nsession B\nstatus Stopped\n", "B"},
         {"else the first one", "current none\nsession A\nstatus Stopped\nsession B\nstatus Paused\n", "A"},
         {"no session", "current none\n", ""},
@@ -147,11 +150,12 @@ TEST_F(MediaSessions, TheSessionIsChosenByTheRulesInTurn) {
 
 TEST_F(MediaSessions, UnicodeTitlesArriveAndLineBreaksAreBlanked) {
     // "Café — 🎵" then CR LF and a command of the app's choosing, a tab in the artist.
-    Step("session Spotify.exe\n"
-         "  status Playing\n"
-         "  title Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb5\\r\\n/quit bye\n"
-         "  artist Marla\\tQuinn\\u007f\n"
-         "  album \xd0\x91\xd0\xb5\xd0\xbb\xd1\x8b\xd0\xb5 \xd0\xbd\xd0\xbe\xd1\x87\xd0\xb8\n");
+    Step(
+        "session Spotify.exe\n"
+        "  status Playing\n"
+        "  title Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb5\\r\\n/quit bye\n"
+        "  artist Marla\\tQuinn\\u007f\n"
+        "  album \xd0\x91\xd0\xb5\xd0\xbb\xd1\x8b\xd0\xb5 \xd0\xbd\xd0\xbe\xd1\x87\xd0\xb8\n");
     EXPECT_EQ("Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb5  /quit bye", Value("GetMediaTitle"));
     EXPECT_EQ("Marla Quinn ", Value("GetMediaArtist"));
     EXPECT_EQ("\xd0\x91\xd0\xb5\xd0\xbb\xd1\x8b\xd0\xb5 \xd0\xbd\xd0\xbe\xd1\x87\xd0\xb8", Value("GetMediaAlbum"));
@@ -162,7 +166,9 @@ TEST_F(MediaSessions, UnicodeTitlesArriveAndLineBreaksAreBlanked) {
     EXPECT_EQ(0u, ansi.find("Caf\xe9 ")) << ansi;
 }
 
-int MsOf(const std::string& text) { return std::atoi(text.c_str()); }
+int MsOf(const std::string& text) {
+    return std::atoi(text.c_str());
+}
 
 TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
     // Updated 3 s before the provider read the script: 60 s then, 63 s and however long
@@ -192,8 +198,7 @@ TEST_F(MediaSessions, ThePositionRunsOnFromTheLastUpdateWhilePlaying) {
          "60000", "245000"},
         {"an update in the future is now", "status Playing\nend-ms 245000\nposition-ms 60000\nupdated-ms-ago -9000\n",
          "60000", "245000"},
-        {"both from the start", "status Paused\nstart-ms 5000\nend-ms 245000\nposition-ms 60000\n", "55000",
-         "240000"},
+        {"both from the start", "status Paused\nstart-ms 5000\nend-ms 245000\nposition-ms 60000\n", "55000", "240000"},
         {"no timeline where the end is not after the start", "status Paused\nend-ms 0\nposition-ms 60000\n", "", ""},
     };
     for (const auto& row : cases) {
@@ -212,15 +217,23 @@ TEST_F(MediaSessions, ControlsGoToTheChosenSessionAndAnswerAsTheAppDoes) {
         const char* entryText;
         const char* answer;
     } cases[] = {
-        {"MediaPlay", "", "1"},      {"MediaNext", "", "0"},  {"MediaPause", "", "1"}, {"MediaPlayPause", "", "1"},
-        {"MediaStop", "", "1"},      {"MediaPrev", "", "1"},
+        {"MediaPlay", "", "1"},
+        {"MediaNext", "", "0"},
+        {"MediaPause", "", "1"},
+        {"MediaPlayPause", "", "1"},
+        {"MediaStop", "", "1"},
+        {"MediaPrev", "", "1"},
         // 125099989 ms is 1250999890000 ticks: above 2^32, with both halves in use.
         {"MediaSeekTo", "125099989", "1"},
     };
     for (const auto& row : cases) EXPECT_EQ(row.answer, Value(row.name, row.entryText)) << row.name;
     // The chosen session is the playing one, the second; the seek's INT64 arrived whole.
-    const std::vector<std::string> expected = {"Play 1 0 0",   "Next 1 0 0",     "Pause 1 0 0",
-                                               "TogglePlayPause 1 0 0", "Stop 1 0 0", "Previous 1 0 0",
+    const std::vector<std::string> expected = {"Play 1 0 0",
+                                               "Next 1 0 0",
+                                               "Pause 1 0 0",
+                                               "TogglePlayPause 1 0 0",
+                                               "Stop 1 0 0",
+                                               "Previous 1 0 0",
                                                "Position 1 1250999890000 0"};
     EXPECT_EQ(expected, media_world::Requests());
 
@@ -361,8 +374,9 @@ TEST_F(MediaSessions, FreedWithoutUnloadDllWhileTheWorkerRunsTheProcessGoesOn) {
 
 
 TEST_F(MediaSessions, TheTimelineCountsFromItsStartAndASeekStaysInTheSeekSpan) {
-    Step("session Spotify.exe\nstatus Paused\nstart-ms 10000\nend-ms 250000\nposition-ms 70000\n"
-         "min-seek-ms 15000\nmax-seek-ms 200000\n");
+    Step(
+        "session Spotify.exe\nstatus Paused\nstart-ms 10000\nend-ms 250000\nposition-ms 70000\n"
+        "min-seek-ms 15000\nmax-seek-ms 200000\n");
     EXPECT_EQ("60000", Value("GetMediaPosMs"));
     EXPECT_EQ("240000", Value("GetMediaLengthMs"));
     for (const char* ms : {"100000", "1000", "500000"}) EXPECT_EQ("1", Value("MediaSeekTo", ms)) << ms;
@@ -372,8 +386,9 @@ TEST_F(MediaSessions, TheTimelineCountsFromItsStartAndASeekStaysInTheSeekSpan) {
 }
 
 TEST_F(MediaSessions, APriorityListOfApps) {
-    const char* const three = "session Spotify.exe\nstatus Paused\nsession chrome\nstatus Playing\n"
-                              "session MSEdge\nstatus Playing\n";
+    const char* const three =
+        "session Spotify.exe\nstatus Paused\nsession chrome\nstatus Playing\n"
+        "session MSEdge\nstatus Playing\n";
     Step(three);
     EXPECT_EQ("Spotify.exe", Value("SelectMediaApp", "Spotify,*,-chrome"));
     Step("session chrome\nstatus Playing\nsession MSEdge\nstatus Playing\n");
@@ -391,7 +406,8 @@ TEST_F(MediaSessions, BeyondSixteenSessionsTheCurrentAndThePlayingAreKept) {
     for (int i = 0; i < 21; ++i) {
         const std::string app = std::string("Tab") + static_cast<char>('A' + i);
         script += "session " + app + "\nstatus " + (i == 18 ? "Playing" : "Paused") + "\n";
-        if (i < 14 || i == 18 || i == 20) expected += (expected.empty() ? "" : " | ") + app + (i == 18 ? ": Playing" : ": Paused");
+        if (i < 14 || i == 18 || i == 20)
+            expected += (expected.empty() ? "" : " | ") + app + (i == 18 ? ": Playing" : ": Paused");
     }
     Step(script);
     EXPECT_EQ(expected, Value("GetMediaSessions"));
@@ -444,10 +460,11 @@ TEST_F(MediaSessions, TheHostConsolesMediaReportPrintsEveryRawField) {
     std::string console = wine_host::standinProgram;
     console.erase(console.find_last_of('\\') + 1);
     console = "\"" + console + "tinderbolt-host.exe\" --media-report";
-    Step("current 1\nsession chrome\n  status Paused\n  title New Tab\n"
-         "session Spotify.exe\n  title Caf\xc3\xa9\\r\n  artist Marla Quinn\n  album Tidewater\n  status Playing\n"
-         "  start-ms 5000\n  end-ms 250000\n  position-ms 65000\n  min-seek-ms 5000\n  max-seek-ms 240000\n"
-         "  updated-filetime 133000000000000000\n  rate 1.5\n  disable Next Record\n  properties ms 30\n");
+    Step(
+        "current 1\nsession chrome\n  status Paused\n  title New Tab\n"
+        "session Spotify.exe\n  title Caf\xc3\xa9\\r\n  artist Marla Quinn\n  album Tidewater\n  status Playing\n"
+        "  start-ms 5000\n  end-ms 250000\n  position-ms 65000\n  min-seek-ms 5000\n  max-seek-ms 240000\n"
+        "  updated-filetime 133000000000000000\n  rate 1.5\n  disable Next Record\n  properties ms 30\n");
     wine_host::ProgramRun run = wine_host::RunProgram(console);
     EXPECT_EQ(0u, run.exitCode) << run.output;
     const char* const lines[] = {
@@ -470,7 +487,8 @@ TEST_F(MediaSessions, TheHostConsolesMediaReportPrintsEveryRawField) {
         "    enabled        Play Pause Stop FastForward Rewind Previous ChannelUp ChannelDown PlayPauseToggle "
         "Shuffle Repeat PlaybackRate PlaybackPosition\n    disabled       Record Next\n",
     };
-    for (const char* line : lines) EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\nin:\n" << run.output;
+    for (const char* line : lines)
+        EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\nin:\n" << run.output;
 
     const media_world::Registration registration = media_world::Registered();
     media_world::Unregister();

@@ -10,8 +10,9 @@
 namespace {
 
 // "Мира Соколова - Белые ночи", "青葉ミナ - 夏の雨" in UTF-8: entries 6 and 7.
-const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
-                             "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
+const char cyrillicTitle[] =
+    "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
+    "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
 const char japaneseTitle[] = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
 
 // Spotify's session, all but its status.
@@ -49,11 +50,12 @@ TEST_F(NowPlayingLine, EveryFieldFromTheRealisticPlayer) {
     EXPECT_EQ("", Value("NowPlaying"));  // stopped, and no session: no line
     EXPECT_EQ("", Value("NowPlaying", "no fields"));
     Control("PlayTrack", "3");
-    EXPECT_EQ("Dr. Octavia - Slow Tide|Dr. Octavia|Slow Tide||Playing|Winamp|128|44|2|78|3|7|5:02|1|Winamp|"
-              "Dr.%20Octavia%20Slow%20Tide",
-              Value("NowPlaying",
-                    "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
-                    "{count}|{len}|{playing}|{app}|{search}"));
+    EXPECT_EQ(
+        "Dr. Octavia - Slow Tide|Dr. Octavia|Slow Tide||Playing|Winamp|128|44|2|78|3|7|5:02|1|Winamp|"
+        "Dr.%20Octavia%20Slow%20Tide",
+        Value("NowPlaying",
+              "{title}|{artist}|{song}|{album}|{status}|{source}|{bitrate}|{khz}|{channels}|{volume}|{index}|"
+              "{count}|{len}|{playing}|{app}|{search}"));
     std::string times = Value("NowPlaying", "{pos} {remain} {percent}");
     EXPECT_EQ(0, std::strncmp(times.c_str(), "0:0", 3)) << times;
     EXPECT_EQ(" 5:0", times.substr(4, 4)) << times;
@@ -114,7 +116,8 @@ TEST_F(NowPlayingLine, PlayingBeforePausedAndThePlayerFirstInEach) {
     Control("PlayTrack", "2");
     Control("Pause");
     Sessions(spotify + "status Playing\n");  // 2: the session that plays over the paused player
-    EXPECT_EQ("Spotify Playing 1|Marla Quinn - Harbour Lights", Value("NowPlaying", "{app} {status} {playing}|{title}"));
+    EXPECT_EQ("Spotify Playing 1|Marla Quinn - Harbour Lights",
+              Value("NowPlaying", "{app} {status} {playing}|{title}"));
     Sessions(spotify + "status Paused\n");  // 3: the paused player over the paused session
     EXPECT_EQ("Winamp Paused |The Fenwicks - Paper Kites", Value("NowPlaying", "{app} {status} {playing}|{title}"));
     Control("Pause");
@@ -153,8 +156,13 @@ TEST_F(NowPlayingLine, AHungOrAbsentPlayerGivesNoLine) {
 TEST_F(NowPlayingLine, OneTemplateForEverySource) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
     const char format[] = "{?playing:Now: }{?artist:{artist} - }{song:9}{!album: (no album)} on {app}";
-    Sessions("session SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify\ntitle a\xF0\x9F\x98\x80" "bcdefghij\nstatus Paused\n");
-    EXPECT_EQ("a\xF0\x9F\x98\x80" "bcde... (no album) on Spotify", Value("NowPlaying", format));
+    Sessions(
+        "session SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify\ntitle a\xF0\x9F\x98\x80"
+        "bcdefghij\nstatus Paused\n");
+    EXPECT_EQ(
+        "a\xF0\x9F\x98\x80"
+        "bcde... (no album) on Spotify",
+        Value("NowPlaying", format));
     EXPECT_EQ("a%F0%9F%98%80bcdefghij|SpotifyAB.SpotifyMusic_zpdnekdrzrea0!Spotify",
               Value("NowPlaying", "{search}|{source}"));
     Sessions("session 308046B0AF4A39CB\ntitle Tide\nartist Marla Quinn\nalbum Tides\nstatus Playing\n");

@@ -19,10 +19,9 @@ struct ZeroAnswerText {
     const char* text;
 };
 const ZeroAnswerText zeroAnswerTexts[] = {
-    {"GetWinAmpVersion", "0"}, {"GetPlayStatus", "Stopped"}, {"GetNumTracks", "0"},
-    {"GetTrackNumber", "1"},   {"GetSampleRate", "0"},       {"GetBitRate", "0"},
-    {"GetNumChannels", "0"},   {"GetTrackLength", "0:00"},   {"GetTrackPos", "0:00"},
-    {"GetTrackName", "Winamp"},
+    {"GetWinAmpVersion", "0"}, {"GetPlayStatus", "Stopped"}, {"GetNumTracks", "0"},   {"GetTrackNumber", "1"},
+    {"GetSampleRate", "0"},    {"GetBitRate", "0"},          {"GetNumChannels", "0"}, {"GetTrackLength", "0:00"},
+    {"GetTrackPos", "0:00"},   {"GetTrackName", "Winamp"},
 };
 
 // The player procedures that tell the user when there is no player; the quiet ones
@@ -151,34 +150,24 @@ struct AnswerToText {
 
 TEST_F(PlayerPresent, QueriesTurnTheAnswersIntoText) {
     const AnswerToText cases[] = {
-        {"GetPlayStatus", 104, 0, 1, "Playing"},
-        {"GetPlayStatus", 104, 0, 3, "Paused"},
-        {"GetPlayStatus", 104, 0, 2, "Stopped"},
-        {"GetPlayStatus", 104, 0, -1, "Stopped"},
-        {"GetWinAmpVersion", 0, 0, 0x2091, "2091"},
-        {"GetWinAmpVersion", 0, 0, -1, "ffffffff"},
-        {"GetNumTracks", 124, 0, 12, "12"},
-        {"GetNumTracks", 124, 0, INT32_MIN, "-2147483648"},
-        {"GetTrackNumber", 125, 0, 4, "5"},
-        {"GetTrackNumber", 125, 0, INT32_MAX, "-2147483648"},
-        {"GetSampleRate", 126, 0, 44100, "44100"},
-        {"GetBitRate", 126, 1, 192, "192"},
-        {"GetNumChannels", 126, 2, 2, "2"},
-        {"GetTrackLength", 105, 1, 245, "4:05"},
-        {"GetTrackLength", 105, 1, -1, "0:0"},
-        {"GetTrackLength", 105, 1, 3600, "60:00"},
-        {"GetTrackLength", 105, 1, -61, "-1:-1"},
-        {"GetTrackLength", 105, 1, INT32_MIN, "-35791394:-8"},
-        {"GetTrackPos", 105, 0, 61999, "1:01"},
-        {"GetTrackPos", 105, 0, -1, "0:0"},
-        {"GetTrackPos", 105, 0, -1000, "0:-1"},
-        {"GetTrackPos", 105, 0, INT32_MAX, "35791:23"},
+        {"GetPlayStatus", 104, 0, 1, "Playing"},    {"GetPlayStatus", 104, 0, 3, "Paused"},
+        {"GetPlayStatus", 104, 0, 2, "Stopped"},    {"GetPlayStatus", 104, 0, -1, "Stopped"},
+        {"GetWinAmpVersion", 0, 0, 0x2091, "2091"}, {"GetWinAmpVersion", 0, 0, -1, "ffffffff"},
+        {"GetNumTracks", 124, 0, 12, "12"},         {"GetNumTracks", 124, 0, INT32_MIN, "-2147483648"},
+        {"GetTrackNumber", 125, 0, 4, "5"},         {"GetTrackNumber", 125, 0, INT32_MAX, "-2147483648"},
+        {"GetSampleRate", 126, 0, 44100, "44100"},  {"GetBitRate", 126, 1, 192, "192"},
+        {"GetNumChannels", 126, 2, 2, "2"},         {"GetTrackLength", 105, 1, 245, "4:05"},
+        {"GetTrackLength", 105, 1, -1, "0:0"},      {"GetTrackLength", 105, 1, 3600, "60:00"},
+        {"GetTrackLength", 105, 1, -61, "-1:-1"},   {"GetTrackLength", 105, 1, INT32_MIN, "-35791394:-8"},
+        {"GetTrackPos", 105, 0, 61999, "1:01"},     {"GetTrackPos", 105, 0, -1, "0:0"},
+        {"GetTrackPos", 105, 0, -1000, "0:-1"},     {"GetTrackPos", 105, 0, INT32_MAX, "35791:23"},
     };
     for (const AnswerToText& c : cases) {
         SCOPED_TRACE(std::string(c.procedure) + " answered " + std::to_string(c.answer));
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
-        ASSERT_TRUE(wine_host::ControlStandin(standin, "answer " + std::to_string(c.code) + " " +
-                                                           std::to_string(c.argument) + " " + std::to_string(c.answer)));
+        ASSERT_TRUE(wine_host::ControlStandin(
+            standin,
+            "answer " + std::to_string(c.code) + " " + std::to_string(c.argument) + " " + std::to_string(c.answer)));
         // The entry text is longer than most answers: none of it may survive after the terminator's place is taken.
         CallResult call = CallProcedure(c.procedure, "former text of the buffer");
         EXPECT_EQ(ReturnValue, call.result);
@@ -213,7 +202,8 @@ TEST_F(PlayerPresent, TrackNameComesFromTheRealWindowTitle) {
     };
     cases.insert(cases.end(), std::begin(longCases), std::end(longCases));
     for (const TitleCase& c : cases) {
-        SCOPED_TRACE("title of " + std::to_string(c.windowTitle.size()) + " characters: " + c.windowTitle.substr(0, 40));
+        SCOPED_TRACE("title of " + std::to_string(c.windowTitle.size()) +
+                     " characters: " + c.windowTitle.substr(0, 40));
         ASSERT_TRUE(wine_host::ControlStandin(standin, "title " + c.windowTitle));
         CallResult call = CallProcedure("GetTrackName", "former");
         EXPECT_EQ(ReturnValue, call.result);

@@ -12,14 +12,15 @@
 namespace {
 
 // "Мира Соколова - Белые ночи", "青葉ミナ - 夏の雨" in UTF-8.
-const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
-                             "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
+const char cyrillicTitle[] =
+    "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
+    "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
 const char japaneseTitle[] = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
 
 std::wstring Widened(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                             &wide[0], static_cast<int>(wide.size()))));
     return wide;
 }
 
@@ -114,7 +115,7 @@ TEST_F(Playlist, TheSearchesFindWhatPeopleTypeBestFirst) {
     } cases[] = {
         {"FindTrack", "harbor lights", "1"},  // a slip
         {"FindTrack", "dr octavia", "3"},
-        {"FindTrack", "radio 247", "4"},      // 24/7 written together
+        {"FindTrack", "radio 247", "4"},  // 24/7 written together
         {"FindTrack", "\xD0\xB1\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBC\xD0\xB8\xD1\x80\xD0\xB0", "6"},  // белые мира
         {"FindTrack", "\xE3\x83\x9F\xE3\x83\x8A", "7"},  // ミナ inside 青葉ミナ
         {"FindTracks", "slow s", "3"},
@@ -204,7 +205,8 @@ TEST_F(Playlist, FindTrackOutOfTimeAnswers0AndGoesOnFromThereOrTakesLongerOffThe
 // them takes is measured by scripts/benchmark.)
 TEST_F(Playlist, TheStandinsLongPlaylistHasItsEntriesTitles) {
     ASSERT_NO_FATAL_FAILURE(Start("realistic"));
-    ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("playlist 10000 ") + japaneseTitle + " " + cyrillicTitle));
+    ASSERT_TRUE(
+        wine_host::ControlStandin(standin, std::string("playlist 10000 ") + japaneseTitle + " " + cyrillicTitle));
     EXPECT_EQ("10000", Value("GetNumTracks"));
     EXPECT_EQ(std::string(japaneseTitle) + " " + cyrillicTitle, Value("GetPlaylistTitle", "10000"));
     EXPECT_EQ("Entry 05000 - Filler", Value("GetPlaylistTitle", "5000"));
@@ -231,14 +233,37 @@ TEST_F(Playlist, EnqueueFileAddsOnlyAnExistingFileByItsPlainFullPath) {
     std::string folder = plain.substr(0, slash), name = plain.substr(slash + 1);
     std::string folderName = folder.substr(folder.rfind('\\') + 1);
     ASSERT_EQ(DWORD{0}, GetFileAttributesA(plain.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    const std::string refused[] = {
-        "Music\\Harbour Lights.mp3", "http://example.com/a.pls", unicodePath + ".missing", "\\\\server\\share\\a.mp3",
-        "\\\\?\\" + plain, folder, folder + "\\", folder + "\\..\\" + folderName + "\\" + name,
-        folder + "\\.\\" + name, plain + ".", plain + " ", plain + ":stream", plain.substr(0, 2) + plain.substr(3),
-        "C:\\NUL", "C:\\windows\\CON", "C:\\windows\\aux.mp3", folder + "\\COM1", folder + "\\lpt9.txt", "C:\\",
-        MadeFile("COM0"), MadeFile("lpt0.mp3"), MadeFile("COM\xC2\xB9"), MadeFile("com\xC2\xB2.txt"),
-        MadeFile("COM\xC2\xB3"), MadeFile("LPT\xC2\xB9"), MadeFile("Lpt\xC2\xB2.mp3"), MadeFile("LPT\xC2\xB3"),
-        folder + "\\CONIN$", folder + "\\conout$.mp3", MadeFileOfUnits(260), MadeFileOfUnits(261)};
+    const std::string refused[] = {"Music\\Harbour Lights.mp3",
+                                   "http://example.com/a.pls",
+                                   unicodePath + ".missing",
+                                   "\\\\server\\share\\a.mp3",
+                                   "\\\\?\\" + plain,
+                                   folder,
+                                   folder + "\\",
+                                   folder + "\\..\\" + folderName + "\\" + name,
+                                   folder + "\\.\\" + name,
+                                   plain + ".",
+                                   plain + " ",
+                                   plain + ":stream",
+                                   plain.substr(0, 2) + plain.substr(3),
+                                   "C:\\NUL",
+                                   "C:\\windows\\CON",
+                                   "C:\\windows\\aux.mp3",
+                                   folder + "\\COM1",
+                                   folder + "\\lpt9.txt",
+                                   "C:\\",
+                                   MadeFile("COM0"),
+                                   MadeFile("lpt0.mp3"),
+                                   MadeFile("COM\xC2\xB9"),
+                                   MadeFile("com\xC2\xB2.txt"),
+                                   MadeFile("COM\xC2\xB3"),
+                                   MadeFile("LPT\xC2\xB9"),
+                                   MadeFile("Lpt\xC2\xB2.mp3"),
+                                   MadeFile("LPT\xC2\xB3"),
+                                   folder + "\\CONIN$",
+                                   folder + "\\conout$.mp3",
+                                   MadeFileOfUnits(260),
+                                   MadeFileOfUnits(261)};
     for (const std::string& path : refused) {
         ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
         EXPECT_EQ("0", Value("EnqueueFile", path)) << path;
@@ -257,12 +282,13 @@ TEST_F(Playlist, TheEmulatorGivesOnlyTheCurrentEntryAndFindsNothing) {
     EXPECT_EQ("", Value("GetPlaylistTitle", "2"));
     Control("PlayTrack", "6");
     EXPECT_EQ(cyrillicTitle, Value("GetPlaylistTitle", "6"));
-    EXPECT_EQ("C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\\"
-              "\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3",
-              Value("GetPlaylistFile", "6"));
+    EXPECT_EQ(
+        "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\\"
+        "\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3",
+        Value("GetPlaylistFile", "6"));
     EXPECT_EQ("", Value("GetPlaylistFile", "1"));
     EXPECT_EQ("", Value("FindTrack", "harbour"));
-    EXPECT_EQ("", Value("GetNextTrack"));        // version 0x2080
+    EXPECT_EQ("", Value("GetNextTrack"));          // version 0x2080
     EXPECT_EQ("44000", Value("GetSampleRateHz"));  // kHz times 1000
     // Its version is below 5.0: the path goes as ANSI, when it converts.
     std::string asciiPath = MadeFile("Plain Song.mp3");

@@ -11,9 +11,9 @@
 
 namespace {
 
-using procedures::QuietRows;
 using procedures::quietEntryNumber;
 using procedures::quietEntryText;
+using procedures::QuietRows;
 
 TEST_F(PlayerPresent, QuietProceduresSendTheirRequestsAndShowNoBox) {
     for (const procedures::Procedure* p : QuietRows()) {
@@ -42,9 +42,9 @@ TEST_F(PlayerPresent, QuietProceduresGiveTheAnswersAsSignedDecimals) {
         {"GetRepeat", "", {"answer 251 0 0"}, "0"},
         {"GetTrackPosMs", "", {"answer 105 0 187250"}, "187250"},
         {"GetTrackPosMs", "", {"answer 105 0 -1"}, ""},
-        {"GetTrackLengthMs", "", {"answer 0 0 20626", "answer 105 2 245123"}, "245123"},    // 0x5092: ms
-        {"GetTrackLengthMs", "", {"answer 0 0 20626", "answer 105 2 -1000"}, ""},           // a stream
-        {"GetTrackLengthMs", "", {"answer 0 0 8320", "answer 105 1 245"}, "245000"},        // 0x2080: seconds
+        {"GetTrackLengthMs", "", {"answer 0 0 20626", "answer 105 2 245123"}, "245123"},  // 0x5092: ms
+        {"GetTrackLengthMs", "", {"answer 0 0 20626", "answer 105 2 -1000"}, ""},         // a stream
+        {"GetTrackLengthMs", "", {"answer 0 0 8320", "answer 105 1 245"}, "245000"},      // 0x2080: seconds
         {"SeekTo", "61000", {"answer 106 61000 0"}, "0"},
         {"SeekTo", "61000", {"answer 106 61000 -1"}, "-1"},
     };
@@ -102,10 +102,12 @@ namespace {
 class QuietAgainstAPlayer : public StandinForUtf8Host {};
 
 // "Мира Соколова - Белые ночи" and "青葉ミナ - 夏の雨", with their files, in UTF-8.
-const char cyrillicTitle[] = "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
-                             "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
-const char cyrillicFile[] = "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE"
-                            "\xD0\xB2\xD0\xB0\\\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3";
+const char cyrillicTitle[] =
+    "\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2"
+    "\xD0\xB0 - \xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8";
+const char cyrillicFile[] =
+    "C:\\Music\\\xD0\x9C\xD0\xB8\xD1\x80\xD0\xB0 \xD0\xA1\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE"
+    "\xD0\xB2\xD0\xB0\\\xD0\x91\xD0\xB5\xD0\xBB\xD1\x8B\xD0\xB5 \xD0\xBD\xD0\xBE\xD1\x87\xD0\xB8.mp3";
 const char japaneseTitle[] = "\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A - \xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8";
 const char japaneseFile[] =
     "C:\\Music\\\xE9\x9D\x92\xE8\x91\x89\xE3\x83\x9F\xE3\x83\x8A\\\xE5\xA4\x8F\xE3\x81\xAE\xE9\x9B\xA8.flac";

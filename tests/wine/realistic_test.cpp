@@ -196,8 +196,8 @@ TEST_F(RealisticStandin, FadeAndStopWithNopauseReturnsLongBeforeTheFadeEnds) {
     DataBuffer buffer;
     Fill(buffer, "");
     DWORD before = GetTickCount();
-    wine_host::CallOutcome outcome =
-        wine_host::CallWithNopause(wine_host::ExportByName(tinderbolt, "FadeAndStop"), ownerWindow, buffer.bytes.data());
+    wine_host::CallOutcome outcome = wine_host::CallWithNopause(wine_host::ExportByName(tinderbolt, "FadeAndStop"),
+                                                                ownerWindow, buffer.bytes.data());
     DWORD took = GetTickCount() - before;
     EXPECT_EQ(Continue, outcome.result);
     EXPECT_EQ(0, outcome.stackOffset);
@@ -369,8 +369,9 @@ LRESULT Ask(const wine_host::Standin& standin, std::uint32_t code, std::uint32_t
     return SendMessageA(standin.window, WM_USER, argument, code);
 }
 
-const wchar_t cyrillicTitle[] = L"\x041C\x0438\x0440\x0430 \x0421\x043E\x043A\x043E\x043B\x043E\x0432\x0430 - "
-                                L"\x0411\x0435\x043B\x044B\x0435 \x043D\x043E\x0447\x0438";
+const wchar_t cyrillicTitle[] =
+    L"\x041C\x0438\x0440\x0430 \x0421\x043E\x043A\x043E\x043B\x043E\x0432\x0430 - "
+    L"\x0411\x0435\x043B\x044B\x0435 \x043D\x043E\x0447\x0438";
 const wchar_t japaneseFile[] = L"C:\\Music\\\x9752\x8449\x30DF\x30CA\\\x590F\x306E\x96E8.flac";
 
 }  // namespace
@@ -396,17 +397,29 @@ TEST_F(RealisticStandin, TitlesAndFilesAnswerAsPointersIntoThePlayersMemory) {
 }
 
 TEST_F(RealisticStandin, AnswersTheQueriesThatScriptsOnTimersUse) {
-    struct Case { std::uint32_t code, argument; LRESULT answer; };
+    struct Case {
+        std::uint32_t code, argument;
+        LRESULT answer;
+    };
     const Case startup[] = {
-        {122, static_cast<std::uint32_t>(-666), 200}, {123, static_cast<std::uint32_t>(-666), 0}, {250, 0, 0},
-        {251, 0, 0}, {105, 2, 245000}, {106, 1000, -1}, {126, 5, 0}, {3035, 0, 1},
+        {122, static_cast<std::uint32_t>(-666), 200},
+        {123, static_cast<std::uint32_t>(-666), 0},
+        {250, 0, 0},
+        {251, 0, 0},
+        {105, 2, 245000},
+        {106, 1000, -1},
+        {126, 5, 0},
+        {3035, 0, 1},
     };
     for (const Case& c : startup) EXPECT_EQ(c.answer, Ask(standin, c.code, c.argument)) << c.code;
     Control("Play");
     Control("ShuffleOn");
     Control("SetVolume", "77");
     const Case playing[] = {
-        {122, static_cast<std::uint32_t>(-666), 77}, {250, 0, 1}, {106, 60000, 0}, {126, 5, 44100},
+        {122, static_cast<std::uint32_t>(-666), 77},
+        {250, 0, 1},
+        {106, 60000, 0},
+        {126, 5, 44100},
     };
     for (const Case& c : playing) EXPECT_EQ(c.answer, Ask(standin, c.code, c.argument)) << c.code;
     EXPECT_EQ(60, SecondsOf(Value("GetTrackPos")));

@@ -30,7 +30,7 @@ const char* const answerTable[] = {
     "answer 104 0 1",       // playing
     "answer 105 0 187250",  // position in ms
     "answer 105 1 245",     // length in s
-    "answer 124 0 42",  "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
+    "answer 124 0 42",     "answer 125 0 6", "answer 126 0 44", "answer 126 1 192", "answer 126 2 2",
     "answer 122 -666 200",  // the volume as it stands
     "answer 123 -666 -20",  // the panning as it stands
     "answer 250 0 1",       // shuffle on
@@ -81,9 +81,9 @@ std::vector<PlayerMessage> SoakExpectedLog(const procedures::Procedure& row, std
 // What a procedure's call is checked against: its row of the procedure table gives
 // the messages, the result and the window; the text comes from the answers above.
 enum class Expect {
-    Unchanged,     // Continue, the buffer as it was
-    Text,          // ReturnValue with exactly the text
-    DriveReport,   // RunCommand with the text, free-space counts aside
+    Unchanged,    // Continue, the buffer as it was
+    Text,         // ReturnValue with exactly the text
+    DriveReport,  // RunCommand with the text, free-space counts aside
 };
 
 struct SoakProcedure {
@@ -238,11 +238,12 @@ protected:
         ASSERT_TRUE(wine_host::ControlStandin(standin, std::string("title ") + soakTitle));
         for (const char* answer : answerTable) ASSERT_TRUE(wine_host::ControlStandin(standin, answer));
         // A paused app's session, so that its position stands still, and a stale browser session.
-        media_world::WriteScript("current 0\n"
-                                 "session Spotify.exe\n  status Paused\n  title Harbour Lights\n"
-                                 "  artist Marla Quinn\n  album Tides\n  end-ms 245000\n  position-ms 61500\n"
-                                 "  updated-ms-ago 3000\n  refuse Next\n"
-                                 "session chrome\n  status Stopped\n");
+        media_world::WriteScript(
+            "current 0\n"
+            "session Spotify.exe\n  status Paused\n  title Harbour Lights\n"
+            "  artist Marla Quinn\n  album Tides\n  end-ms 245000\n  position-ms 61500\n"
+            "  updated-ms-ago 3000\n  refuse Next\n"
+            "session chrome\n  status Stopped\n");
     }
 };
 
@@ -252,24 +253,56 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
 
     // The texts that the answers above give; Test's is the system's drive report.
     std::vector<std::pair<std::string, std::string>> texts = {
-        {"GetWinAmpVersion", "2091"}, {"GetPlayStatus", "Playing"}, {"GetNumTracks", "42"},
-        {"GetTrackNumber", "7"},      {"GetSampleRate", "44"},      {"GetBitRate", "192"},
-        {"GetNumChannels", "2"},      {"GetTrackLength", "4:05"},   {"GetTrackPos", "3:07"},
-        {"GetTrackName", soakTrackName}, {"GetTinderboltVersion", "0.4.8.61"},
+        {"GetWinAmpVersion", "2091"},
+        {"GetPlayStatus", "Playing"},
+        {"GetNumTracks", "42"},
+        {"GetTrackNumber", "7"},
+        {"GetSampleRate", "44"},
+        {"GetBitRate", "192"},
+        {"GetNumChannels", "2"},
+        {"GetTrackLength", "4:05"},
+        {"GetTrackPos", "3:07"},
+        {"GetTrackName", soakTrackName},
+        {"GetTinderboltVersion", "0.4.8.61"},
         {"Test", WithoutFreeSpace(DriveReportFromTheSystem())},
-        {"IsPlayerRunning", "1"},     {"GetVolume", "200"},         {"GetPanning", "-20"},
-        {"GetShuffle", "1"},          {"GetRepeat", "0"},           {"GetTrackPosMs", "187250"},
-        {"GetTrackLengthMs", "245000"}, {"SeekTo", "0"},            // SeekTo: the default answer
-        {"GetPlayingTitle", soakTrackName}, {"GetPlayingFile", ""},
+        {"IsPlayerRunning", "1"},
+        {"GetVolume", "200"},
+        {"GetPanning", "-20"},
+        {"GetShuffle", "1"},
+        {"GetRepeat", "0"},
+        {"GetTrackPosMs", "187250"},
+        {"GetTrackLengthMs", "245000"},
+        {"SeekTo", "0"},  // SeekTo: the default answer
+        {"GetPlayingTitle", soakTrackName},
+        {"GetPlayingFile", ""},
         // The media session of the script above; SelectMediaApp's number names no app.
-        {"GetMediaApp", "Spotify.exe"}, {"GetMediaStatus", "Paused"}, {"GetMediaTitle", "Harbour Lights"},
-        {"GetMediaArtist", "Marla Quinn"}, {"GetMediaAlbum", "Tides"}, {"GetMediaPosMs", "61500"},
-        {"GetMediaLengthMs", "245000"}, {"GetMediaSessions", "Spotify.exe: Paused | chrome: Stopped"},
-        {"SelectMediaApp", "Spotify.exe"}, {"MediaPlay", "1"}, {"MediaPause", "1"}, {"MediaPlayPause", "1"},
-        {"MediaStop", "1"}, {"MediaNext", "0"}, {"MediaPrev", "1"}, {"MediaSeekTo", "1"},
-        {"NowPlaying", "the number"}, {"NowPlayingIfChanged", "the number"}, {"GetPlaylistTitle", ""},     {"GetPlaylistFile", ""},   // a template without fields
-        {"FindTrack", ""},            {"FindTracks", ""},           {"GetNextTrack", ""},         {"EnqueueFile", "0"},
-        {"GetRating", "0"},           {"SetRating", "1 or 0"},      {"GetSampleRateHz", "44000"},
+        {"GetMediaApp", "Spotify.exe"},
+        {"GetMediaStatus", "Paused"},
+        {"GetMediaTitle", "Harbour Lights"},
+        {"GetMediaArtist", "Marla Quinn"},
+        {"GetMediaAlbum", "Tides"},
+        {"GetMediaPosMs", "61500"},
+        {"GetMediaLengthMs", "245000"},
+        {"GetMediaSessions", "Spotify.exe: Paused | chrome: Stopped"},
+        {"SelectMediaApp", "Spotify.exe"},
+        {"MediaPlay", "1"},
+        {"MediaPause", "1"},
+        {"MediaPlayPause", "1"},
+        {"MediaStop", "1"},
+        {"MediaNext", "0"},
+        {"MediaPrev", "1"},
+        {"MediaSeekTo", "1"},
+        {"NowPlaying", "the number"},
+        {"NowPlayingIfChanged", "the number"},
+        {"GetPlaylistTitle", ""},
+        {"GetPlaylistFile", ""},  // a template without fields
+        {"FindTrack", ""},
+        {"FindTracks", ""},
+        {"GetNextTrack", ""},
+        {"EnqueueFile", "0"},
+        {"GetRating", "0"},
+        {"SetRating", "1 or 0"},
+        {"GetSampleRateHz", "44000"},
         {"FindBestTracks", ""},
     };
     std::string address;
@@ -338,10 +371,12 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
             }
             DataBuffer buffer;
             Fill(buffer, row.readsBuffer ? std::to_string(number) : entryText);
-            wine_host::CallOutcome outcome = wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
+            wine_host::CallOutcome outcome =
+                wine_host::CallLikeHost(procedure.procedure, ownerWindow, buffer.bytes.data());
             ++calls;
             if (outcome.stackOffset != 0 || !outcome.calleeSavedRegistersKept)
-                fault(where + "broke the calling convention (stack off by " + std::to_string(outcome.stackOffset) + ")");
+                fault(where + "broke the calling convention (stack off by " + std::to_string(outcome.stackOffset) +
+                      ")");
             std::vector<PlayerMessage> sends = SoakExpectedLog(row, number);
             if (IsSearch(name)) {
                 std::vector<PlayerMessage> log = Log();
@@ -370,9 +405,7 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
                 if (text && WithoutFreeSpace(TextOf(buffer)) != procedure.text)
                     text = ::testing::AssertionFailure() << "drive report \"" << TextOf(buffer) << "\"";
                 break;
-            case Expect::Unchanged:
-                text = Unchanged(buffer);
-                break;
+            case Expect::Unchanged: text = Unchanged(buffer); break;
             }
             if (!text) fault(where + text.message());
             bool visible = IsWindowVisible(standin.window) != FALSE;
@@ -394,10 +427,11 @@ TEST_F(Soak, EveryAnswerMessageHandleAndByteStaysTheSameOverThousandsOfCalls) {
     }
     const Reading end = TakeReading();
     const double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
-    std::printf("Soak: %llu calls in %u rounds, %.1f s; handles %ld -> %ld, process heap in use %zu -> %zu bytes, "
-                "private bytes %zu -> %zu, working set %zu -> %zu\n",
-                static_cast<unsigned long long>(calls), round + 1, seconds, warm.handles, end.handles, warm.heapInUse,
-                end.heapInUse, warm.privateBytes, end.privateBytes, warm.workingSet, end.workingSet);
+    std::printf(
+        "Soak: %llu calls in %u rounds, %.1f s; handles %ld -> %ld, process heap in use %zu -> %zu bytes, "
+        "private bytes %zu -> %zu, working set %zu -> %zu\n",
+        static_cast<unsigned long long>(calls), round + 1, seconds, warm.handles, end.handles, warm.heapInUse,
+        end.heapInUse, warm.privateBytes, end.privateBytes, warm.workingSet, end.workingSet);
     std::fflush(stdout);
 
     EXPECT_EQ(0u, faults) << "faults in all";

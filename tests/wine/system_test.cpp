@@ -13,8 +13,9 @@ std::string DriveReportFromTheSystem() {
     char list[600] = {};
     DWORD length = GetLogicalDriveStringsA(512, list);
     if (length == 0 || length > 512) return "/say Can't GetLogicalDriveStrings";
-    const char* const typeTexts[] = {"TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk",
-                                     "Remote Disk",  "CD Drive",                "RAM Disk"};
+    const char* const typeTexts[] = {
+        "TYPE UNKNOWN", "ROOT DIR DOES NOT EXIST", "Removable Disk", "Fixed Disk", "Remote Disk", "CD Drive",
+        "RAM Disk"};
     std::string report = "/say My Drives | ";
     for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
         report += std::string("/say ") + root;
@@ -22,10 +23,9 @@ std::string DriveReportFromTheSystem() {
         if (type < 7) report += std::string(" [Type: ") + typeTexts[type] + "] ";
         ULARGE_INTEGER available, total, free;
         if (GetDiskFreeSpaceExA(root, &available, &total, &free))
-            report += " [Disk Size: " + std::to_string(static_cast<long long>(total.QuadPart)) + " bytes] [Free Space: " +
-                      std::to_string(static_cast<long long>(free.QuadPart)) + " bytes] ";
-        else
-            report += " [Unable to determine disk space availability] ";
+            report += " [Disk Size: " + std::to_string(static_cast<long long>(total.QuadPart)) +
+                      " bytes] [Free Space: " + std::to_string(static_cast<long long>(free.QuadPart)) + " bytes] ";
+        else report += " [Unable to determine disk space availability] ";
         report += " | ";
     }
     return report;
@@ -172,7 +172,8 @@ protected:
         folder = std::string(programFiles) + "\\Winamp";
         program = folder + "\\winamp.exe";
         CreateDirectoryA(folder.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE)) << "a winamp.exe is there already";
+        ASSERT_TRUE(CopyFileA(wine_host::standinProgram.c_str(), program.c_str(), TRUE))
+            << "a winamp.exe is there already";
     }
     void TearDown() override {
         if (HWND player = wine_host::FindPlayerWindow()) {

@@ -138,7 +138,8 @@ TEST_F(Waits, APlayerRestartedWhileAWaitPollsAndTheHostCalls) {
 TEST_F(Waits, TheFakeProvidersSessionChangesTitle) {
     Control("Stop");
     ASSERT_EQ("Stopped", Value("GetPlayStatus"));
-    media_world::WriteScript("session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
+    media_world::WriteScript(
+        "session Spotify.exe\ntitle Harbour Lights\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
     Sleep(400);  // past the snapshot of an earlier script
     AsyncWait& wait = Wait("600 np.changed {title} via {source}");
     EXPECT_FALSE(Ended(wait.thread, 1500));
@@ -199,9 +200,10 @@ TEST_F(Waits, TheHostConsoleCallsAsTheAsynchronousCallDoes) {
     Control("PlayTrack", "2");
     run.join();
     EXPECT_EQ(0u, reported.exitCode) << reported.output;
-    EXPECT_EQ("(asynchronous) WaitForChange \"30 np.changed {title} ($1-)\" -> RunCommand "
-              "\"np.changed The Fenwicks - Paper Kites ($1-)\"\n",
-              reported.output);
+    EXPECT_EQ(
+        "(asynchronous) WaitForChange \"30 np.changed {title} ($1-)\" -> RunCommand "
+        "\"np.changed The Fenwicks - Paper Kites ($1-)\"\n",
+        reported.output);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST_F(WineTest, AStackWalkFromInsideABoxGetsThroughTheLibraryToItsCaller) {
     ASSERT_GE(lastInLibrary, 0) << "the walk of " << count << " frames never reached the library";
     ASSERT_LT(lastInLibrary + 1, count) << "the walk ended in the library";
     // The frame after the library's is the call thunk's, in this program.
-    EXPECT_TRUE(IsWithin(host, frames[lastInLibrary + 1])) << "the walk left the library for " << frames[lastInLibrary + 1];
+    EXPECT_TRUE(IsWithin(host, frames[lastInLibrary + 1]))
+        << "the walk left the library for " << frames[lastInLibrary + 1];
 }
 
 // The handshake's structure as a 64-bit host lays it out, written field by field at

@@ -122,8 +122,8 @@ bool ParseModuleDefinition(const std::string& text, std::string* library, std::v
                 entry.internalName = tokens[2];
                 next = 3;
             }
-            if (tokens.size() != next + 1 || tokens[next].size() < 2 || tokens[next].size() > 6 || tokens[next][0] != '@' ||
-                tokens[next].find_first_not_of("0123456789", 1) != std::string::npos)
+            if (tokens.size() != next + 1 || tokens[next].size() < 2 || tokens[next].size() > 6 ||
+                tokens[next][0] != '@' || tokens[next].find_first_not_of("0123456789", 1) != std::string::npos)
                 return fail("expected <name> [= <internal name>] @<ordinal>");
             entry.ordinal = static_cast<std::uint32_t>(std::stoul(tokens[next].substr(1)));
             exports->push_back(entry);

@@ -180,7 +180,8 @@ bool ReadImportNames(const Image& image, DataDirectory directory, std::size_t de
     for (std::uint64_t rva = directory.address;; rva += descriptorSize) {
         std::uint64_t at = 0;
         if (rva > UINT32_MAX || !OffsetOfRange(image, static_cast<std::uint32_t>(rva), descriptorSize, &at)) {
-            *error = std::string(what) + " descriptor at RVA " + Hex(rva) + " is outside the file (no terminating entry)";
+            *error =
+                std::string(what) + " descriptor at RVA " + Hex(rva) + " is outside the file (no terminating entry)";
             return false;
         }
         const std::uint8_t* descriptor = image.data + at;
@@ -209,7 +210,8 @@ std::uint16_t SpanRead16(Span span, std::size_t at) {
 }
 
 std::uint32_t SpanRead32(Span span, std::size_t at) {
-    return static_cast<std::uint32_t>(SpanRead16(span, at)) | static_cast<std::uint32_t>(SpanRead16(span, at + 2)) << 16;
+    return static_cast<std::uint32_t>(SpanRead16(span, at)) | static_cast<std::uint32_t>(SpanRead16(span, at + 2))
+                                                                  << 16;
 }
 
 void AppendUtf8(std::string* text, std::uint32_t codePoint) {
@@ -301,7 +303,7 @@ bool ReadVersionInfo(Span span, PeVersionResource* version, std::string* error) 
         *error = "version resource has no fixed file information with its signature 0xfeef04bd";
         return false;
     }
-    auto fourNumbers = [&](std::size_t at, std::uint16_t (&numbers)[4]) {
+    auto fourNumbers = [&](std::size_t at, std::uint16_t(&numbers)[4]) {
         numbers[0] = SpanRead16(span, at + 2);
         numbers[1] = SpanRead16(span, at);
         numbers[2] = SpanRead16(span, at + 6);
@@ -335,8 +337,7 @@ bool ReadVersionInfo(Span span, PeVersionResource* version, std::string* error) 
 bool FindResourceEntry(const Image& image, std::uint32_t root, std::uint32_t offset, bool byId, std::uint32_t id,
                        std::uint32_t* target, std::string* error) {
     std::uint64_t at = 0;
-    if (std::uint64_t{root} + offset > UINT32_MAX ||
-        !OffsetOfRange(image, root + offset, resourceDirectorySize, &at)) {
+    if (std::uint64_t{root} + offset > UINT32_MAX || !OffsetOfRange(image, root + offset, resourceDirectorySize, &at)) {
         *error = "resource directory at RVA " + Hex(std::uint64_t{root} + offset) + " is outside the file";
         return false;
     }
@@ -487,9 +488,8 @@ bool ReadPeReport(const std::uint8_t* data, std::size_t size, PeReport* report, 
         !ReadImportNames(image, imports, importDescriptorSize, 12, "import", &report->imports, error))
         return false;
     DataDirectory delayImports = directory(delayImportDirectory);
-    if (delayImports.address != 0 &&
-        !ReadImportNames(image, delayImports, delayImportDescriptorSize, 4, "delay import", &report->delayImports,
-                         error))
+    if (delayImports.address != 0 && !ReadImportNames(image, delayImports, delayImportDescriptorSize, 4, "delay import",
+                                                      &report->delayImports, error))
         return false;
     report->hasDebugDirectory = directory(debugDirectory).address != 0;
     report->hasTlsDirectory = directory(tlsDirectory).address != 0;
@@ -512,10 +512,10 @@ std::string VersionString(const PeVersionResource& version, const std::string& k
 
 std::string MachineName(std::uint16_t machine) {
     switch (machine) {
-        case machineI386: return "i386";
-        case machineAmd64: return "x86-64";
-        case 0xaa64: return "arm64";
-        default: return Hex(machine);
+    case machineI386: return "i386";
+    case machineAmd64: return "x86-64";
+    case 0xaa64: return "arm64";
+    default: return Hex(machine);
     }
 }
 
@@ -541,7 +541,8 @@ std::string FormatPeReport(const PeReport& report) {
     line("load-config-directory", report.hasLoadConfigDirectory ? "yes" : "no");
     line("debug-directory", report.hasDebugDirectory ? "yes" : "no");
     for (const PeSection& section : report.sections)
-        line("section", section.name + " " + std::to_string(section.virtualSize) + " " + std::to_string(section.rawSize));
+        line("section",
+             section.name + " " + std::to_string(section.virtualSize) + " " + std::to_string(section.rawSize));
     if (report.hasExportDirectory) {
         line("export-dll-name", report.exportDllName);
         line("ordinal-base", std::to_string(report.ordinalBase));

@@ -15,8 +15,8 @@
 
 namespace {
 
-typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, HWND activeWindow, char* dataBuffer,
-                                            char* parameters, BOOL show, BOOL nopause);
+typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, HWND activeWindow, char* dataBuffer, char* parameters,
+                                            BOOL show, BOOL nopause);
 typedef int(WINAPI* UnloadProcedure)(int);
 
 constexpr char waitAlias[] = "follow";
@@ -29,8 +29,8 @@ constexpr DWORD historyTailBytes = 16384;
 HANDLE stopRequested = nullptr;  // manual-reset: Ctrl+C, the input's end, or a wait refused
 
 std::string Utf8(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
@@ -125,8 +125,7 @@ std::string CheckTarget(const std::string& option, const std::string& path) {
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (file == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED)
-        return option + " " + path + ": no write access";
+    if (file == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) return option + " " + path + ": no write access";
     if (file == INVALID_HANDLE_VALUE && error != ERROR_SHARING_VIOLATION)
         return option + " " + path + " can't be opened (error " + std::to_string(error) + ")";
     return "";
@@ -169,12 +168,13 @@ std::string LastLineOfHistory(const std::string& path) {
 }
 
 bool AppendToHistory(const std::string& path, const std::string& entry) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool wrote = WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr) &&
-                 written == entry.size();
+    bool wrote =
+        WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr) && written == entry.size();
     CloseHandle(file);
     return wrote;
 }
@@ -277,13 +277,14 @@ int Follow(const FollowHost& host, const FollowOptions& options) {
     HostProcedure waitForChange = Procedure(host.library, "WaitForChange");
     HostProcedure stopWaiting = Procedure(host.library, "StopWaiting");
     HostProcedure selectMediaApp = Procedure(host.library, "SelectMediaApp");
-    UnloadProcedure unload = reinterpret_cast<UnloadProcedure>(
-        reinterpret_cast<void*>(GetProcAddress(host.library, "UnloadDll")));
+    UnloadProcedure unload =
+        reinterpret_cast<UnloadProcedure>(reinterpret_cast<void*>(GetProcAddress(host.library, "UnloadDll")));
     if (nowPlaying == nullptr || waitForChange == nullptr || stopWaiting == nullptr || unload == nullptr ||
         (options.select && selectMediaApp == nullptr)) {
-        std::fputs("tinderbolt-host: --follow needs a DLL with NowPlaying, WaitForChange, StopWaiting, UnloadDll\n"
-                   "and, for --select, SelectMediaApp\n",
-                   stderr);
+        std::fputs(
+            "tinderbolt-host: --follow needs a DLL with NowPlaying, WaitForChange, StopWaiting, UnloadDll\n"
+            "and, for --select, SelectMediaApp\n",
+            stderr);
         return 2;
     }
     const std::string templateText = host.hostText(options.templateText);
@@ -291,13 +292,14 @@ int Follow(const FollowHost& host, const FollowOptions& options) {
     waits.data = std::to_string(longestWaitSeconds) + " " + waitAlias + " " + templateText;
     waits.capacity = host.capacity;
     if (waits.data.size() + 1 > host.capacity) {
-        std::fprintf(stderr, "tinderbolt-host: the template and the wait's own words need %u bytes; the buffer has %u\n",
+        std::fprintf(stderr,
+                     "tinderbolt-host: the template and the wait's own words need %u bytes; the buffer has %u\n",
                      static_cast<unsigned>(waits.data.size() + 1), static_cast<unsigned>(host.capacity));
         return 2;
     }
     // The host's main window: a window of this thread, which keeps answering it.
-    HWND owner = CreateWindowExW(0, L"STATIC", L"tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                 nullptr);
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     std::vector<char> buffer(host.capacity);
     if (options.select) {
         std::string list = host.hostText(options.selectList);
@@ -361,9 +363,10 @@ int Follow(const FollowHost& host, const FollowOptions& options) {
     else std::fputs("tinderbolt-host: the wait did not end in time; leaving without unloading the DLL\n", stderr);
     if (options.write) DeleteFileW(LineFileTemporary(options.writePath).c_str());
     if (waits.refused) {
-        std::fputs("tinderbolt-host: WaitForChange answered at once without a change; is it a host's own thread,\n"
-                   "or a DLL without it?\n",
-                   stderr);
+        std::fputs(
+            "tinderbolt-host: WaitForChange answered at once without a change; is it a host's own thread,\n"
+            "or a DLL without it?\n",
+            stderr);
         return 1;
     }
     return 0;

@@ -24,8 +24,8 @@ bool IsDeviceName(const std::string& path) {
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : devices)
         if (name == device) return true;
-    return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) &&
-           name[3] >= '0' && name[3] <= '9';
+    return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) && name[3] >= '0' &&
+           name[3] <= '9';
 }
 
 std::string HistoryEntry(const LocalTime& time, const std::string& line) {
@@ -44,7 +44,8 @@ std::string LastHistoryLine(const std::string& tail) {
     std::size_t end = tail.find_last_not_of("\r\n");
     if (end == std::string::npos) return "";
     std::size_t start = tail.find_last_of('\n', end);
-    std::string entry = tail.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    std::string entry =
+        tail.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
     std::size_t space = entry.find(' ');
     return space == std::string::npos ? "" : entry.substr(space + 1);
 }

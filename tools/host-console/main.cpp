@@ -27,8 +27,8 @@
 
 namespace {
 
-typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, HWND activeWindow, char* dataBuffer,
-                                            char* parameters, BOOL show, BOOL nopause);
+typedef std::int32_t(WINAPI* HostProcedure)(HWND ownerWindow, HWND activeWindow, char* dataBuffer, char* parameters,
+                                            BOOL show, BOOL nopause);
 
 const char* const resultNames[] = {nullptr, "Continue", "RunCommand", "ReturnValue"};
 
@@ -54,8 +54,7 @@ BOOL CALLBACK FindBoxText(HWND child, LPARAM textAddress) {
     std::string& text = *reinterpret_cast<std::string*>(textAddress);
     char className[16] = {};
     GetClassNameA(child, className, sizeof className);
-    if (lstrcmpiA(className, "Static") != 0 || (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-        return TRUE;
+    if (lstrcmpiA(className, "Static") != 0 || (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
     std::vector<char> buffer(static_cast<std::size_t>(GetWindowTextLengthA(child)) + 1);
     GetWindowTextA(child, buffer.data(), static_cast<int>(buffer.size()));
     if (buffer[0] == '\0') return TRUE;
@@ -120,12 +119,13 @@ std::string DllBesideProgram() {
     return directory + "Tinderbolt.dll";
 }
 
-const char synopsis[] = "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
-                        "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
-                         "                       (PROCEDURE [DATA] | --calls FILE)\n"
-                        "       tinderbolt-host [--dll PATH] [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
-                        "                       [--write FILE] [--history FILE] [--select LIST] --follow TEMPLATE\n"
-                        "       tinderbolt-host --media-report\n";
+const char synopsis[] =
+    "usage: tinderbolt-host [--dll PATH] [--capacity BYTES] [--auto-ok] [--nopause] [--async]\n"
+    "                       [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
+    "                       (PROCEDURE [DATA] | --calls FILE)\n"
+    "       tinderbolt-host [--dll PATH] [--host-version MAJOR.MINOR [--host-bytes BYTES]]\n"
+    "                       [--write FILE] [--history FILE] [--select LIST] --follow TEMPLATE\n"
+    "       tinderbolt-host --media-report\n";
 
 const char helpText[] =
     "Calls one procedure of Tinderbolt.dll as a chat client's script engine does, and\n"
@@ -275,8 +275,8 @@ std::string ParseVersion(const std::string& text, Host* host) {
 bool MakeHandshake(HMODULE library, const Host& host) {
     FARPROC exported = GetProcAddress(library, "LoadDll");
     if (exported == nullptr) return true;  // optional: a host calls it only when it is there
-    LoadInfo full = {static_cast<DWORD>(host.major | (host.minor << 16)), GetConsoleWindow(), TRUE, FALSE, 0,
-                     host.bytes};
+    LoadInfo full = {
+        static_cast<DWORD>(host.major | (host.minor << 16)), GetConsoleWindow(), TRUE, FALSE, 0, host.bytes};
     std::size_t bytes = LoadInfoBytes(host);
     std::vector<char> passed(bytes + guardBytes, guardMarker);
     std::memcpy(passed.data(), &full, bytes);
@@ -292,8 +292,10 @@ std::wstring ReadAsUtf8Host(const char* text) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t at = 0; bytes[at] != 0;) {
         unsigned char lead = bytes[at];
-        std::size_t count = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+        std::size_t count = lead >= 0xC2 && lead <= 0xDF   ? 2
+                            : lead >= 0xE0 && lead <= 0xEF ? 3
+                            : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                           : 1;
         unsigned long codePoint = count == 1 ? lead : lead & (0x7F >> count);
         bool wellFormed = count > 1;
         for (std::size_t k = 1; k < count && wellFormed; ++k) {
@@ -337,8 +339,8 @@ void PrintCharacters(const std::wstring& text) {
 std::string HostText(const Host& host, const std::string& utf8) {
     if (ReadsUtf8(host)) return utf8;
     std::wstring wide = Wide(utf8);
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
         WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], bytes, nullptr, nullptr);
@@ -381,7 +383,8 @@ DWORD WINAPI RunAsyncCall(void* parameter) {
 // this thread, which answers what is sent to it meanwhile) as the owner. 0 when no thread
 // could be had.
 std::int32_t CallOnAThreadOfItsOwn(HostProcedure procedure, char* data, char* parameters, BOOL nopause) {
-    HWND owner = CreateWindowExA(0, "STATIC", "tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND owner =
+        CreateWindowExA(0, "STATIC", "tinderbolt-host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     AsyncCall call = {procedure, owner, data, parameters, nopause, 0};
     HANDLE thread = CreateThread(nullptr, 0, RunAsyncCall, &call, 0, nullptr);
     if (thread == nullptr) {
@@ -418,10 +421,11 @@ struct Options {
 int CallProcedure(HMODULE library, const Options& options, const std::string& procedureName,
                   const std::string* dataText) {
     if (procedureName == "LoadDll") {
-        std::fputs("tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,\n"
-                   "not a procedure for scripts; --host-version makes it before the call, as such a host does:\n"
-                   "    tinderbolt-host --host-version 7.85 --host-bytes 10240 GetPlayingTitle\n",
-                   stderr);
+        std::fputs(
+            "tinderbolt-host: LoadDll is the load handshake, which a host makes once as it loads the DLL,\n"
+            "not a procedure for scripts; --host-version makes it before the call, as such a host does:\n"
+            "    tinderbolt-host --host-version 7.85 --host-bytes 10240 GetPlayingTitle\n",
+            stderr);
         return 2;
     }
     const std::string data = HostText(options.host, dataText != nullptr ? *dataText : "");
@@ -457,9 +461,9 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
     if (options.autoOk) boxHook = SetWindowsHookExA(WH_CBT, WatchForBoxes, nullptr, GetCurrentThreadId());
 
     // The host's own window owns the boxes; a console program has its console's, if any.
-    std::int32_t result =
-        options.async ? CallOnAThreadOfItsOwn(procedure, buffer.data(), parameters.data(), options.nopause)
-                      : procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, options.nopause);
+    std::int32_t result = options.async
+                              ? CallOnAThreadOfItsOwn(procedure, buffer.data(), parameters.data(), options.nopause)
+                              : procedure(GetConsoleWindow(), nullptr, buffer.data(), nullptr, FALSE, options.nopause);
 
     if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
@@ -482,16 +486,14 @@ int CallProcedure(HMODULE library, const Options& options, const std::string& pr
         std::printf(" -> %s \"", resultNames[result]);
         PrintCharacters(ReadAsUtf8Host(shown.c_str()));
         std::printf("\"\n");
-    } else if (result >= 1 && result <= 3)
-        std::printf(" -> %s \"%s\"\n", resultNames[result], shown.c_str());
+    } else if (result >= 1 && result <= 3) std::printf(" -> %s \"%s\"\n", resultNames[result], shown.c_str());
     else std::printf(" -> %ld (not a result the host knows)\n", static_cast<long>(result));
     if (options.async && result == 3)
         std::puts("(a value from an asynchronous call is lost: the host runs only a command, then the alias)");
     std::fflush(stdout);
     if (overran) {
         std::fprintf(stderr, "tinderbolt-host: %s wrote past the data or parameters buffer's %u bytes\n",
-                     procedureName.c_str(),
-                     static_cast<unsigned>(capacity));
+                     procedureName.c_str(), static_cast<unsigned>(capacity));
         return 3;
     }
     return result >= 1 && result <= 3 ? 0 : 1;
@@ -645,7 +647,8 @@ int main() {
         calls.push_back({argv[at], at + 1 < argc ? argv[at + 1] : "", at + 1 < argc, 0});
     }
     // Refused before the DLL is loaded, as it always was.
-    if (!callsGiven && !followGiven && calls[0].procedure == "LoadDll") return CallProcedure(nullptr, options, "LoadDll", nullptr);
+    if (!callsGiven && !followGiven && calls[0].procedure == "LoadDll")
+        return CallProcedure(nullptr, options, "LoadDll", nullptr);
 
     HMODULE library = LoadLibraryW(Wide(options.dllPath).c_str());
     if (library == nullptr) {
@@ -662,7 +665,8 @@ int main() {
         return 2;
     }
     // A procedure that isn't there is named before the handshake, as a host would find it.
-    if (!callsGiven && !followGiven && calls[0].procedure != "LoadDll" && GetProcAddress(library, calls[0].procedure.c_str()) == nullptr)
+    if (!callsGiven && !followGiven && calls[0].procedure != "LoadDll" &&
+        GetProcAddress(library, calls[0].procedure.c_str()) == nullptr)
         return CallProcedure(library, options, calls[0].procedure, nullptr);
     if (host.handshake && !MakeHandshake(library, host)) {
         std::fputs("tinderbolt-host: LoadDll wrote into the host's LOADINFO\n", stderr);

@@ -60,7 +60,8 @@ const char* StatusName(std::int32_t status) {
 }
 
 void PrintTicks(const char* name, std::int64_t ticks) {
-    std::printf("    %-14s %lld ticks (%.3f s)\n", name, static_cast<long long>(ticks), static_cast<double>(ticks) / 1e7);
+    std::printf("    %-14s %lld ticks (%.3f s)\n", name, static_cast<long long>(ticks),
+                static_cast<double>(ticks) / 1e7);
 }
 
 typedef HRESULT(WINAPI* EnabledGetter)(void* self, WinrtBoolean* enabled);
@@ -98,8 +99,8 @@ void PrintControls(MediaSession* session) {
     for (const ControlRow& row : controlRows) {
         WinrtBoolean on = 0;
         std::string& into = !WinrtSucceeded((controls->vtbl->*row.getter)(controls.Get(), &on)) ? unread
-                            : on != 0                                                         ? enabled
-                                                                                              : disabled;
+                            : on != 0                                                           ? enabled
+                                                                                                : disabled;
         into += std::string(into.empty() ? "" : " ") + row.name;
     }
     std::printf("    enabled        %s\n", enabled.empty() ? "(none)" : enabled.c_str());

@@ -72,7 +72,8 @@ bool ReadText(const std::string& utf8, FakeText* text) {
         int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) return false;
         std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         AppendUtf16(codePoint, text);
         i += static_cast<std::size_t>(length);
     }
@@ -115,16 +116,17 @@ struct Script {
     std::string logPath;
 };
 
-bool ReadSessionLine(const std::string& word, const std::string& rest, std::int64_t nowFileTime,
-                     FakeSession* session) {
+bool ReadSessionLine(const std::string& word, const std::string& rest, std::int64_t nowFileTime, FakeSession* session) {
     std::int64_t number = 0;
     const bool hasNumber = ReadNumber(rest, &number);
     struct TextField {
         const char* word;
         FakeText FakeSession::*field;
     };
-    static const TextField texts[] = {{"title", &FakeSession::title},   {"subtitle", &FakeSession::subtitle},
-                                      {"artist", &FakeSession::artist}, {"album", &FakeSession::albumTitle},
+    static const TextField texts[] = {{"title", &FakeSession::title},
+                                      {"subtitle", &FakeSession::subtitle},
+                                      {"artist", &FakeSession::artist},
+                                      {"album", &FakeSession::albumTitle},
                                       {"album-artist", &FakeSession::albumArtist}};
     for (const TextField& text : texts)
         if (word == text.word) return ReadText(rest, &(session->*text.field));
@@ -132,7 +134,8 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
         const char* word;
         std::int64_t FakeSession::*field;
     };
-    static const TicksField times[] = {{"start-ms", &FakeSession::startTicks}, {"end-ms", &FakeSession::endTicks},
+    static const TicksField times[] = {{"start-ms", &FakeSession::startTicks},
+                                       {"end-ms", &FakeSession::endTicks},
                                        {"position-ms", &FakeSession::positionTicks},
                                        {"min-seek-ms", &FakeSession::minSeekTicks},
                                        {"max-seek-ms", &FakeSession::maxSeekTicks}};
@@ -144,7 +147,8 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
     if (word == "properties") return ReadCompletion(rest, &session->propertiesOperation);
     if (word == "controls") return ReadCompletion(rest, &session->controlOperation);
     if (word == "status") return ReadStatus(rest, &session->status);
-    if (word == "updated-ms-ago") return hasNumber && (session->lastUpdatedFileTime = nowFileTime - number * 10000, true);
+    if (word == "updated-ms-ago")
+        return hasNumber && (session->lastUpdatedFileTime = nowFileTime - number * 10000, true);
     if (word == "updated-filetime") return hasNumber && (session->lastUpdatedFileTime = number, true);
     if (word == "rate") {
         char* end = nullptr;
@@ -152,8 +156,12 @@ bool ReadSessionLine(const std::string& word, const std::string& rest, std::int6
         return session->hasRate = true, !rest.empty() && *end == '\0';
     }
     if (word == "shuffle") return hasNumber && (session->hasShuffle = true, session->shuffleActive = number != 0, true);
-    if (word == "repeat") return hasNumber && (session->hasRepeatMode = true, session->repeatMode = static_cast<std::int32_t>(number), true);
-    if (word == "type") return hasNumber && (session->hasPlaybackType = true, session->playbackType = static_cast<std::int32_t>(number), true);
+    if (word == "repeat")
+        return hasNumber &&
+               (session->hasRepeatMode = true, session->repeatMode = static_cast<std::int32_t>(number), true);
+    if (word == "type")
+        return hasNumber &&
+               (session->hasPlaybackType = true, session->playbackType = static_cast<std::int32_t>(number), true);
     if (word == "refuse") return ReadControls(rest, session->accepts, false);
     if (word == "accept") return ReadControls(rest, session->accepts, true);
     if (word == "disable") return ReadControls(rest, session->enabled, false);

@@ -37,8 +37,8 @@
 // Replaces the world's sessions and answers by the script's; the hooks, the string maker,
 // the clock and the log of requests stay. False, with the world as it was, at the first
 // line it can't read (*badLine, from 1).
-bool ReadFakeScript(const std::string& script, std::int64_t nowFileTime, FakeMediaWorld* world,
-                    std::string* logPath, int* badLine);
+bool ReadFakeScript(const std::string& script, std::int64_t nowFileTime, FakeMediaWorld* world, std::string* logPath,
+                    int* badLine);
 
 // A request as its log line, without the line end.
 std::string FakeRequestLine(const FakeControlRequest& request);

@@ -16,7 +16,9 @@ std::string logPath;
 FILETIME scriptWritten;
 DWORD scriptBytes = 0xFFFFFFFFu;
 
-std::int64_t TickMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+std::int64_t TickMs() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
 
 // Operations complete on threads of their own, as the system's do.
 struct LaterWork {
@@ -40,7 +42,9 @@ void RunLater(std::int64_t delayMs, void (*work)(void*), void* context) {
     else RunLaterWork(later);
 }
 
-void Stall(std::int64_t ms) { Sleep(static_cast<DWORD>(ms)); }
+void Stall(std::int64_t ms) {
+    Sleep(static_cast<DWORD>(ms));
+}
 
 std::int64_t NowFileTime() {
     FILETIME now;
@@ -89,8 +93,8 @@ void LogRequest(FakeMediaWorld*, const FakeControlRequest& request) {
         path = logPath;
     }
     if (path.empty()) return;
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     const std::string line = FakeRequestLine(request) + "\r\n";
     DWORD written;
@@ -102,8 +106,8 @@ bool Prepared() {
     if (world.createString != nullptr) return true;
     HMODULE combase = LoadLibraryW(L"combase.dll");
     if (combase == nullptr) return false;
-    world.createString =
-        reinterpret_cast<WindowsCreateStringFunction>(reinterpret_cast<void*>(GetProcAddress(combase, "WindowsCreateString")));
+    world.createString = reinterpret_cast<WindowsCreateStringFunction>(
+        reinterpret_cast<void*>(GetProcAddress(combase, "WindowsCreateString")));
     world.nowMs = TickMs;
     world.runLater = RunLater;
     world.stall = Stall;
@@ -137,4 +141,6 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DllGetActivationFactory(HSTRING 
 }
 
 // Objects outlive any one call, so the DLL stays for the process's life.
-extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return winrtFalse; }
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() {
+    return winrtFalse;
+}

@@ -86,8 +86,8 @@ void SeekTo(EmulatorPlayer& player, std::int64_t positionMs) {
 
 // Prev and Next move through the playback order; a stopped player stays stopped.
 void Step(EmulatorPlayer& player, std::int32_t step) {
-    std::int32_t entry = EmulatorEntryAfter(player, player.status == EmulatorStopped ? player.cursor : player.playing,
-                                            step);
+    std::int32_t entry =
+        EmulatorEntryAfter(player, player.status == EmulatorStopped ? player.cursor : player.playing, step);
     if (entry < 0) return;
     if (player.status == EmulatorStopped) player.cursor = entry;
     else Play(player, entry);
@@ -144,8 +144,8 @@ void AdvanceEmulatorClock(EmulatorPlayer& player, std::uint32_t nowMs) {
         std::int64_t lengthMs = emulatorPlaylist[player.playing].lengthSeconds * 1000LL;
         if (lengthMs < 0 || position < lengthMs) break;
         position -= lengthMs;
-        std::int32_t next = player.order == OrderRepeatTrack ? player.playing
-                                                             : EmulatorEntryAfter(player, player.playing, 1);
+        std::int32_t next =
+            player.order == OrderRepeatTrack ? player.playing : EmulatorEntryAfter(player, player.playing, 1);
         if (next < 0) {
             Stop(player);
             return;
@@ -158,11 +158,8 @@ void AdvanceEmulatorClock(EmulatorPlayer& player, std::uint32_t nowMs) {
 EmulatorReply HandleEmulatorCommand(EmulatorPlayer& player, std::uint32_t commandId, std::uint32_t nowMs) {
     AdvanceEmulatorClock(player, nowMs);
     switch (commandId) {
-    case CommandClose:
-        return {0, nullptr, true};
-    case CommandPrevious:
-        Step(player, -1);
-        break;
+    case CommandClose: return {0, nullptr, true};
+    case CommandPrevious: Step(player, -1); break;
     case CommandPlay:
         // Taken as the player's own play button: a pause resumes, otherwise the
         // entry at the playlist position starts.
@@ -177,23 +174,16 @@ EmulatorReply HandleEmulatorCommand(EmulatorPlayer& player, std::uint32_t comman
     case CommandFadeAndStop:  // no fade of its own: it stops at once
         Stop(player);
         break;
-    case CommandNext:
-        Step(player, 1);
-        break;
-    case CommandVolumeUp:
-        player.volume = std::min(player.volume + emulatorVolumeStep, 255);
-        break;
-    case CommandVolumeDown:
-        player.volume = std::max(player.volume - emulatorVolumeStep, 0);
-        break;
+    case CommandNext: Step(player, 1); break;
+    case CommandVolumeUp: player.volume = std::min(player.volume + emulatorVolumeStep, 255); break;
+    case CommandVolumeDown: player.volume = std::max(player.volume - emulatorVolumeStep, 0); break;
     case CommandRewind:
         if (Seekable(player)) SeekTo(player, static_cast<std::int64_t>(player.positionMs) - emulatorSeekStepMs);
         break;
     case CommandFastForward:
         if (Seekable(player)) SeekTo(player, static_cast<std::int64_t>(player.positionMs) + emulatorSeekStepMs);
         break;
-    default:
-        break;  // the dialogs, the CD and the rest: it has none of them
+    default: break;  // the dialogs, the CD and the rest: it has none of them
     }
     return Answer(0);
 }
@@ -202,12 +192,9 @@ EmulatorReply AnswerEmulatorRequest(EmulatorPlayer& player, std::uint32_t argume
                                     std::uint32_t nowMs) {
     AdvanceEmulatorClock(player, nowMs);
     switch (code) {
-    case RequestVersion:
-        return Answer(emulatorVersion);
-    case RequestPlayStatus:
-        return Answer(player.status);
-    case RequestTrackTime:
-        return Answer(TrackTime(player, argument));
+    case RequestVersion: return Answer(emulatorVersion);
+    case RequestPlayStatus: return Answer(player.status);
+    case RequestTrackTime: return Answer(TrackTime(player, argument));
     case RequestSeek: {
         if (player.status == EmulatorStopped) return Answer(-1);
         // Its own check, the wrong way round, and milliseconds against seconds.
@@ -225,18 +212,13 @@ EmulatorReply AnswerEmulatorRequest(EmulatorPlayer& player, std::uint32_t argume
         if (static_cast<std::int32_t>(argument) == queryArgument) return Answer(player.volume);
         player.volume = static_cast<std::int32_t>(argument & 0xFF);
         return Answer(0);
-    case RequestPlaylistLength:
-        return Answer(emulatorPlaylistLength);
-    case RequestPlaylistPosition:
-        return Answer(player.cursor);
-    case RequestTrackInfo:
-        return Answer(TrackInfo(player, argument));
+    case RequestPlaylistLength: return Answer(emulatorPlaylistLength);
+    case RequestPlaylistPosition: return Answer(player.cursor);
+    case RequestTrackInfo: return Answer(TrackInfo(player, argument));
     case RequestEntryFile:  // the index is ignored
         return {0, WithoutFileScheme(Current(player).location), false};
-    case RequestEntryTitle:
-        return {0, Current(player).title, false};
-    case RequestShuffleState:
-        return Answer(Shuffled(player.order) ? 1 : 0);
+    case RequestEntryTitle: return {0, Current(player).title, false};
+    case RequestShuffleState: return Answer(Shuffled(player.order) ? 1 : 0);
     case RequestRepeatState:
         return Answer(player.order == OrderRepeatPlaylist || player.order == OrderRepeatTrack ? 1 : 0);
     case RequestShuffle:  // on, whatever the argument
@@ -245,10 +227,8 @@ EmulatorReply AnswerEmulatorRequest(EmulatorPlayer& player, std::uint32_t argume
     case RequestRepeat:  // on, whatever the argument
         player.order = OrderRepeatPlaylist;
         return Answer(0);
-    case emulatorIdentityRequest:
-        return Answer(1);
-    default:
-        return Answer(0);
+    case emulatorIdentityRequest: return Answer(1);
+    default: return Answer(0);
     }
 }
 

@@ -55,5 +55,5 @@ void HandleAsEmulator(StandinState&, HWND window, WPARAM commandId) {
 
 }  // namespace
 
-const PlayerBehaviour emulatorBehaviour = {"emulator", AnswerAsEmulator, HandleAsEmulator, "Winamp v1.x",
-                                           StartEmulating, nullptr, nullptr};
+const PlayerBehaviour emulatorBehaviour = {"emulator",     AnswerAsEmulator, HandleAsEmulator, "Winamp v1.x",
+                                           StartEmulating, nullptr,          nullptr};

@@ -204,8 +204,7 @@ LRESULT CALLBACK PlayerWindowProcedure(HWND window, UINT message, WPARAM wParam,
         else SetTimer(nullptr, 0, state.reopenAfterMs, ReopenPlayerWindow);
         state.reopenAfterMs = 0;
         return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -294,8 +293,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
                 if (mode == candidate->mode) behaviour = candidate;
             if (behaviour == nullptr) return Fail("unknown --mode");
         } else {
-            return Fail("usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
-                        "[--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator] | --send COMMAND");
+            return Fail(
+                "usage: winamp-standin [--hidden] [--title TEXT] [--log FILE] [--default VALUE] "
+                "[--answer CODE ARG VALUE]... [--mode scripted|realistic|emulator] | --send COMMAND");
         }
     }
     if (!OpenLog()) return Fail("cannot open the log file");

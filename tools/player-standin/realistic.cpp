@@ -69,7 +69,8 @@ std::int32_t NextPosition(const RealisticPlayer& player) {
 }
 
 std::int32_t& RatingOf(RealisticPlayer& player, std::int32_t entry) {
-    if (player.ratings.size() <= static_cast<std::size_t>(entry)) player.ratings.resize(static_cast<std::size_t>(entry) + 1);
+    if (player.ratings.size() <= static_cast<std::size_t>(entry))
+        player.ratings.resize(static_cast<std::size_t>(entry) + 1);
     return player.ratings[static_cast<std::size_t>(entry)];
 }
 
@@ -182,9 +183,8 @@ std::string Caption(const RealisticPlayer& player) {
 
 // Scrolling counts characters, not bytes: a step never splits a UTF-8 sequence.
 std::size_t CharacterCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
 }
 
 std::string FromCharacter(const std::string& text, std::size_t character) {
@@ -244,11 +244,8 @@ void AdvanceRealisticClock(RealisticPlayer& player, std::uint32_t nowMs) {
 RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t commandId, std::uint32_t nowMs) {
     AdvanceRealisticClock(player, nowMs);
     switch (commandId & 0xFFFF) {
-    case CommandClose:
-        return Effect(EffectClose);
-    case CommandPrevious:
-        StepEntry(player, -1);
-        break;
+    case CommandClose: return Effect(EffectClose);
+    case CommandPrevious: StepEntry(player, -1); break;
     case CommandPlay:
         if (player.status == RealisticPaused) {
             player.status = RealisticPlaying;
@@ -265,15 +262,9 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
     case CommandStop:
         if (player.status != RealisticStopped) StopPlaying(player);
         break;
-    case CommandNext:
-        StepEntry(player, 1);
-        break;
-    case CommandVolumeUp:
-        player.volume = std::min(player.volume + realisticVolumeStep, 255);
-        break;
-    case CommandVolumeDown:
-        player.volume = std::max(player.volume - realisticVolumeStep, 0);
-        break;
+    case CommandNext: StepEntry(player, 1); break;
+    case CommandVolumeUp: player.volume = std::min(player.volume + realisticVolumeStep, 255); break;
+    case CommandVolumeDown: player.volume = std::max(player.volume - realisticVolumeStep, 0); break;
     case CommandRewind:
         if (Seekable(player)) SeekTo(player, static_cast<std::int64_t>(player.positionMs) - realisticSeekStepMs);
         break;
@@ -296,17 +287,14 @@ RealisticReply HandleRealisticCommand(RealisticPlayer& player, std::uint32_t com
         // Taken as the real player's "playing": paused counts, stopped does not.
         if (Seekable(player)) return Effect(EffectOpenWindow, "Jump to time");
         break;
-    case CommandJumpToFile:
-        return Effect(EffectOpenWindow, "Jump to file");
-    case CommandSkinSelector:
-        return Effect(EffectOpenWindow, "Skin selector");
+    case CommandJumpToFile: return Effect(EffectOpenWindow, "Jump to file");
+    case CommandSkinSelector: return Effect(EffectOpenWindow, "Skin selector");
     case CommandPlayCD:
         if (!player.cdDriveKnown) break;
         player.playlist.assign(realisticCdPlaylist, realisticCdPlaylist + realisticCdPlaylistLength);
         LoadEntry(player, 0, true);
         break;
-    default:
-        break;
+    default: break;
     }
     return Answer(0);
 }
@@ -316,12 +304,9 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
     AdvanceRealisticClock(player, nowMs);
     const bool query = static_cast<std::int32_t>(argument) == realisticQueryArgument;
     switch (code) {
-    case RequestVersion:
-        return Answer(realisticVersion);
-    case RequestPlayStatus:
-        return Answer(player.status);
-    case RequestTrackTime:
-        return Answer(TrackTime(player, argument));
+    case RequestVersion: return Answer(realisticVersion);
+    case RequestPlayStatus: return Answer(player.status);
+    case RequestTrackTime: return Answer(TrackTime(player, argument));
     case RequestSeek:
         if (!Seekable(player)) return Answer(-1);
         SeekTo(player, static_cast<std::int32_t>(argument));
@@ -339,12 +324,9 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         if (query) return Answer(player.panning);
         player.panning = std::max<std::int32_t>(static_cast<std::int8_t>(argument & 0xFF), -127);
         return Answer(0);
-    case RequestPlaylistLength:
-        return Answer(EntryCount(player));
-    case RequestPlaylistPosition:
-        return Answer(player.cursor);
-    case RequestTrackInfo:
-        return Answer(TrackInfo(player, argument));
+    case RequestPlaylistLength: return Answer(EntryCount(player));
+    case RequestPlaylistPosition: return Answer(player.cursor);
+    case RequestTrackInfo: return Answer(TrackInfo(player, argument));
     case RequestRestart: {
         // The player goes through its close path and starts again: what it saves on
         // closing (playlist, position, settings) comes back, playback does not.
@@ -383,27 +365,18 @@ RealisticReply AnswerRealisticRequest(RealisticPlayer& player, std::uint32_t arg
         const char* text = track == nullptr ? "" : code == RequestPlayingFile ? track->path : track->title;
         return AnswerText(text, EncodingUtf16);
     }
-    case RequestNextPosition:
-        return Answer(NextPosition(player));
+    case RequestNextPosition: return Answer(NextPosition(player));
     case RequestSetRating:
         // With the media library: the entry at the playlist position, clamped to 0-5.
         if (player.playlist.empty()) return Answer(1);
         RatingOf(player, player.cursor) = std::clamp(static_cast<std::int32_t>(argument), 0, 5);
         return Answer(1);
-    case RequestRating:
-        return Answer(player.playlist.empty() ? 0 : RatingOf(player, player.cursor));
-    case RequestShuffleState:
-        return Answer(player.shuffle ? 1 : 0);
-    case RequestRepeatState:
-        return Answer(player.repeat ? 1 : 0);
-    case RequestShuffle:
-        player.shuffle = argument != 0;
-        return Answer(1);
-    case RequestRepeat:
-        player.repeat = argument != 0;
-        return Answer(1);
-    default:
-        return Answer(1);
+    case RequestRating: return Answer(player.playlist.empty() ? 0 : RatingOf(player, player.cursor));
+    case RequestShuffleState: return Answer(player.shuffle ? 1 : 0);
+    case RequestRepeatState: return Answer(player.repeat ? 1 : 0);
+    case RequestShuffle: player.shuffle = argument != 0; return Answer(1);
+    case RequestRepeat: player.repeat = argument != 0; return Answer(1);
+    default: return Answer(1);
     }
 }
 

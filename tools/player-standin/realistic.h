@@ -14,8 +14,8 @@
 #include <vector>
 
 struct RealisticTrack {
-    const char* title;  // as the playlist holds it, "Artist - Song"
-    const char* path;   // the file, or the stream's address
+    const char* title;           // as the playlist holds it, "Artist - Song"
+    const char* path;            // the file, or the stream's address
     std::int32_t lengthSeconds;  // -1 for a stream, which cannot be sought either
     std::int32_t sampleRateHz;
     std::int32_t bitRateKbps;
@@ -69,7 +69,7 @@ enum RealisticEncoding : std::int32_t {
 struct RealisticReply {
     std::int32_t answer;  // the message's result; commands always answer 0
     RealisticEffect effect;
-    const char* text;     // EffectAnswerText, EffectOpenWindow; null otherwise
+    const char* text;            // EffectAnswerText, EffectOpenWindow; null otherwise
     RealisticEncoding encoding;  // EffectAnswerText
     // EffectAnswerText of an entry (211 to 214): the text goes into the player's one
     // buffer for its encoding, which the next such request overwrites, cut to this many

@@ -113,29 +113,22 @@ LRESULT CarryOut(StandinState& state, HWND window, const RealisticReply& reply) 
         for (std::uint32_t step = 0; step < realisticFadeSteps; ++step) Sleep(realisticFadeStepMs);
         Sleep(realisticFadeEndMs);
         break;
-    case EffectOpenFileDialog:
-        RunDialog(window, "Open file(s)");
-        break;
+    case EffectOpenFileDialog: RunDialog(window, "Open file(s)"); break;
     case EffectOpenLocationDialog:
         RunDialog(window, "Open URL");
         RealisticDialogClosed(player);
         break;
-    case EffectOpenWindow:
-        OpenWindow(window, reply.text);
-        break;
+    case EffectOpenWindow: OpenWindow(window, reply.text); break;
     case EffectAnswerText:
         answer = reply.entryBufferUnits != 0 ? PointerToEntryBuffer(reply.text, reply.encoding, reply.entryBufferUnits)
                                              : PointerToHeldText(reply.text, reply.encoding);
         break;
-    case EffectClose:
-        DestroyWindow(window);
-        return answer;
+    case EffectClose: DestroyWindow(window); return answer;
     case EffectRestart:
         state.reopenAfterMs = restartMs;
         DestroyWindow(window);
         return answer;
-    case EffectNone:
-        break;
+    case EffectNone: break;
     }
     ShowTitle(window);
     return answer;
@@ -159,8 +152,8 @@ void OpenInspectionWindow(HWND playerWindow) {
     inspectionClass.lpszClassName = realisticInspectionClass;
     RegisterClassA(&inspectionClass);
     // Never shown; it goes with the process.
-    CreateWindowExA(0, realisticInspectionClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                    inspectionClass.hInstance, nullptr);
+    CreateWindowExA(0, realisticInspectionClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inspectionClass.hInstance,
+                    nullptr);
 }
 
 // Once for the program, and again for the window that a restart brings up: the
@@ -190,8 +183,9 @@ void HandleRealistically(StandinState& state, HWND window, WPARAM commandId) {
 LRESULT EnqueueFromCopy(StandinState&, HWND window, const COPYDATASTRUCT* data) {
     if (data->dwData != player_ids::CopyAnsiPath && data->dwData != player_ids::CopyWidePath) return 0;
     if (data->lpData == nullptr) return TRUE;
-    std::wstring path = data->dwData == player_ids::CopyWidePath ? std::wstring(static_cast<const wchar_t*>(data->lpData))
-                                                                 : Widen(static_cast<const char*>(data->lpData), CP_ACP);
+    std::wstring path = data->dwData == player_ids::CopyWidePath
+                            ? std::wstring(static_cast<const wchar_t*>(data->lpData))
+                            : Widen(static_cast<const char*>(data->lpData), CP_ACP);
     EnqueueRealistically(player, Narrow(path, CP_UTF8));
     ShowTitle(window);
     return TRUE;
@@ -233,6 +227,6 @@ bool SetOptionRealistically(StandinState&, HWND window, const std::string& verb,
 
 }  // namespace
 
-const PlayerBehaviour realisticBehaviour = {"realistic", AnswerRealistically, HandleRealistically, "Winamp v1.x",
-                                            StartRealistically, SetOptionRealistically,
+const PlayerBehaviour realisticBehaviour = {"realistic",    AnswerRealistically, HandleRealistically,
+                                            "Winamp v1.x",  StartRealistically,  SetOptionRealistically,
                                             EnqueueFromCopy};

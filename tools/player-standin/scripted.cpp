@@ -14,5 +14,5 @@ void IgnoreCommand(StandinState&, HWND, WPARAM) {}
 
 }  // namespace
 
-const PlayerBehaviour scriptedBehaviour = {"scripted", AnswerFromTable, IgnoreCommand, "WinAmp v1.x", nullptr,
-                                          nullptr, nullptr};
+const PlayerBehaviour scriptedBehaviour = {"scripted", AnswerFromTable, IgnoreCommand, "WinAmp v1.x",
+                                           nullptr,    nullptr,         nullptr};

@@ -43,9 +43,12 @@ const HostArgument junkArguments[4] = {
     static_cast<HostArgument>(0xFFFFFFFFFFFFFFFFull), static_cast<HostArgument>(0x9ABCDEF000000000ull)};
 
 CallOutcome CallWithNopause(FARPROC procedure, HWND owner, char* dataBuffer) {
-    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner), junkArguments[0],
-                                       reinterpret_cast<HostArgument>(dataBuffer), junkArguments[1],
-                                       junkArguments[2], 1};
+    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner),
+                                       junkArguments[0],
+                                       reinterpret_cast<HostArgument>(dataBuffer),
+                                       junkArguments[1],
+                                       junkArguments[2],
+                                       1};
     return CallWithArguments(procedure, arguments);
 }
 
@@ -58,9 +61,12 @@ CallOutcome CallWithArguments(FARPROC procedure, const HostArgument arguments[6]
 }
 
 CallOutcome CallLikeHost(FARPROC procedure, HWND owner, char* dataBuffer) {
-    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner), junkArguments[0],
-                                       reinterpret_cast<HostArgument>(dataBuffer), junkArguments[1],
-                                       junkArguments[2], junkArguments[3]};
+    const HostArgument arguments[6] = {reinterpret_cast<HostArgument>(owner),
+                                       junkArguments[0],
+                                       reinterpret_cast<HostArgument>(dataBuffer),
+                                       junkArguments[1],
+                                       junkArguments[2],
+                                       junkArguments[3]};
     return CallWithArguments(procedure, arguments);
 }
 

@@ -51,8 +51,8 @@ void HostHandshake(unsigned major, unsigned minor, DWORD bytes) {
 }
 
 std::string Narrowed(const std::wstring& text, UINT codePage) {
-    int bytes = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], bytes, nullptr, nullptr);
     return narrow;
@@ -96,8 +96,8 @@ void OwnStandin::StartStandin(const std::string& mode, bool logsMessages) {
     wine_host::StandinOptions options;
     options.mode = mode;
     options.logsMessages = logsMessages;
-    ASSERT_TRUE(wine_host::StartStandin(standin, options)) << "the " << (mode.empty() ? "scripted" : mode)
-                                                           << " stand-in did not start";
+    ASSERT_TRUE(wine_host::StartStandin(standin, options))
+        << "the " << (mode.empty() ? "scripted" : mode) << " stand-in did not start";
     // A control command is handled only once the stand-in pumps messages, that is once
     // its window is set up.
     ASSERT_TRUE(wine_host::ControlStandin(standin, "clear"));
@@ -116,8 +116,11 @@ void PlayerAbsent::SetUp() {
 namespace {
 
 std::string MessageText(const wine_host::PlayerMessage& row) {
-    return std::string(row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : row.message == WM_COPYDATA ? "WM_COPYDATA" : "?") + " " +
-           std::to_string(row.wParam) + " " + std::to_string(row.lParam);
+    return std::string(row.message == WM_COMMAND    ? "WM_COMMAND"
+                       : row.message == WM_USER     ? "WM_USER"
+                       : row.message == WM_COPYDATA ? "WM_COPYDATA"
+                                                    : "?") +
+           " " + std::to_string(row.wParam) + " " + std::to_string(row.lParam);
 }
 
 const char* DifferingField(const wine_host::PlayerMessage& expected, const wine_host::PlayerMessage& actual) {
@@ -173,7 +176,8 @@ wine_host::PlayerMessage Request(std::uint32_t code, std::uint32_t argument) {
 std::vector<wine_host::PlayerMessage> ExpectedLog(const procedures::Procedure& row, std::int32_t number) {
     std::vector<wine_host::PlayerMessage> log;
     for (const procedures::ReceivedMessage& sent : procedures::MessagesSent(row, number))
-        log.push_back(sent.kind == procedures::Message::Command ? Command(sent.code) : Request(sent.code, sent.argument));
+        log.push_back(sent.kind == procedures::Message::Command ? Command(sent.code)
+                                                                : Request(sent.code, sent.argument));
     return log;
 }
 
@@ -227,8 +231,8 @@ int main(int argc, char** argv) {
     ownerClass.hInstance = GetModuleHandleA(nullptr);
     ownerClass.lpszClassName = "TinderboltTestHost";
     RegisterClassA(&ownerClass);
-    ownerWindow = CreateWindowExA(0, "TinderboltTestHost", "Tinderbolt test host", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                  100, nullptr, nullptr, ownerClass.hInstance, nullptr);
+    ownerWindow = CreateWindowExA(0, "TinderboltTestHost", "Tinderbolt test host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                  nullptr, nullptr, ownerClass.hInstance, nullptr);
     if (ownerWindow == nullptr) {
         std::fprintf(stderr, "cannot create the owner window\n");
         return 2;

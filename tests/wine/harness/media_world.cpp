@@ -30,8 +30,12 @@ const char classKey[] =
     "Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\"
     "Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager";
 
-std::string ScriptPath() { return wine_host::scratchDirectory + "\\fake-media-script.txt"; }
-std::string LogPath() { return wine_host::scratchDirectory + "\\fake-media-requests.log"; }
+std::string ScriptPath() {
+    return wine_host::scratchDirectory + "\\fake-media-script.txt";
+}
+std::string LogPath() {
+    return wine_host::scratchDirectory + "\\fake-media-requests.log";
+}
 
 std::string DllPathIn(REGSAM view) {
     HKEY key;
@@ -74,7 +78,9 @@ std::vector<std::string> Requests() {
     return lines;
 }
 
-Registration Registered() { return {DllPathIn(KEY_WOW64_64KEY), DllPathIn(KEY_WOW64_32KEY)}; }
+Registration Registered() {
+    return {DllPathIn(KEY_WOW64_64KEY), DllPathIn(KEY_WOW64_32KEY)};
+}
 
 void Unregister() {
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, classKey, KEY_WOW64_64KEY, 0);

@@ -20,8 +20,7 @@ ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs) {
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process = {};
     // In UTF-16, so that an argument in any language arrives whatever the ANSI code page.
-    std::wstring line(static_cast<std::size_t>(
-                          MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, nullptr, 0)),
+    std::wstring line(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, nullptr, 0)),
                       L'\0');
     MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, &line[0], static_cast<int>(line.size()));
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);

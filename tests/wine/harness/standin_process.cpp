@@ -36,8 +36,12 @@ std::string FormatPlayerLog(const std::vector<PlayerMessage>& log) {
     std::ostringstream out;
     if (log.empty()) out << "  (no messages)\n";
     for (const PlayerMessage& row : log)
-        out << "  " << (row.message == WM_COMMAND ? "WM_COMMAND" : row.message == WM_USER ? "WM_USER" : row.message == WM_COPYDATA ? "WM_COPYDATA" : "?") << ' '
-            << row.wParam << ' ' << row.lParam << '\n';
+        out << "  "
+            << (row.message == WM_COMMAND    ? "WM_COMMAND"
+                : row.message == WM_USER     ? "WM_USER"
+                : row.message == WM_COPYDATA ? "WM_COPYDATA"
+                                             : "?")
+            << ' ' << row.wParam << ' ' << row.lParam << '\n';
     return out.str();
 }
 

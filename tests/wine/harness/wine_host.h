@@ -52,9 +52,13 @@ struct HostMemory {
     T* allocate(std::size_t count) { return static_cast<T*>(AllocateHostMemory(count * sizeof(T))); }
     void deallocate(T* memory, std::size_t) { FreeHostMemory(memory); }
     template <typename U>
-    bool operator==(const HostMemory<U>&) const { return true; }
+    bool operator==(const HostMemory<U>&) const {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const HostMemory<U>&) const { return false; }
+    bool operator!=(const HostMemory<U>&) const {
+        return false;
+    }
 };
 
 // Calls procedure with (owner, junk, dataBuffer, junk, junk, junk).
@@ -76,9 +80,9 @@ std::string FormatPlayerLog(const std::vector<PlayerMessage>& log);
 
 struct StandinOptions {
     bool hidden = true;
-    bool logsMessages = true;  // false: no log file, so that timing measures the messages alone
-    std::string mode;                // empty: the scripted stand-in; else a mode that keeps its own titles
-    std::string title = "Winamp";    // the scripted stand-in's title
+    bool logsMessages = true;      // false: no log file, so that timing measures the messages alone
+    std::string mode;              // empty: the scripted stand-in; else a mode that keeps its own titles
+    std::string title = "Winamp";  // the scripted stand-in's title
     std::vector<std::string> extraArguments;
 };
 
