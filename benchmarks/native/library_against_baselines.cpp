@@ -455,7 +455,7 @@ std::vector<Pair> MakePairs() {
     // player's answers and texts (benchmarks/wine).
     const char* const measuredUnderWine[] = {"NowPlaying", "NowPlayingIfChanged", "GetPlaylistTitle", "GetPlaylistFile",
                                              "FindTrack",  "GetNextTrack",        "EnqueueFile",      "GetRating",
-                                             "SetRating",  "GetSampleRateHz",     "FindTracks"};
+                                             "SetRating",  "GetSampleRateHz",     "FindTracks",       "FindBestTracks"};
     for (const procedures::Procedure& row : procedures::all) {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer || row.withPlayer != procedures::ReturnValue)
             continue;

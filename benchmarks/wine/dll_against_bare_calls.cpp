@@ -154,7 +154,9 @@ std::vector<Case> MakeCases() {
         if (!procedures::TakesHostFrame(row) || !row.looksUpPlayer) continue;
         // A search called again and again here would read the titles it kept, not ask the
         // player as its bare calls do: TimeFindTrack times a first search and a second apart.
-        if (std::strcmp(row.name, "FindTrack") == 0 || std::strcmp(row.name, "FindTracks") == 0) continue;
+        if (std::strcmp(row.name, "FindTrack") == 0 || std::strcmp(row.name, "FindTracks") == 0 ||
+            std::strcmp(row.name, "FindBestTracks") == 0)
+            continue;
         bool replaced = false;
         for (const Case& c : realPlayer) {
             if (std::strcmp(c.procedure, row.name) != 0) continue;
