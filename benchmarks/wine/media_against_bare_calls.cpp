@@ -246,7 +246,7 @@ int Fail(const std::string& text) {
 // A session whose title each change sets.
 void RetitleSession(int i) {
     media_world::WriteScript("session Spotify.exe\ntitle Track " + std::to_string(i) +
-                             "\nartist Marla Quinn\nstatus Playing\n");
+                             "\nartist Marla Quinn\nalbum Tidewater\nstatus Playing\n");
 }
 
 int main(int argc, char** argv) {
