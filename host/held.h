@@ -1,7 +1,7 @@
 // The one holder of what the library must give back to the system: a heap block, an
-// event, a thread or a process handle (and any other handle, by a Kind of its own). A
-// Kind names the handle's type and the one call that gives it back; nothing outside
-// this file makes that call.
+// event, a thread or a process handle here, and any other handle (a COM reference, a
+// WinRT string) by a Kind in the room that uses it. A Kind names the handle's type and
+// the one call that gives it back; nothing but a Kind's GiveBack makes that call.
 //
 // Without a C runtime no global's destructor ever runs (and one that has a destructor
 // does not link), so a global keeps its handle in a HeldSlot and gives it back
@@ -29,11 +29,26 @@ class HeldSlot {
 public:
     typedef typename Kind::Type Type;
 
+    constexpr HeldSlot() = default;
+    HeldSlot(HeldSlot&& other) : value(other.Take()) {}
+    HeldSlot& operator=(HeldSlot&& other) {
+        if (this != &other) Hold(other.Take());
+        return *this;
+    }
+    HeldSlot(const HeldSlot&) = delete;
+    HeldSlot& operator=(const HeldSlot&) = delete;
+
     Type Get() const { return value; }
     // A heap block as what it holds.
     template <typename T>
     T* As() const {
         return static_cast<T*>(value);
+    }
+    // A COM reference's members; made only where it is used, so a Type that points to
+    // no struct doesn't mind.
+    template <typename Pointer = Type>
+    Pointer operator->() const {
+        return value;
     }
     explicit operator bool() const { return value != nullptr; }
     // Gives back what was held, and holds taken (null: nothing).
@@ -41,6 +56,12 @@ public:
         Release();
         value = taken;
     }
+    // For an out parameter: what was held is given back first.
+    Type* Put() {
+        Release();
+        return &value;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
     void Release() {
         if (value != nullptr) Kind::GiveBack(value);
         value = nullptr;
@@ -53,7 +74,7 @@ public:
     }
 
 protected:
-    Type value;  // zero in a global, as the library loads
+    Type value = nullptr;  // a global's is zero as the library loads: no code sets it
 };
 
 template <typename Kind>
@@ -61,16 +82,11 @@ class Held : public HeldSlot<Kind> {
 public:
     typedef typename Kind::Type Type;
 
-    Held() { this->value = nullptr; }
+    Held() = default;
     explicit Held(Type taken) { this->value = taken; }
     ~Held() { this->Release(); }
-    Held(Held&& other) { this->value = other.Take(); }
-    Held& operator=(Held&& other) {
-        if (this != &other) this->Hold(other.Take());
-        return *this;
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+    Held(Held&&) = default;
+    Held& operator=(Held&&) = default;
 };
 
 // A block of bytes from the process heap (HEAP_ZERO_MEMORY for zeros); empty when the

@@ -35,7 +35,7 @@ bool Find(const char* name, Function* into) {
 // call is not ours to release.
 template <typename Interface>
 bool Got(HRESULT result, WinrtReference<Interface>& holder) {
-    if (FailedNoting(result)) holder.Detach();
+    if (FailedNoting(result)) holder.Take();
     return holder.Get() != nullptr;
 }
 
@@ -45,7 +45,7 @@ void ReadText(void* object, StringGetter getter, WCHAR* into, std::size_t capaci
     WinrtString text;
     HSTRING* out = text.Put();
     if (FailedNoting(getter(object, out))) *out = nullptr;
-    text.CopyTo(into, capacity);
+    CopyWinrtString(text.Get(), into, capacity);
 }
 
 bool SameText(const WCHAR* a, const WCHAR* b) {
@@ -207,7 +207,7 @@ void ChooseKept(WinrtObjectVectorView* list, std::uint32_t listed, const WCHAR* 
 
 }  // namespace
 
-void WinrtString::CopyTo(WCHAR* into, std::size_t capacity) const {
+void CopyWinrtString(HSTRING string, WCHAR* into, std::size_t capacity) {
     into[0] = 0;
     if (string == nullptr) return;
     std::uint32_t length = 0;
@@ -298,7 +298,7 @@ HRESULT ActivateMediaManagerStatics(MediaSessionManagerStatics** statics) {
     WinrtReference<MediaSessionManagerStatics> made;
     result = combase.RoGetActivationFactory(className, &iidMediaSessionManagerStatics, made.PutVoid());
     if (!Got(result, made)) return Failed(result) ? result : winrtFailed;
-    *statics = made.Detach();
+    *statics = made.Take();
     return winrtOk;
 }
 
@@ -336,7 +336,7 @@ bool ListMediaSessions(MediaSessionManager* manager, KeptSessions* kept) {
         WinrtReference<MediaSession> session;
         if (!Got(list->vtbl->GetAt(list.Get(), i, session.PutVoid()), session))
             break;  // the list changed: what was read stands
-        *kept->sessions[kept->count++].Put() = session.Detach();
+        *kept->sessions[kept->count++].Put() = session.Take();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // holders below; a thread that calls them must be in the multithreaded apartment.
 #pragma once
 
+#include "host/held.h"
 #include "media/media_snapshot.h"
 #include "platform/winrt_abi.h"
 
@@ -26,81 +27,30 @@ void FreeCombase();
 
 void ReleaseWinrtObject(void* object);
 
-// Holds one reference on a WinRT object, movable, with an explicit Release. It has no
-// destructor, so that it may live as long as the library: a DLL without a C runtime runs
-// no static destructors. What lives in a scope holds a WinrtReference instead.
+// One reference on a WinRT object of Interface (void: of any).
 template <typename Interface>
-class WinrtKeptReference {
-public:
-    constexpr WinrtKeptReference() = default;
-    explicit WinrtKeptReference(Interface* taken) : object(taken) {}
-    WinrtKeptReference(WinrtKeptReference&& from) : object(from.Detach()) {}
-    WinrtKeptReference& operator=(WinrtKeptReference&& from) {
-        if (this != &from) {
-            Release();
-            object = from.Detach();
-        }
-        return *this;
-    }
-    WinrtKeptReference(const WinrtKeptReference&) = delete;
-    WinrtKeptReference& operator=(const WinrtKeptReference&) = delete;
-
-    Interface* Get() const { return object; }
-    Interface* operator->() const { return object; }
-    explicit operator bool() const { return object != nullptr; }
-    // For an out parameter: what was held is released first.
-    Interface** Put() {
-        Release();
-        return &object;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-    Interface* Detach() {
-        Interface* taken = object;
-        object = nullptr;
-        return taken;
-    }
-    void Release() {
-        ReleaseWinrtObject(object);
-        object = nullptr;
-    }
-
-private:
-    Interface* object = nullptr;
+struct WinrtObject {
+    typedef Interface* Type;
+    static void GiveBack(Interface* object) { ReleaseWinrtObject(object); }
 };
 
-// Holds one reference on a WinRT object and releases it when it goes.
+// An HSTRING that the system handed out.
+struct WinrtHString {
+    typedef HSTRING Type;
+    static void GiveBack(HSTRING string) { combase.WindowsDeleteString(string); }
+};
+
+// A reference that may live as long as the library (a DLL without a C runtime runs no
+// static destructors), released explicitly; what lives in a scope holds a WinrtReference,
+// which releases when it goes.
 template <typename Interface>
-class WinrtReference : public WinrtKeptReference<Interface> {
-public:
-    WinrtReference() = default;
-    explicit WinrtReference(Interface* taken) : WinrtKeptReference<Interface>(taken) {}
-    WinrtReference(WinrtReference&&) = default;
-    WinrtReference& operator=(WinrtReference&&) = default;
-    ~WinrtReference() { this->Release(); }
-};
+using WinrtKeptReference = HeldSlot<WinrtObject<Interface>>;
+template <typename Interface>
+using WinrtReference = Held<WinrtObject<Interface>>;
+typedef Held<WinrtHString> WinrtString;
 
-// Holds an HSTRING that the system handed out and deletes it when it goes.
-class WinrtString {
-public:
-    WinrtString() = default;
-    ~WinrtString() { Delete(); }
-    WinrtString(const WinrtString&) = delete;
-    WinrtString& operator=(const WinrtString&) = delete;
-    // For an out parameter: what was held is deleted first.
-    HSTRING* Put() {
-        Delete();
-        return &string;
-    }
-    // Into capacity units with a terminator, cut on a character boundary; null is "".
-    void CopyTo(WCHAR* into, std::size_t capacity) const;
-
-private:
-    void Delete() {
-        if (string != nullptr) combase.WindowsDeleteString(string);
-        string = nullptr;
-    }
-    HSTRING string = nullptr;
-};
+// Into capacity units with a terminator, cut on a character boundary; null is "".
+void CopyWinrtString(HSTRING string, WCHAR* into, std::size_t capacity);
 
 // An asynchronous operation being awaited: the operation and the handler that its
 // Completed calls (which sets the handler's event, on whatever thread completes it).

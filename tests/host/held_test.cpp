@@ -39,6 +39,25 @@ TEST(Held, GivesBackOnceWhereverItMoves) {
     sim::Reset();
 }
 
+// For an out parameter: the old block goes back before the call fills the slot, so a
+// holder handed to two calls in turn keeps only the second's.
+TEST(Held, PutGivesBackWhatWasHeldBeforeTheCallFillsIt) {
+    sim::Reset();
+    const sim::World& world = sim::TheWorld();
+    {
+        Held<HeapBlock> block = NewHeapBlock(sizeof(int));
+        void** out = block.Put();
+        EXPECT_FALSE(block);
+        EXPECT_EQ(0, world.liveAllocations);
+        *out = HeapAlloc(GetProcessHeap(), 0, sizeof(int));
+        EXPECT_TRUE(block);
+        *block.PutVoid() = HeapAlloc(GetProcessHeap(), 0, sizeof(int));
+        EXPECT_EQ(1, world.liveAllocations);
+    }
+    EXPECT_EQ(0, world.liveAllocations);
+    sim::Reset();
+}
+
 TEST(Held, AGlobalsSlotGivesBackWhenToldAndWhenItTakesAnother) {
     sim::Reset();
     const sim::World& world = sim::TheWorld();

@@ -247,9 +247,10 @@ TEST(LibrarySources, IncludeOnlyTheirOwnRoomAndTheRoomsBelow) {
     EXPECT_LT(50, includes) << "the search found the library's includes:\n" << output;
 }
 
-// What the library gives back to the system (a heap block, a handle, a COM reference) it
-// gives back in a holder only: host/held.h's, and WinrtReference with the release that it
-// calls. A line of code that makes one of those calls elsewhere gives it back by hand.
+// What the library gives back to the system (a heap block, a handle, a COM reference, a
+// WinRT string) it gives back in the one holder only: host/held.h's, through the GiveBack
+// of a Kind (with the release that the COM reference's calls). A line of code that makes
+// one of those calls elsewhere gives it back by hand.
 TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
     struct Allowed {
         std::string file;
@@ -257,8 +258,7 @@ TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
     };
     const std::vector<Allowed> allowed = {
         {"host/held.h", ""},
-        {"media/session_reader.h", "WinrtKeptReference"},
-        {"media/session_reader.h", "WinrtReference"},
+        {"media/session_reader.h", "GiveBack"},
         {"media/session_reader.cpp", "ReleaseWinrtObject"},
         // A COM object of the library's own gives itself back when its count reaches 0.
         {"media/session_reader.cpp", "HandlerRelease"},
@@ -287,7 +287,8 @@ TEST(LibrarySources, GiveBackBlocksHandlesAndReferencesOnlyInTheirHolders) {
         definitions[file].push_back(d);
     }
     std::string hits = OutputInSources(
-        "grep -rnE '(HeapFree|CloseHandle|ReleaseWinrtObject|HandlerRelease)\\(|->Release\\(' --include='*.cpp' "
+        "grep -rnE '(HeapFree|CloseHandle|ReleaseWinrtObject|WindowsDeleteString|HandlerRelease)\\(|->Release\\(' "
+        "--include='*.cpp' "
         "--include='*.h'" +
             rooms,
         &status);

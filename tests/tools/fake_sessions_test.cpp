@@ -110,7 +110,7 @@ struct FakeSessionsTest : ::testing::Test {
         KeptSessions kept;
         EXPECT_TRUE(ListMediaSessions(manager, &kept));
         MediaSession* session = nullptr;
-        if (index < kept.count) session = kept.sessions[index].Detach();
+        if (index < kept.count) session = kept.sessions[index].Take();
         ReleaseKeptSessions(&kept);
         return session;
     }

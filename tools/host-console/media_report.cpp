@@ -184,7 +184,7 @@ int PrintMediaReport() {
             start = Milliseconds();
             result = manager->vtbl->GetCurrentSession(manager.Get(), current.Put());
             PrintStep("GetCurrentSession", result, Milliseconds() - start);
-            if (!WinrtSucceeded(result)) current.Detach();
+            if (!WinrtSucceeded(result)) current.Take();
             if (current) {
                 MediaSessionCopy fields;
                 MediaSession* one = current.Get();
@@ -199,7 +199,7 @@ int PrintMediaReport() {
             result = manager->vtbl->GetSessions(manager.Get(), list.Put());
             if (WinrtSucceeded(result) && list) result = list->vtbl->get_Size(list.Get(), &count);
             else if (WinrtSucceeded(result)) result = winrtFailed;
-            else list.Detach();
+            else list.Take();
             PrintStep("GetSessions", result, Milliseconds() - start);
             if (WinrtSucceeded(result)) {
                 std::printf("%-22s %u\n", "sessions", count);
@@ -210,7 +210,7 @@ int PrintMediaReport() {
                 for (std::uint32_t i = 0; i < count && i < mostListedSessions; ++i) {
                     WinrtReference<MediaSession> session;
                     if (!WinrtSucceeded(list->vtbl->GetAt(list.Get(), i, session.PutVoid())) || !session) {
-                        session.Detach();
+                        session.Take();
                         std::printf("session %u of %u could not be had\n", i + 1, count);
                         continue;
                     }
