@@ -8,7 +8,7 @@
 namespace {
 
 struct Contenders {
-    LazyLock lock;  // zero, as at load
+    LazyLock lock = {};  // zero, as a global is at load
     int inside = 0;
     int mostInside = 0;
     int entered = 0;
