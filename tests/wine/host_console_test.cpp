@@ -125,9 +125,9 @@ TEST_F(PlayerAbsent, HostConsoleMakesSeveralCallsInOneLoad) {
          "SelectMediaApp \"chrome\" -> ReturnValue \"chrome\"\nGetMediaApp -> ReturnValue \"chrome\"\n", 0},
         {(host + std::string("GetMediaApp")).c_str(), "GetMediaApp -> ReturnValue \"Spotify.exe\"\n", 0},
     });
-    // From standard input, as "-".
-    const std::string command = "cmd /c type \"" + calls + "\" | " + HostConsole() + " " + host + "--calls -";
-    wine_host::ProgramRun piped = wine_host::RunProgram(command);
+    // From standard input, as "-" (the file as the console's input: Wine's cmd now and then
+    // fails to start the second half of a pipe whose program is quoted).
+    wine_host::ProgramRun piped = wine_host::RunProgram(HostConsole() + " " + host + "--calls -", INFINITE, calls);
     EXPECT_EQ(0u, piped.exitCode) << piped.output;
     EXPECT_EQ("SelectMediaApp \"chrome\" -> ReturnValue \"chrome\"\nGetMediaApp -> ReturnValue \"chrome\"\n",
               piped.output);

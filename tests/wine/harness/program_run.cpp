@@ -3,7 +3,7 @@
 
 namespace wine_host {
 
-ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs) {
+ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs, const std::string& inputFile) {
     ProgramRun run{static_cast<DWORD>(-1), ""};
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -15,7 +15,17 @@ ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (!inputFile.empty()) {
+        input = CreateFileA(inputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable, OPEN_EXISTING, 0, nullptr);
+        if (input == INVALID_HANDLE_VALUE) {
+            run.output = "CreateFile failed with error " + std::to_string(GetLastError()) + " for " + inputFile;
+            CloseHandle(readEnd);
+            CloseHandle(writeEnd);
+            return run;
+        }
+    }
+    startup.hStdInput = input != INVALID_HANDLE_VALUE ? input : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process = {};
@@ -26,6 +36,7 @@ ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs) {
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
         run.output = "CreateProcess failed with error " + std::to_string(startError);
         CloseHandle(readEnd);

@@ -125,8 +125,9 @@ struct ProgramRun {
     std::string output;  // standard output and standard error together, CR LF made LF
 };
 // Runs a command line (UTF-8) to its end, answering messages sent to this thread meanwhile. A
-// program still running after limitMs is ended, and its exit code is then WAIT_TIMEOUT.
-ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs = INFINITE);
+// program still running after limitMs is ended, and its exit code is then WAIT_TIMEOUT. With
+// an inputFile, the program reads that file as its standard input.
+ProgramRun RunProgram(const std::string& commandLine, DWORD limitMs = INFINITE, const std::string& inputFile = "");
 
 // ---- Message boxes ----------------------------------------------------------------
 
