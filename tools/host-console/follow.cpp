@@ -7,6 +7,7 @@
 
 #include "tools/host-console/follow_rules.h"
 #include "tools/host-console/line_file.h"
+#include "tools/host-console/utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,22 +28,6 @@ constexpr DWORD endOfWaitMs = 400;          // after StopWaiting, of the half se
 constexpr DWORD historyTailBytes = 16384;
 
 HANDLE stopRequested = nullptr;  // manual-reset: Ctrl+C, the input's end, or a wait refused
-
-std::string Utf8(const std::wstring& text) {
-    int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring Wide(const std::string& utf8) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
     SetEvent(stopRequested);

@@ -1,16 +1,11 @@
 #include "tools/host-console/line_file.h"
 
+#include "tools/host-console/utf8.h"
+
 namespace {
 
 constexpr int movesTried = 20;
 constexpr DWORD moveRetryMs = 5;
-
-std::wstring Wide(const std::string& utf8) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
 
 }  // namespace
 
